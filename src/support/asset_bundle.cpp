@@ -1,0 +1,58 @@
+#include "support/asset_bundle.h"
+
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace vorn {
+
+DirectoryAssetBundle::DirectoryAssetBundle(std::filesystem::path root) : _root(std::move(root)) {}
+
+std::filesystem::path DirectoryAssetBundle::resolve(const std::string& path) const {
+    // Asset paths come from data files; keep them inside the bundle.
+    std::filesystem::path rel(path);
+    if (rel.is_absolute()) return {};
+    for (const auto& part : rel) {
+        if (part == "..") return {};
+    }
+    return _root / rel;
+}
+
+std::string DirectoryAssetBundle::loadString(const std::string& path) const {
+    auto full = resolve(path);
+    std::error_code ec;
+    if (full.empty() || !std::filesystem::is_regular_file(full, ec)) throw AssetNotFound(path);
+    std::ifstream in(full, std::ios::binary);
+    if (!in) throw AssetNotFound(path);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+bool DirectoryAssetBundle::exists(const std::string& path) const {
+    auto full = resolve(path);
+    std::error_code ec;
+    return !full.empty() && std::filesystem::is_regular_file(full, ec);
+}
+
+std::filesystem::path DirectoryAssetBundle::defaultRoot() {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        auto dir = exe.parent_path();
+        if (std::filesystem::is_directory(dir / "assets", ec)) return dir;
+    }
+#ifdef VORN_ASSET_ROOT
+    return std::filesystem::path(VORN_ASSET_ROOT);
+#else
+    return std::filesystem::current_path(ec);
+#endif
+}
+
+std::string MemoryAssetBundle::loadString(const std::string& path) const {
+    auto it = _files.find(path);
+    if (it == _files.end()) throw AssetNotFound(path);
+    return it->second;
+}
+
+}  // namespace vorn

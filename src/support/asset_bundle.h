@@ -1,0 +1,56 @@
+#pragma once
+// Read-only access to the game's assets by bundle path ("assets/data/items.json").
+// A missing asset is its own error so loaders can fall back on it while still
+// failing on a file that exists but is broken.
+#include <filesystem>
+#include <string>
+#include <unordered_map>
+
+#include "support/errors.h"
+
+namespace vorn {
+
+class AssetNotFound : public LoadError {
+public:
+    explicit AssetNotFound(const std::string& path) : LoadError("Asset not found: " + path) {}
+};
+
+class AssetBundle {
+public:
+    virtual ~AssetBundle() = default;
+    // The asset's bytes as text; throws AssetNotFound when it is not there.
+    virtual std::string loadString(const std::string& path) const = 0;
+    virtual bool exists(const std::string& path) const = 0;
+};
+
+// The game's bundle: paths resolve below a root folder that holds assets/.
+class DirectoryAssetBundle final : public AssetBundle {
+public:
+    explicit DirectoryAssetBundle(std::filesystem::path root);
+    std::string loadString(const std::string& path) const override;
+    bool exists(const std::string& path) const override;
+    const std::filesystem::path& root() const { return _root; }
+
+    // The bundle the installed game reads: VORN_ASSET_ROOT baked in at build time,
+    // else the executable's own folder.
+    static std::filesystem::path defaultRoot();
+
+private:
+    std::filesystem::path resolve(const std::string& path) const;
+    std::filesystem::path _root;
+};
+
+// For tests: a map of path to content.
+class MemoryAssetBundle final : public AssetBundle {
+public:
+    MemoryAssetBundle() = default;
+    void put(const std::string& path, std::string content) { _files[path] = std::move(content); }
+    void remove(const std::string& path) { _files.erase(path); }
+    std::string loadString(const std::string& path) const override;
+    bool exists(const std::string& path) const override { return _files.count(path) != 0; }
+
+private:
+    std::unordered_map<std::string, std::string> _files;
+};
+
+}  // namespace vorn
