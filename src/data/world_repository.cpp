@@ -1,0 +1,219 @@
+#include "data/world_repository.h"
+
+#include <array>
+
+namespace vorn {
+namespace {
+
+// Keys an overlay may leave null or empty and still get the base value back: the
+// numbers, flags and links a translator has no business changing.
+constexpr std::array<const char*, 28> kRestoredKeys = {
+    "portrait", "icon", "combat_only", "skill_charges", "skill_max_bonus", "heal", "usable",
+    "type", "value", "combat_effects", "dmg_bonus", "def_bonus", "capacity", "desc_parts",
+    "combat_rules", "dark", "monster_id", "monster_ids", "companion_id", "npc_id",
+    "recruit_item", "ability_desc", "emoji", "hp", "atk", "defense", "speed", "role"};
+
+Json parseAsset(const std::string& path, const std::string& text) {
+    try {
+        return Json::parse(text);
+    } catch (const Json::parse_error& e) {
+        throw TypeError(path + " is not valid JSON: " + e.what());
+    }
+}
+
+// Records of one world file, keyed by their text "id", in file order.
+OrderedMap<std::string, Json> recordsById(const Json& doc, const std::string& path) {
+    if (!doc.is_array()) throw TypeError(path + " must be a JSON array of records");
+    OrderedMap<std::string, Json> out;
+    std::size_t index = 0;
+    for (const auto& el : doc) {
+        auto id = el.is_object() ? el.find("id") : el.end();
+        if (!el.is_object() || id == el.end() || !id->is_string()) {
+            throw TypeError(path + ": record " + std::to_string(index) + " must be an object with a text \"id\"");
+        }
+        out.set(id->get<std::string>(), el);
+        ++index;
+    }
+    return out;
+}
+
+bool isEmptyOrNull(const Json& obj, const char* key) {
+    auto it = obj.find(key);
+    return it == obj.end() || it->is_null() || (it->is_string() && it->get_ref<const std::string&>().empty());
+}
+
+std::string orNull(const std::optional<std::string>& v) { return v ? *v : "null"; }
+
+}  // namespace
+
+std::vector<std::string> WorldRepository::languageCandidates() const {
+    std::vector<std::string> c{localeTag};
+    if (localeTag != "en_US") c.emplace_back("en_US");
+    return c;
+}
+
+std::vector<Json> WorldRepository::loadMergedRecords(const std::string& file) const {
+    const std::string basePath = "assets/data/" + file;
+    const auto base = recordsById(parseAsset(basePath, _assets.loadString(basePath)), basePath);
+
+    std::string overlayPath, overlayText;
+    bool haveOverlay = false;
+    for (const auto& tag : languageCandidates()) {
+        overlayPath = "assets/data/l10n/" + tag + "/" + file;
+        try {
+            overlayText = _assets.loadString(overlayPath);
+            haveOverlay = true;
+            break;
+        } catch (const AssetNotFound&) {
+        }
+    }
+
+    std::vector<Json> out;
+    if (!haveOverlay) {
+        out.reserve(base.size());
+        for (const auto& [id, rec] : base) out.push_back(rec);
+        return out;
+    }
+
+    // The overlay decides which records exist and in what order.
+    const auto overlay = recordsById(parseAsset(overlayPath, overlayText), overlayPath);
+    out.reserve(overlay.size());
+    for (const auto& [id, over] : overlay) {
+        const Json* baseRec = base.find(id);
+        Json merged = baseRec ? *baseRec : Json::object();
+        for (const auto& [key, value] : over.items()) merged[key] = value;
+        if (baseRec) {
+            for (const char* key : kRestoredKeys) {
+                auto b = baseRec->find(key);
+                if (b != baseRec->end() && !b->is_null() && isEmptyOrNull(merged, key)) merged[key] = *b;
+            }
+        }
+        out.push_back(std::move(merged));
+    }
+    return out;
+}
+
+std::string WorldRepository::loadStatusEffectsText() const {
+    for (const auto& tag : languageCandidates()) {
+        try {
+            return _assets.loadString("assets/data/l10n/" + tag + "/status_effects.json");
+        } catch (const AssetNotFound&) {
+        }
+    }
+    return _assets.loadString("assets/data/status_effects.json");
+}
+
+WorldDefinition WorldRepository::loadFromAssets() const {
+    const auto items = loadMergedRecords("items.json");
+    const auto monsters = loadMergedRecords("monsters.json");
+    const auto npcs = loadMergedRecords("npcs.json");
+    const auto companions = loadMergedRecords("companions.json");
+    const auto rooms = loadMergedRecords("rooms.json");
+
+    WorldDefinition world;
+    for (const auto& rec : items) {
+        auto item = ItemDefinition::fromJson(rec);
+        { std::string key = item.id; world.items.set(key, std::move(item)); }
+    }
+    for (const auto& rec : monsters) {
+        auto m = MonsterState::fromJson(rec);
+        { std::string key = m.id; world.monsters.set(key, std::move(m)); }
+    }
+    for (const auto& rec : npcs) {
+        auto n = NpcState::fromJson(rec);
+        { std::string key = n.id; world.npcs.set(key, std::move(n)); }
+    }
+    for (const auto& rec : companions) {
+        auto c = CompanionState::fromJson(rec);
+        if (c.npcId) {
+            if (const NpcState* npc = world.npcs.find(*c.npcId)) c = c.withNpcAppearance(*npc);
+        }
+        { std::string key = c.id; world.companions.set(key, std::move(c)); }
+    }
+    std::vector<RoomMapSource> placements;
+    placements.reserve(rooms.size());
+    for (const auto& rec : rooms) {
+        auto room = RoomState::fromJson(rec);
+        auto map = rec.find("map");
+        placements.push_back({room.emoji, room.id, map == rec.end() || map->is_null() ? nullptr : &*map});
+        { std::string key = room.id; world.rooms.set(key, std::move(room)); }
+    }
+    world.mapMeta = buildMapMetaFromRooms(placements);
+
+    const std::string statusText = loadStatusEffectsText();
+    const Json statusDoc = parseAsset("status_effects.json", statusText);
+    if (!statusDoc.is_array()) throw TypeError("status_effects.json must be a JSON array");
+    std::vector<StatusEffectSpec> specs;
+    specs.reserve(statusDoc.size());
+    for (const auto& el : statusDoc) specs.push_back(StatusEffectSpec::fromJson(el));
+    world.statusEffects = StatusEffectRegistry::fromSpecs(specs);
+
+    world.sprites = SpriteCatalog::loadFromAssets(_assets);
+    validate(world);
+    return world;
+}
+
+void WorldRepository::validate(const WorldDefinition& w) {
+    auto fail = [](const std::string& text) { throw StateError(text); };
+    for (const auto& [rid, room] : w.rooms) {
+        for (const auto& [dir, target] : room.exits) {
+            if (!w.rooms.contains(target)) fail("Room " + rid + " exit to unknown " + target);
+        }
+        for (const auto& item : room.items) {
+            if (!w.items.contains(item)) fail("Room " + rid + " references unknown item " + item);
+        }
+        if (room.monsterId && !w.monsters.contains(*room.monsterId)) {
+            fail("Room " + rid + " references unknown monster " + *room.monsterId);
+        }
+        for (const auto& m : room.monsterIds) {
+            if (!w.monsters.contains(m)) fail("Room " + rid + " references unknown monster " + m + " in monster_ids");
+        }
+        if (room.npcId && !w.npcs.contains(*room.npcId)) fail("Room " + rid + " references unknown npc " + *room.npcId);
+    }
+    for (const auto& [mid, m] : w.monsters) {
+        for (const auto& item : m.loot) {
+            if (!w.items.contains(item)) fail("Monster " + mid + " loot references unknown " + item);
+        }
+    }
+    for (const auto& [nid, npc] : w.npcs) {
+        if (!npc.companionId) continue;
+        const CompanionState* c = w.companions.find(*npc.companionId);
+        if (!c) fail("NPC " + nid + " companion_id unknown " + *npc.companionId);
+        if (c->npcId != nid) {
+            fail("NPC " + nid + " \u2194 companion " + c->id + " npc_id mismatch (" + orNull(c->npcId) + ")");
+        }
+        if (npc.recruitItem && !w.items.contains(*npc.recruitItem)) {
+            fail("NPC " + nid + " recruit_item unknown " + *npc.recruitItem);
+        }
+    }
+    for (const auto& [cid, c] : w.companions) {
+        if (c.npcId) {
+            const NpcState* npc = w.npcs.find(*c.npcId);
+            if (!npc) fail("Companion " + cid + " npc_id unknown " + *c.npcId);
+            if (npc->companionId != cid) {
+                fail("Companion " + cid + " \u2194 NPC " + npc->id + " companion_id mismatch (" +
+                     orNull(npc->companionId) + ")");
+            }
+        }
+        if (c.recruitItem && !w.items.contains(*c.recruitItem)) {
+            fail("Companion " + cid + " recruit_item unknown " + *c.recruitItem);
+        }
+    }
+    for (const auto& [iid, item] : w.items) {
+        for (const auto& e : item.combatEffects) {
+            if (e.cleanse) continue;
+            if (!w.statusEffects.spec(e.effectId)) fail("Item " + iid + " references unknown effect " + e.effectId);
+        }
+    }
+    for (const auto& [mid, m] : w.monsters) {
+        for (const auto* list : {&m.onHitEffects, &m.skillEffects}) {
+            for (const auto& e : *list) {
+                if (!w.statusEffects.spec(e.effectId)) {
+                    fail("Monster " + mid + " references unknown effect " + e.effectId);
+                }
+            }
+        }
+    }
+}
+
+}  // namespace vorn

@@ -1,0 +1,194 @@
+#include "data/world_repository.h"
+
+#include <gtest/gtest.h>
+
+#include "fixtures/mini_world.h"
+
+using namespace vorn;
+using vorn::testing::MiniWorldFiles;
+
+namespace {
+
+WorldDefinition load(const MemoryAssetBundle& b, const std::string& tag = "en_US") {
+    return WorldRepository(tag, b).loadFromAssets();
+}
+
+std::string loadError(const MemoryAssetBundle& b) {
+    try {
+        load(b);
+    } catch (const LoadError& e) {
+        return e.what();
+    }
+    return "<loaded>";
+}
+
+}  // namespace
+
+TEST(WorldRepository, LoadsTheMiniWorld) {
+    MiniWorldFiles f;
+    auto w = load(f.bundle());
+    EXPECT_EQ(w.rooms.keys(), (std::vector<std::string>{"forest_entrance", "cave_a"}));
+    EXPECT_EQ(w.items.size(), 3u);
+    // A companion tied to an NPC takes the NPC's looks.
+    const auto& mira = w.companions.at("mira");
+    EXPECT_EQ(mira.emoji, "👴");
+    EXPECT_EQ(mira.portrait, "assets/images/portraits/elder.png");
+    EXPECT_EQ(mira.recruitItem, "key");
+    EXPECT_EQ(w.mapMeta.size(), 2u);
+    EXPECT_EQ(mapLayerOfRoom("cave_a", w.mapMeta), MapLayer::cave);
+    ASSERT_NE(w.statusEffects.spec("poison"), nullptr);
+    EXPECT_EQ(w.statusEffects.spec("poison")->stackPolicy, StatusStackPolicy::stackIntensity);
+}
+
+TEST(WorldRepository, BrokenWorldsFailWithTheirExactText) {
+    struct Case {
+        const char* label;
+        std::function<void(MiniWorldFiles&)> breakIt;
+        std::string expected;  // exact text for reference checks, else a fragment
+        bool exact;
+    };
+    const Case cases[] = {
+        {"exit to unknown", [](auto& f) { f.rooms[0]["exits"]["east"] = "nowhere"; },
+         "Room forest_entrance exit to unknown nowhere", true},
+        {"null exit", [](auto& f) { f.rooms[1]["exits"]["up"] = nullptr; }, "Room cave_a exit to unknown null", true},
+        {"exit checked before items", [](auto& f) {
+             f.rooms[0]["items"].push_back("ghost");
+             f.rooms[1]["exits"]["down"] = "void";
+         }, "Room forest_entrance references unknown item ghost", true},
+        {"unknown monster", [](auto& f) { f.rooms[1]["monster_id"] = "bat"; },
+         "Room cave_a references unknown monster bat", true},
+        {"unknown monster in list", [](auto& f) { f.rooms[1]["monster_ids"] = {"rat", "bat"}; },
+         "Room cave_a references unknown monster bat in monster_ids", true},
+        {"unknown npc", [](auto& f) { f.rooms[1]["npc_id"] = "ghost"; }, "Room cave_a references unknown npc ghost",
+         true},
+        {"loot", [](auto& f) { f.monsters[0]["loot"] = {"gold_bar"}; }, "Monster rat loot references unknown gold_bar",
+         true},
+        {"npc companion unknown", [](auto& f) { f.npcs[0]["companion_id"] = "bob"; },
+         "NPC elder companion_id unknown bob", true},
+        {"npc companion mismatch", [](auto& f) { f.companions[0].erase("npc_id"); },
+         "NPC elder \u2194 companion mira npc_id mismatch (null)", true},
+        {"npc recruit item", [](auto& f) { f.npcs[0]["recruit_item"] = "gem"; }, "NPC elder recruit_item unknown gem",
+         true},
+        {"companion npc unknown", [](auto& f) {
+             f.npcs[0].erase("companion_id");
+             f.companions[0]["npc_id"] = "hermit";
+         }, "Companion mira npc_id unknown hermit", true},
+        {"companion recruit item", [](auto& f) {
+             f.npcs[0].erase("companion_id");
+             f.npcs[0].erase("recruit_item");
+             f.companions[0].erase("npc_id");
+             f.companions[0]["recruit_item"] = "gem";
+         }, "Companion mira recruit_item unknown gem", true},
+        {"item effect", [](auto& f) { f.items[2]["combat_effects"][0]["effect"] = "burn"; },
+         "Item salve references unknown effect burn", true},
+        {"monster cleanse-only entry", [](auto& f) { f.monsters[0]["on_hit_effects"] = Json::parse(R"([{"cleanse":["x"]}])"); },
+         "Monster rat references unknown effect ", true},
+        {"monster skill effect", [](auto& f) { f.monsters[0]["combat_skill"] = Json::parse(R"({"effects":[{"effect_id":"stun"}]})"); },
+         "Monster rat references unknown effect stun", true},
+        {"wrong kind", [](auto& f) { f.items[0]["weight"] = "heavy"; }, "Item torch: \"weight\"", false},
+        {"missing name", [](auto& f) { f.monsters[0].erase("name"); }, "Monster rat: \"name\"", false},
+        {"monster hp null", [](auto& f) { f.monsters[0]["hp"] = nullptr; }, "Monster rat: \"hp\"", false},
+        {"unknown item type", [](auto& f) { f.items[0]["type"] = "gadget"; }, "Item torch: unknown item type", false},
+        {"type with blank", [](auto& f) { f.items[0]["type"] = " light"; }, "Item torch: unknown item type", false},
+        {"unknown role", [](auto& f) { f.companions[0]["role"] = "bard"; }, "Companion mira: unknown companion role", false},
+        {"unknown buys type", [](auto& f) { f.npcs[0]["buys_types"] = {"potion", "junk"}; }, "NPC elder: unknown item type", false},
+        {"bad trade entry", [](auto& f) { f.npcs[0]["trade_items"] = {"torch"}; }, "NPC elder: \"trade_items\"", false},
+        {"record without id", [](auto& f) { f.items.push_back(Json::parse(R"({"name":"x"})")); }, "items.json: record 3", false},
+        {"exits not an object", [](auto& f) { f.rooms[0]["exits"] = Json::array(); }, "Room forest_entrance: \"exits\"", false},
+        {"when not an object", [](auto& f) { f.rooms[0]["desc_parts"] = Json::parse(R"([{"when": 1}])"); },
+         "\"when\"", false},
+        {"layers entry without x", [](auto& f) { f.rooms[0]["map"] = Json::parse(R"({"layers":{"cave":{"y":1}}})"); },
+         "\"x\"", false},
+        {"number too large", [](auto& f) { f.items[0]["value"] = 1e10; }, "Item torch: \"value\"", false},
+        {"sprite 64.0", [](auto& f) { f.sprites = Json::parse(R"({"rat":{"frame_size":64.0}})"); }, "frame_size", false},
+        {"sprite clips not object", [](auto& f) { f.sprites = Json::parse(R"({"rat":{"clips":[]}})"); }, "clips", false},
+        {"status effect wrong kind", [](auto& f) { f.statusEffects[0]["duration"] = "long"; }, "Status effect poison", false},
+        {"effect chance text", [](auto& f) { f.monsters[0]["on_hit_effects"][0]["chance"] = "half"; }, "chance", false},
+        {"rules not object", [](auto& f) { f.monsters[0]["combat_rules"] = "x"; }, "combat_rules", false},
+    };
+    for (const auto& c : cases) {
+        MiniWorldFiles f;
+        c.breakIt(f);
+        const std::string err = loadError(f.bundle());
+        if (c.exact) {
+            EXPECT_EQ(err, c.expected) << c.label;
+        } else {
+            EXPECT_NE(err.find(c.expected), std::string::npos) << c.label << ": " << err;
+        }
+    }
+}
+
+TEST(WorldRepository, MissingAndMalformedFiles) {
+    {
+        MiniWorldFiles f;
+        auto b = f.bundle();
+        b.remove("assets/data/npcs.json");
+        EXPECT_THROW(load(b), AssetNotFound);
+    }
+    {
+        MiniWorldFiles f;
+        auto b = f.bundle();
+        b.remove("assets/data/sprites.json");
+        EXPECT_THROW(load(b), AssetNotFound);
+    }
+    {
+        MiniWorldFiles f;
+        auto b = f.bundle();
+        b.put("assets/data/rooms.json", "[{\"id\": ");
+        EXPECT_THROW(load(b), TypeError);
+    }
+    {
+        MiniWorldFiles f;
+        auto b = f.bundle();
+        b.put("assets/data/sprites.json", "[]");
+        EXPECT_THROW(load(b), TypeError);
+    }
+}
+
+TEST(WorldRepository, OverlayDecidesRecordsOrderAndRestoresNumbers) {
+    MiniWorldFiles f;
+    f.items.push_back(Json::parse(R"({"id": "torch", "name": "Torch v2", "type": "light", "value": 3})"));  // later duplicate
+    auto b = f.bundle();
+    b.put("assets/data/l10n/fr/items.json", R"([
+        {"id": "salve", "name": "Baume", "heal": null, "combat_effects": []},
+        {"id": "torch", "name": "", "emoji": "", "icon": null, "type": ""},
+        {"id": "key", "name": "Clé"},
+        {"id": "charm", "name": "Amulette", "type": "amulet"}
+    ])");
+    auto w = load(b, "fr");
+    EXPECT_EQ(w.items.keys(), (std::vector<std::string>{"salve", "torch", "key", "charm"}));
+    const auto& salve = w.items.at("salve");
+    EXPECT_EQ(salve.name, "Baume");
+    EXPECT_EQ(salve.heal, 10);               // null restored from base
+    EXPECT_TRUE(salve.combatEffects.empty());  // an empty list is a value, not restored
+    const auto& torch = w.items.at("torch");
+    EXPECT_EQ(torch.name, "");             // names are never restored
+    EXPECT_EQ(torch.emoji, "");            // the later base duplicate has no emoji to restore
+    EXPECT_EQ(torch.value, 3);             // base duplicate content replaced the first one
+    EXPECT_EQ(torch.type, ItemType::light);  // empty text restored
+    EXPECT_EQ(w.items.at("charm").type, ItemType::amulet);  // overlay-only record
+}
+
+TEST(WorldRepository, OverlayCandidatesAndStatusChain) {
+    MiniWorldFiles f;
+    auto b = f.bundle();
+    b.put("assets/data/l10n/en_US/rooms.json",
+          R"([{"id": "forest_entrance", "name": "Edge"}, {"id": "cave_a", "name": "Cave"}])");
+    b.put("assets/data/l10n/en_US/status_effects.json", R"([{"id": "poison", "name": "Venom"}, {"id": "regen"}])");
+    // de has no overlay of its own: en_US's is used, for the world and the statuses.
+    auto w = load(b, "de");
+    EXPECT_EQ(w.rooms.at("forest_entrance").name, "Edge");
+    EXPECT_TRUE(w.rooms.at("forest_entrance").exits.contains(Direction::north));  // merged over base
+    EXPECT_EQ(w.statusEffects.spec("poison")->name, "Venom");
+    EXPECT_EQ(w.statusEffects.spec("poison")->maxStacks, 1);  // the file is used whole, no merge
+
+    // A malformed overlay of the tag fails even though en_US's is fine.
+    b.put("assets/data/l10n/de/rooms.json", "{oops");
+    EXPECT_THROW(load(b, "de"), TypeError);
+
+    // An overlay that drops a record still referenced fails the check.
+    MiniWorldFiles g;
+    auto c = g.bundle();
+    c.put("assets/data/l10n/en_US/monsters.json", "[]");
+    EXPECT_EQ(loadError(c), "Room cave_a references unknown monster rat");
+}

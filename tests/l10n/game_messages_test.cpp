@@ -1,0 +1,76 @@
+#include "l10n/game_messages.h"
+
+#include <gtest/gtest.h>
+
+#include "l10n/locale_tag.h"
+
+using namespace vorn;
+
+class GameMessagesLoad : public ::testing::Test {
+protected:
+    void SetUp() override { GameMessages::clearCache(); }
+    void TearDown() override { GameMessages::clearCache(); }
+    MemoryAssetBundle bundle;
+};
+
+TEST_F(GameMessagesLoad, FallsBackToEnglishAndCachesOnlyOwnFiles) {
+    bundle.put(GameMessages::assetPath("en_US"), R"({"hello": "Hello"})");
+    auto de = GameMessages::load("de", bundle);
+    EXPECT_EQ((*de)["hello"], "Hello");
+    // de fell back, so it is not cached: a later de file is seen at once.
+    bundle.put(GameMessages::assetPath("de"), R"({"hello": "Hallo"})");
+    auto de2 = GameMessages::load("de", bundle);
+    EXPECT_EQ((*de2)["hello"], "Hallo");
+    // Now de came from its own file and is cached.
+    bundle.put(GameMessages::assetPath("de"), R"({"hello": "Servus"})");
+    EXPECT_EQ(GameMessages::load("de", bundle).get(), de2.get());
+    // Another language replaces the cache entry.
+    auto en = GameMessages::load("en_US", bundle);
+    EXPECT_EQ((*GameMessages::load("de", bundle))["hello"], "Servus");
+    (void)en;
+}
+
+TEST_F(GameMessagesLoad, RejectsWholeFilesWithNonTextValuesOrWrongShape) {
+    bundle.put(GameMessages::assetPath("en_US"), R"({"a": "English"})");
+    for (const char* bad : {R"({"a": "Fr", "b": 3})", R"({"a": null})", R"(["a"])", "{broken"}) {
+        bundle.put(GameMessages::assetPath("fr"), bad);
+        EXPECT_EQ((*GameMessages::load("fr", bundle))["a"], "English") << bad;
+    }
+    bundle.remove(GameMessages::assetPath("en_US"));
+    auto empty = GameMessages::load("fr", bundle);
+    EXPECT_TRUE(empty->table().empty());
+    EXPECT_EQ(empty->msg("take_what", {{"x", 1}}), "take_what");
+}
+
+TEST(GameMessagesFormat, OnePassPlaceholders) {
+    GameMessages m(GameMessages::Table{{"greet", "{a} and {b}"}, {"self", "<{a}>"}, {"unknown_command", "No '{cmd}'."}});
+    EXPECT_EQ(m.msg("greet", {{"a", "{b}"}, {"b", "B"}}), "{b} and B");  // values are never rescanned
+    EXPECT_EQ(m.msg("self", {{"a", "{a}"}}), "<{a}>");
+    EXPECT_EQ(m.msg("greet", {{"a", 7}}), "7 and {b}");  // missing entry stays as written
+    EXPECT_EQ(m.msg("missing_key", {{"a", 1}}), "missing_key");
+    EXPECT_EQ(m.unknownCommand("{cmd}{cmd}"), "No '{cmd}{cmd}'.");
+    EXPECT_EQ(GameMessages::format("{{a}} {", {{"a", "x"}}), "{x} {");
+    EXPECT_EQ(m.mapLayerName("cave"), "map_layer_cave");
+}
+
+TEST(LocaleTagTest, FromLocaleAndResolve) {
+    struct Case {
+        PlatformLocale locale;
+        const char* tag;
+    };
+    const Case cases[] = {
+        {{"zh", "Hans", "TW"}, "zh_Hant"}, {{"zh", "", "SG"}, "zh_Hans"}, {{"ZH", "HANT", ""}, "zh_Hant"},
+        {{"zh", "", "hk"}, "zh_Hant"},     {{"zh", "", ""}, "zh_Hans"},   {{"en", "", "GB"}, "en_US"},
+        {{"pt", "", "PT"}, "pt_BR"},       {{"es", "", "MX"}, "es_ES"},   {{"DE", "", ""}, "de"},
+        {{"nl", "", ""}, "en_US"},         {{"ru", "", "RU"}, "ru"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LocaleTag::fromLocale(c.locale), c.tag) << c.locale.language;
+    EXPECT_EQ(LocaleTag::resolve(std::vector<PlatformLocale>{{"fr", "", ""}, {"de", "", ""}}), "fr");
+    EXPECT_EQ(LocaleTag::resolve(std::vector<PlatformLocale>{{"nl", "", ""}, {"fr", "", ""}}), "en_US");
+    EXPECT_EQ(LocaleTag::resolve(std::nullopt), "en_US");
+    EXPECT_EQ(LocaleTag::resolve(std::vector<PlatformLocale>{}), "en_US");
+    auto parsed = LocaleTag::parseLocaleName("zh-Hant-TW");
+    EXPECT_EQ(parsed.script, "Hant");
+    EXPECT_EQ(parsed.region, "TW");
+    EXPECT_EQ(LocaleTag::fromLocale(LocaleTag::parseLocaleName("pt_BR.UTF-8")), "pt_BR");
+}
