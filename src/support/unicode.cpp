@@ -133,4 +133,18 @@ bool containsIgnoreCase(std::string_view haystack, std::string_view needle) {
     return toLower(haystack).find(toLower(needle)) != std::string::npos;
 }
 
+std::optional<long long> parseInteger(std::string_view s) {
+    const std::string t = trim(s);
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
+    if (i == t.size() || t.size() - i > 18) return std::nullopt;
+    long long v = 0;
+    for (; i < t.size(); ++i) {
+        if (t[i] < '0' || t[i] > '9') return std::nullopt;
+        v = v * 10 + (t[i] - '0');
+    }
+    return negative ? -v : v;
+}
+
 }  // namespace vorn::unicode

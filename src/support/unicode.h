@@ -1,6 +1,7 @@
 #pragma once
 // UTF-8 text helpers. Players type in eleven languages, so case and white space
 // follow Unicode, not ASCII.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,5 +23,9 @@ std::vector<std::string> splitWhitespace(std::string_view s);
 // Case-insensitive containment and equality under full lower-casing.
 bool equalsIgnoreCase(std::string_view a, std::string_view b);
 bool containsIgnoreCase(std::string_view haystack, std::string_view needle);
+
+// A whole number as players type it: optional sign and ASCII digits, white space
+// around allowed; nullopt for anything else or beyond 18 digits.
+std::optional<long long> parseInteger(std::string_view s);
 
 }  // namespace vorn::unicode

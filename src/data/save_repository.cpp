@@ -1,0 +1,191 @@
+#include "data/save_repository.h"
+
+#include <cctype>
+#include <cstdio>
+#include <limits>
+#include <ctime>
+
+#include "domain/game_session.h"
+
+namespace vorn {
+
+UtcClock systemUtcClock() {
+    return [] { return std::chrono::system_clock::now(); };
+}
+
+std::optional<std::chrono::system_clock::time_point> parseIsoTimestamp(const std::string& text) {
+    int y, mo, d, h, mi;
+    int consumed = 0;
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2d%*1[Tt ]%2d:%2d%n", &y, &mo, &d, &h, &mi, &consumed) != 5) {
+        return std::nullopt;
+    }
+    std::size_t i = static_cast<std::size_t>(consumed);
+    double seconds = 0;
+    if (i < text.size() && text[i] == ':') {
+        std::size_t j = i + 1;
+        while (j < text.size() && (std::isdigit(static_cast<unsigned char>(text[j])) || text[j] == '.')) ++j;
+        try {
+            seconds = std::stod(text.substr(i + 1, j - i - 1));
+        } catch (...) {
+            return std::nullopt;
+        }
+        i = j;
+    }
+    long offsetMinutes = 0;
+    if (i < text.size()) {
+        const char z = text[i];
+        if (z == 'Z' || z == 'z') {
+            ++i;
+        } else if (z == '+' || z == '-') {
+            int oh = 0, om = 0;
+            if (std::sscanf(text.c_str() + i + 1, "%2d:%2d", &oh, &om) < 1) return std::nullopt;
+            offsetMinutes = (z == '+' ? 1 : -1) * (oh * 60 + om);
+            i = text.size();
+        }
+        if (i != text.size()) return std::nullopt;
+    }
+    if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || seconds < 0 || seconds >= 61) return std::nullopt;
+    std::tm tm{};
+    tm.tm_year = y - 1900;
+    tm.tm_mon = mo - 1;
+    tm.tm_mday = d;
+    tm.tm_hour = h;
+    tm.tm_min = mi;
+    const std::time_t base = timegm(&tm);
+    using namespace std::chrono;
+    return system_clock::from_time_t(base) + duration_cast<system_clock::duration>(duration<double>(seconds)) -
+           minutes(offsetMinutes);
+}
+
+namespace {
+
+std::string layerOfRoomId(const std::string& id) {
+    if (id.starts_with("scp_") || id.starts_with("site_")) return "site";
+    if (id.starts_with("vezaz_")) return "vezaz";
+    if (id.starts_with("cave_") || id.find("goblin") != std::string::npos ||
+        id.find("alchemist") != std::string::npos || id == "underground_river") {
+        return "cave";
+    }
+    return "surface";
+}
+
+std::optional<int> summaryNumber(const Json& doc, const char* key) {
+    auto it = doc.find(key);
+    if (it == doc.end() || !it->is_number()) return std::nullopt;
+    auto n = jsonWholeNumber(*it, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    return n ? std::optional<int>(static_cast<int>(*n)) : std::nullopt;
+}
+
+}  // namespace
+
+SaveSlotInfo SaveSlotInfo::fromJson(const Json& doc, const UtcClock& now) {
+    SaveSlotInfo info;
+    auto layers = doc.find("layersVisited");
+    if (layers != doc.end() && layers->is_array()) {
+        for (const auto& e : *layers) info.layersVisited.push_back(jsonTextForm(e));
+    } else if (auto rooms = doc.find("rooms"); rooms != doc.end() && rooms->is_object()) {
+        bool seen[4] = {false, false, false, false};
+        static const char* kOrder[4] = {"surface", "cave", "vezaz", "site"};
+        for (const auto& [id, entry] : rooms->items()) {
+            if (!entry.is_object()) continue;
+            auto visited = entry.find("visited");
+            if (visited == entry.end() || *visited != true) continue;
+            const std::string layer = layerOfRoomId(id);
+            for (int i = 0; i < 4; ++i) seen[i] = seen[i] || layer == kOrder[i];
+        }
+        for (int i = 0; i < 4; ++i) {
+            if (seen[i]) info.layersVisited.emplace_back(kOrder[i]);
+        }
+    }
+    info.savedAt = now();
+    if (auto at = doc.find("savedAt"); at != doc.end() && at->is_string()) {
+        if (auto parsed = parseIsoTimestamp(at->get<std::string>())) info.savedAt = *parsed;
+    }
+    info.score = summaryNumber(doc, "score").value_or(0);
+    info.playerHp = summaryNumber(doc, "playerHp").value_or(0);
+    info.playerMaxHp = summaryNumber(doc, "playerMaxHp").value_or(0);
+    return info;
+}
+
+std::string SaveSlotInfo::layerEmojiLine() const {
+    std::string out;
+    for (const auto& layer : layersVisited) {
+        if (layer == "surface") out += "\U0001F332";
+        else if (layer == "cave") out += "\U0001F573\uFE0F";
+        else if (layer == "vezaz" || layer == "tower") out += "\U0001F3F0";  // saves write "tower"
+        else if (layer == "site") out += "\u2622\uFE0F";
+    }
+    return out;
+}
+
+std::string SaveSlotInfo::formatRelativeTime(std::chrono::system_clock::time_point time, const UtcClock& now) {
+    using namespace std::chrono;
+    const long long micros = duration_cast<microseconds>(now() - time).count();
+    const long long mins = micros / 60000000LL;
+    const long long hours = micros / 3600000000LL;
+    const long long days = micros / 86400000000LL;
+    if (mins < 1) return "now";
+    if (hours < 1) return std::to_string(mins) + "m";
+    if (days > 0) return std::to_string(days) + "d";
+    return std::to_string(hours) + "h";
+}
+
+void SaveRepository::saveSlot(int slot, const GameSession& session) {
+    if (slot < 0 || slot >= kSlotCount) return;
+    _store->setString(slotKey(slot), session.toSaveJson().dump());
+    _store->setInt(kActiveSlotKey, slot);
+}
+
+std::optional<Json> SaveRepository::decodeSlot(int slot) const {
+    auto text = _store->getString(slotKey(slot));
+    if (!text || text->empty()) return std::nullopt;
+    try {
+        Json doc = Json::parse(*text);
+        if (!doc.is_object()) return std::nullopt;
+        auto v = doc.find("version");
+        if (v == doc.end() || !v->is_number() || v->get<double>() != 1.0) return std::nullopt;
+        return doc;
+    } catch (const Json::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<Json> SaveRepository::loadSlot(int slot) const {
+    if (slot < 0 || slot >= kSlotCount) return std::nullopt;
+    return decodeSlot(slot);
+}
+
+std::vector<std::optional<SaveSlotInfo>> SaveRepository::listSlots() const {
+    std::vector<std::optional<SaveSlotInfo>> out(kSlotCount);
+    // Each slot on its own: one broken value must not hide the other saves.
+    for (int i = 0; i < kSlotCount; ++i) {
+        if (auto doc = decodeSlot(i)) out[static_cast<std::size_t>(i)] = SaveSlotInfo::fromJson(*doc, _now);
+    }
+    return out;
+}
+
+std::optional<int> SaveRepository::getActiveSlot() const {
+    auto v = _store->getInt(kActiveSlotKey);
+    if (!v || *v < 0 || *v >= kSlotCount) return std::nullopt;
+    return static_cast<int>(*v);
+}
+
+void SaveRepository::setActiveSlot(int slot) { _store->setInt(kActiveSlotKey, slot); }
+
+void SaveRepository::clearSlot(int slot) {
+    if (slot < 0 || slot >= kSlotCount) return;
+    _store->remove(slotKey(slot));
+    if (auto active = _store->getInt(kActiveSlotKey); active && *active == slot) _store->remove(kActiveSlotKey);
+}
+
+void SaveRepository::migrateIfNeeded() {
+    auto legacy = _store->getString(kLegacyKey);
+    if (!legacy || legacy->empty()) return;
+    if (!_store->contains(slotKey(0))) {
+        _store->setString(slotKey(0), *legacy);
+        _store->setInt(kActiveSlotKey, 0);
+    }
+    _store->remove(kLegacyKey);
+}
+
+}  // namespace vorn

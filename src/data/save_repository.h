@@ -1,0 +1,67 @@
+#pragma once
+// Eight save slots in the preference store, the slot in use, and the one-time move of
+// an older build's single save into slot 0.
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "services/preference_store.h"
+#include "support/json_read.h"
+
+namespace vorn {
+
+class GameSession;
+
+using UtcClock = std::function<std::chrono::system_clock::time_point()>;
+UtcClock systemUtcClock();
+
+// Parses ISO 8601 ("2026-12-15T09:52:22.123Z", an offset like "+02:00", or no zone
+// for UTC); nullopt when it does not parse.
+std::optional<std::chrono::system_clock::time_point> parseIsoTimestamp(const std::string& text);
+
+struct SaveSlotInfo {
+    int score = 0;
+    int playerHp = 0;
+    int playerMaxHp = 0;
+    std::vector<std::string> layersVisited;
+    std::chrono::system_clock::time_point savedAt;
+
+    // Never fails: a loadable document with odd summary fields still shows, with defaults.
+    static SaveSlotInfo fromJson(const Json& document, const UtcClock& now = systemUtcClock());
+
+    std::string layerEmojiLine() const;
+    static std::string formatRelativeTime(std::chrono::system_clock::time_point time,
+                                          const UtcClock& now = systemUtcClock());
+};
+
+class SaveRepository {
+public:
+    static constexpr int kSlotCount = 8;
+    static constexpr const char* kActiveSlotKey = "vorn_vezaz_active_slot";
+    static constexpr const char* kLegacyKey = "vorn_vezaz_save_v1";
+
+    explicit SaveRepository(std::shared_ptr<PreferenceStore> store = PreferenceStore::shared(),
+                            UtcClock now = systemUtcClock())
+        : _store(std::move(store)), _now(std::move(now)) {}
+
+    static std::string slotKey(int slot) { return "vorn_vezaz_save_slot_" + std::to_string(slot); }
+
+    void saveSlot(int slot, const GameSession& session);
+    std::optional<Json> loadSlot(int slot) const;
+    std::vector<std::optional<SaveSlotInfo>> listSlots() const;
+    std::optional<int> getActiveSlot() const;
+    void setActiveSlot(int slot);
+    void clearSlot(int slot);
+    void migrateIfNeeded();
+
+private:
+    std::optional<Json> decodeSlot(int slot) const;
+
+    std::shared_ptr<PreferenceStore> _store;
+    UtcClock _now;
+};
+
+}  // namespace vorn

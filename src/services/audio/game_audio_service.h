@@ -1,0 +1,121 @@
+#pragma once
+// Music and sound effects for the whole application.
+//
+// Nothing here waits for a sound: every request returns at once and every
+// failure is silent. Effects go through one queue and each starts only when the
+// previous one has ended; the four effect players are taken in turn when an
+// effect is requested. A failure while starting up leaves audio off for the run.
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "services/audio/audio_backend.h"
+#include "services/audio/audio_preferences.h"
+#include "services/audio/game_sfx.h"
+#include "services/observable.h"
+#include "support/asset_bundle.h"
+
+namespace vorn {
+
+class GameAudioService {
+public:
+    static constexpr double musicVolume = 0.7;
+    static constexpr std::size_t sfxPoolSize = 4;
+
+    // `audioDir` is the folder that holds bgm/ and sfx/ (data/audio beside the
+    // executable). `bundle` serves keys without the "winfile:" prefix; may be null.
+    GameAudioService(std::shared_ptr<AudioBackend> backend, std::shared_ptr<AudioPreferences> preferences,
+                     std::filesystem::path audioDir, std::shared_ptr<const AssetBundle> bundle = nullptr);
+    ~GameAudioService();
+    GameAudioService(const GameAudioService&) = delete;
+    GameAudioService& operator=(const GameAudioService&) = delete;
+
+    static GameAudioService& instance();
+    static void installInstance(std::shared_ptr<GameAudioService> service);
+    // Without an installed service: one with no backend, which stays silent.
+    static std::shared_ptr<GameAudioService> makeDefaultInstance();
+
+    // Start-up: loads the switches, sets up the audio session (failure ignored),
+    // makes one music player and four effect players. Runs once.
+    void initialize() noexcept;
+
+    void playBgm(std::string_view assetPath, bool loop = true) noexcept;
+    void stopBgm() noexcept;
+    void playHomeBgm() noexcept;
+    void playPrologueBgm() noexcept;
+    // By map layer index: 0 surface, 1 cave, 2 tower, 3 site; other indexes play nothing.
+    void playExplorationBgm(int layerIndex) noexcept;
+    void playCombatBgm() noexcept;
+    void playEndingBgm() noexcept;
+
+    void playSfx(GameSfx sfx) noexcept;
+    void playUiClick() noexcept { playSfx(GameSfx::uiClick); }
+    void playUiOpenPanel() noexcept { playSfx(GameSfx::uiOpenPanel); }
+    void playUiClosePanel() noexcept { playSfx(GameSfx::uiClosePanel); }
+
+    // The first word of a typed command, trimmed and lower-cased by the caller.
+    void onCommandVerb(std::string_view verb) noexcept;
+    // A played-back combat step by the index of its action kind and its amount.
+    void playSfxForCombatStep(int kindIndex, int amount) noexcept;
+    template <class Step>
+    void playSfxForCombatStep(const Step& step) noexcept {
+        playSfxForCombatStep(static_cast<int>(step.kind), static_cast<int>(step.amount));
+    }
+
+    // Music volume from the switch; starts no track.
+    void refreshVolumes() noexcept;
+
+    // The tables behind onCommandVerb and playSfxForCombatStep.
+    static std::optional<GameSfx> sfxForVerb(std::string_view verb);
+    static std::optional<GameSfx> sfxForCombatStep(int kindIndex, int amount);
+    // The asset path of a layer's exploration track, empty for an unknown layer.
+    static std::string_view explorationTrack(int layerIndex);
+
+    bool initialized() const { return _initialized; }
+    bool disabled() const { return _disabled; }
+    bool isActive() const { return _initialized && !_disabled && _bgmPlayer != nullptr; }
+    const std::optional<std::string>& currentBgm() const { return _currentBgm; }
+    std::size_t nextSfxIndex() const { return _nextSfxIndex; }
+    // Effects waiting behind the one that sounds now.
+    std::size_t queuedSfx() const { return _queue.size(); }
+    const AudioPreferences& preferences() const { return *_preferences; }
+
+private:
+    struct PendingSfx {
+        std::size_t player;
+        GameSfx sfx;
+    };
+
+    std::optional<AudioSource> sourceOf(const std::string& key) const;
+    void releasePlayers() noexcept;
+    void pumpQueue() noexcept;
+    void startEffect(const PendingSfx& next) noexcept;
+    void effectEnded(std::uint64_t serial) noexcept;
+
+    std::shared_ptr<AudioBackend> _backend;
+    std::shared_ptr<AudioPreferences> _preferences;
+    std::filesystem::path _audioDir;
+    std::shared_ptr<const AssetBundle> _bundle;
+
+    std::unique_ptr<AudioPlayer> _bgmPlayer;
+    std::vector<std::unique_ptr<AudioPlayer>> _sfxPool;
+    std::deque<PendingSfx> _queue;
+    bool _effectSounding = false;
+    bool _pumping = false;
+    std::uint64_t _effectSerial = 0;
+    std::size_t _nextSfxIndex = 0;
+    bool _initialized = false;
+    bool _disabled = false;
+    std::optional<std::string> _currentBgm;
+    std::optional<Observable::ListenerId> _prefsListener;
+    // Completion callbacks may outlive the service (a real player reports late).
+    std::shared_ptr<GameAudioService*> _self;
+};
+
+}  // namespace vorn

@@ -1,0 +1,157 @@
+#include "services/preference_store.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "temp_folder.h"
+
+using namespace vorn;
+using vorn::testing::TempFolder;
+
+namespace {
+
+std::string readFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(const std::filesystem::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+std::vector<std::string> folderEntries(const std::filesystem::path& dir) {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+}  // namespace
+
+TEST(FilePreferenceStore, RoundTripsEveryKindThroughTheFileWithThePrefix) {
+    TempFolder dir;
+    const auto folder = dir.path() / "vorn_vovaz";  // created on the first write
+    {
+        FilePreferenceStore store(folder);
+        store.setString("app.locale_tag", "ja");
+        store.setInt("pgs_career_victories_v1", 31);
+        store.setInt("big", 9007199254740993LL);
+        store.setBool("audio.bgm_enabled", false);
+        store.setString("unicode", "Straße ✓ 日本");
+        store.setString("gone", "x");
+        store.remove("gone");
+    }
+    const Json onDisk = Json::parse(readFile(folder / "shared_preferences.json"));
+    EXPECT_EQ(onDisk, Json::parse(R"({"flutter.app.locale_tag":"ja","flutter.pgs_career_victories_v1":31,
+        "flutter.big":9007199254740993,"flutter.audio.bgm_enabled":false,"flutter.unicode":"Straße ✓ 日本"})"));
+
+    FilePreferenceStore again(folder);
+    EXPECT_EQ(again.getString("app.locale_tag"), "ja");
+    EXPECT_EQ(again.getInt("pgs_career_victories_v1"), 31);
+    EXPECT_EQ(again.getInt("big"), 9007199254740993LL);
+    EXPECT_EQ(again.getBool("audio.bgm_enabled"), false);
+    EXPECT_EQ(again.getString("unicode"), "Straße ✓ 日本");
+    EXPECT_FALSE(again.contains("gone"));
+    EXPECT_EQ(again.keys(), (std::vector<std::string>{"app.locale_tag", "pgs_career_victories_v1", "big",
+                                                      "audio.bgm_enabled", "unicode"}));
+}
+
+TEST(FilePreferenceStore, AWrongKindReadsAsNothingAndForeignEntriesSurviveAWrite) {
+    TempFolder dir;
+    writeFile(dir.path() / "shared_preferences.json",
+              R"({"flutter.flag":"yes","flutter.count":2.5,"flutter.text":7,"flutter.list":["a"],"other":1})");
+    FilePreferenceStore store(dir.path());
+    EXPECT_TRUE(store.contains("flag"));
+    EXPECT_EQ(store.getBool("flag"), std::nullopt);
+    EXPECT_EQ(store.getInt("count"), std::nullopt);
+    EXPECT_EQ(store.getString("text"), std::nullopt);
+    EXPECT_EQ(store.getString("list"), std::nullopt);
+    EXPECT_FALSE(store.contains("other"));  // not ours: no prefix
+
+    store.setBool("flag", true);
+    const Json onDisk = Json::parse(readFile(dir.path() / "shared_preferences.json"));
+    EXPECT_EQ(onDisk["other"], 1);
+    EXPECT_EQ(onDisk["flutter.list"], Json::parse(R"(["a"])"));
+    EXPECT_EQ(onDisk["flutter.flag"], true);
+}
+
+TEST(FilePreferenceStore, WritesLeaveNoTemporaryFileBehind) {
+    TempFolder dir;
+    FilePreferenceStore store(dir.path());
+    for (int i = 0; i < 5; ++i) store.setInt("n", i);
+    store.remove("n");
+    EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"shared_preferences.json"});
+}
+
+TEST(FilePreferenceStore, AnUnreadableFileIsKeptAsideAndNeverOverwritten) {
+    for (const std::string bad : {"{\"flutter.a\": tru", "[1,2,3]", "\"just text\""}) {
+        SCOPED_TRACE(bad);
+        TempFolder dir;
+        const auto file = dir.path() / "shared_preferences.json";
+        writeFile(file, bad);
+        FilePreferenceStore store(dir.path());
+        ASSERT_TRUE(store.keptAside().has_value());
+        EXPECT_EQ(readFile(*store.keptAside()), bad);
+        EXPECT_EQ(store.keptAside()->filename().string().rfind("shared_preferences.json.corrupt-", 0), 0u);
+        EXPECT_TRUE(store.keys().empty());
+
+        store.setString("k", "v");
+        EXPECT_EQ(Json::parse(readFile(file)), Json::parse(R"({"flutter.k":"v"})"));
+        EXPECT_EQ(readFile(*store.keptAside()), bad);
+    }
+}
+
+TEST(FilePreferenceStore, AnEmptyFileIsSimplyAnEmptyStore) {
+    TempFolder dir;
+    writeFile(dir.path() / "shared_preferences.json", "  \n");
+    FilePreferenceStore store(dir.path());
+    EXPECT_FALSE(store.keptAside().has_value());
+    EXPECT_TRUE(store.writable());
+}
+
+TEST(FilePreferenceStore, AFailedWriteThrowsAndChangesNothing) {
+    TempFolder dir;
+    FilePreferenceStore store(dir.path());
+    store.setString("k", "old");
+    // A folder where the temporary file must go makes every write fail, even as root.
+    std::filesystem::create_directory(dir.path() / "shared_preferences.json.tmp");
+    EXPECT_THROW(store.setString("k", "new"), PreferenceWriteError);
+    EXPECT_THROW(store.setBool("fresh", true), PreferenceWriteError);
+    EXPECT_THROW(store.remove("k"), PreferenceWriteError);
+    EXPECT_EQ(store.getString("k"), "old");
+    EXPECT_FALSE(store.contains("fresh"));
+    EXPECT_EQ(Json::parse(readFile(dir.path() / "shared_preferences.json")), Json::parse(R"({"flutter.k":"old"})"));
+}
+
+TEST(FilePreferenceStore, DefaultFolderFollowsXdgDataHome) {
+    const char* savedXdg = std::getenv("XDG_DATA_HOME");
+    const std::string keepXdg = savedXdg ? savedXdg : "";
+    const char* savedHome = std::getenv("HOME");
+    const std::string keepHome = savedHome ? savedHome : "";
+
+    ::setenv("XDG_DATA_HOME", "/data/xdg", 1);
+    EXPECT_EQ(FilePreferenceStore::defaultFolder(), std::filesystem::path("/data/xdg/vorn_vovaz"));
+    ::setenv("XDG_DATA_HOME", "relative/ignored", 1);
+    ::setenv("HOME", "/home/player", 1);
+    EXPECT_EQ(FilePreferenceStore::defaultFolder(), std::filesystem::path("/home/player/.local/share/vorn_vovaz"));
+    ::unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(FilePreferenceStore::defaultFolder(), std::filesystem::path("/home/player/.local/share/vorn_vovaz"));
+
+    if (savedXdg) ::setenv("XDG_DATA_HOME", keepXdg.c_str(), 1);
+    if (savedHome) ::setenv("HOME", keepHome.c_str(), 1);
+    else ::unsetenv("HOME");
+}
+
+TEST(MemoryPreferenceStore, FailingWritesRollBack) {
+    MemoryPreferenceStore store;
+    store.setInt("n", 1);
+    store.setFailWrites(true);
+    EXPECT_THROW(store.setInt("n", 2), PreferenceWriteError);
+    EXPECT_THROW(store.remove("n"), PreferenceWriteError);
+    EXPECT_EQ(store.getInt("n"), 1);
+}
