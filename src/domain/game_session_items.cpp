@@ -64,7 +64,7 @@ std::optional<std::string> GameSession::resolveItemRef(const std::string& ref,
         if (!it) continue;
         const std::string name = unicode::toLower(it->name);
         // All three tests on one candidate before the next: an earlier partial match wins.
-        if (name == key || unicode::toLower(id) == key) return id;
+        if (name == key || unicode::toLower(id) == key || name.find(key) != std::string::npos) return id;
     }
     return std::nullopt;
 }

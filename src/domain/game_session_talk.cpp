@@ -62,6 +62,7 @@ std::optional<DialogueResult> GameSession::buildTalkDialogue() {
                 // thanked for, and no unknown id reaches the inventory.
                 say(m.talkQuestSubmitThanks(npc.name));
             }
+            score += npc.questScore;
             npc.questDone = true;
             if (npc.id == "scp_079") {
                 setFlag("scp_079_unlocked");

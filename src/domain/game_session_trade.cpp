@@ -86,7 +86,7 @@ CommandResult GameSession::doBuy(const std::vector<std::string>& words) {
 
     // The bag would not take the unit; refuse before any gold changes hands.
     const int* held = inventory.find(goods->id);
-    if (false) {
+    if (held && (!goods->stackable() || *held >= kStackLimit)) {
         return CommandResult::ok(m.msg("buy_already_have", {{"item", goods->name}}));
     }
     if (gold < price) return CommandResult::ok(m.msg("buy_need_gold", {{"price", price}, {"gold", gold}}));

@@ -20,7 +20,7 @@ bool monsterAlive(const GameSession& s, const std::string& id) {
 
 // A scripted hit hurts but never kills; the message still names the full amount.
 void scriptedHit(GameSession& s, int damage) {
-    s.playerHp = std::max(0, std::min(s.playerHp - damage, s.playerMaxHp));
+    s.playerHp = std::max(1, std::min(s.playerHp - damage, s.playerMaxHp));
 }
 
 void scriptedHeal(GameSession& s, int amount) {
