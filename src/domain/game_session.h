@@ -20,8 +20,23 @@
 namespace vorn {
 
 class CombatEngine;
+class CombatRandom;
 struct CombatEncounter;
 struct CombatReward;
+struct CombatCommand;
+struct CombatRoundResult;
+struct TurnOrderEntry;
+struct CombatActor;
+enum class CombatOutcome;
+
+// One inventory item offered in a fight.
+struct CombatUsableItem {
+    int count = 0;
+    std::string effectHint;
+    int heal = 0;
+    std::string id;
+    std::string label;
+};
 
 // The pair (item id, words after it) of a "use" command.
 struct UseTarget {
@@ -178,6 +193,29 @@ public:
     // Fights (the bridge to the combat engine)
     std::optional<std::string> checkCombat();
     CommandResult doFlee(const std::vector<std::string>& words);
+    // Replaces the engine's source of chance (tests script every draw).
+    void useCombatRandom(std::shared_ptr<CombatRandom> random);
+    bool submitCombatCommand(const std::string& actorId, const CombatCommand& command);
+    std::vector<CombatUsableItem> combatUsableItems() const;
+    bool anyLivingAllyNeedsSkillCharges() const;
+    void consumeCombatItem(const std::string& itemId);
+    bool canRestoreSkillChargesOn(const std::string& itemId, const CombatActor& actor) const;
+    void clearPendingAllyCommands();
+    std::vector<TurnOrderEntry> previewCombatTurnOrder();
+    bool beginMelee();
+    bool prepareNextMeleeRound();
+    void stopMelee();
+    void requestCancelMelee();
+    std::optional<CombatRoundResult> resolveCombatRound();
+    void syncCombatHpFromEncounter();
+
+    // Settling a fight
+    CommandResult finishEncounter(CombatOutcome outcome);
+    CommandResult resolveEncounterVictory();
+    CommandResult resolveCombatDefeat();
+    CommandResult resolveCombatFleeSuccess();
+    void reviveAfterDeath();
+    void abortUnresolvedCombat();
 
     // Save document. Reading throws SaveFormatError on a document it cannot use.
     Json toSaveJson() const;
@@ -195,6 +233,13 @@ private:
     void enterStartRoom();
     // Wires the session's combat engine to its tables (the combat bridge).
     void attachCombatEngine();
+    void captureCombatCheckpoint();
+    void clearCombatCheckpoint();
+    void endFight();
+    CombatEncounter buildEncounter(const std::vector<const MonsterState*>& candidates);
+    void refundCommand(const CombatCommand& command);
+    void applyBossVictoryFlags(const std::vector<std::string>& handledIds, std::vector<std::string>& lines,
+                               std::vector<std::string>& bossLines);
 
     OrderedMap<std::string, Handler> _handlers;
 };

@@ -43,8 +43,12 @@ QtSoundEffectPlayer::QtSoundEffectPlayer(std::chrono::milliseconds margin, std::
 }
 
 QtSoundEffectPlayer::~QtSoundEffectPlayer() {
+    // A sound still pending is not reported: nobody is left to hear of it.
+    _onEnded = nullptr;
     _watchdog.stop();
-    delete _effect;  // its connections go with it
+    QObject::disconnect(_effect, nullptr, nullptr, nullptr);
+    QObject::disconnect(&_watchdog, nullptr, nullptr, nullptr);
+    delete _effect;
 }
 
 void QtSoundEffectPlayer::setLooping(bool loop) {

@@ -113,7 +113,7 @@ void JsonDocumentStore::put(std::string_view key, Json value) {
     if (it != _doc.end()) previous = *it;
     _doc[k] = std::move(value);
     try {
-        persist(_doc);
+        persist(_doc, k);
     } catch (...) {
         // Keep memory equal to what is durable: a failed write changes nothing.
         if (previous) _doc[k] = std::move(*previous);
@@ -134,7 +134,7 @@ void JsonDocumentStore::remove(std::string_view key) {
     // ordered_json erase keeps the order of the remaining keys.
     _doc.erase(k);
     try {
-        persist(_doc);
+        persist(_doc, k);
     } catch (...) {
         _doc[k] = std::move(previous);  // back in the store, at the end: order is cosmetic here
         throw;
@@ -143,7 +143,7 @@ void JsonDocumentStore::remove(std::string_view key) {
 
 // ---------------------------------------------------------------------------
 
-void MemoryPreferenceStore::persist(const Json&) {
+void MemoryPreferenceStore::persist(const Json&, const std::string&) {
     if (_failWrites) throw PreferenceWriteError("preference store: writes are failing");
     ++_writes;
 }
@@ -163,7 +163,8 @@ std::filesystem::path FilePreferenceStore::defaultFolder() {
     return fs::path("vorn_vovaz");
 }
 
-FilePreferenceStore::FilePreferenceStore(std::filesystem::path folder) : _folder(std::move(folder)) {
+FilePreferenceStore::FilePreferenceStore(std::filesystem::path folder, bool syncToDisk)
+    : _folder(std::move(folder)), _syncToDisk(syncToDisk) {
     namespace fs = std::filesystem;
     const fs::path file = filePath();
     std::error_code ec;
@@ -205,7 +206,36 @@ FilePreferenceStore::FilePreferenceStore(std::filesystem::path folder) : _folder
     _keptAside = aside;
 }
 
-void FilePreferenceStore::persist(const Json& doc) {
+std::string FilePreferenceStore::serialize(const Json& doc, const std::string& changedKey) {
+    // Invalid UTF-8 in a value must not lose the whole file: replace the bad bytes.
+    auto encode = [](const Json& v) { return v.dump(-1, ' ', false, Json::error_handler_t::replace); };
+    _encoded.erase(changedKey);
+    std::string out = "{";
+    bool first = true;
+    for (auto it = doc.begin(); it != doc.end(); ++it) {
+        auto cached = _encoded.find(it.key());
+        if (cached == _encoded.end()) cached = _encoded.emplace(it.key(), encode(it.value())).first;
+        if (!first) out.push_back(',');
+        first = false;
+        out += encode(Json(it.key()));
+        out.push_back(':');
+        out += cached->second;
+    }
+    out.push_back('}');
+    return out;
+}
+
+void FilePreferenceStore::persist(const Json& doc, const std::string& changedKey) {
+    try {
+        writeFile(doc, changedKey);
+    } catch (...) {
+        // The store rolls the entry back; its cached text must not outlive it.
+        _encoded.erase(changedKey);
+        throw;
+    }
+}
+
+void FilePreferenceStore::writeFile(const Json& doc, const std::string& changedKey) {
     namespace fs = std::filesystem;
     if (!_writable) {
         throw PreferenceWriteError("preference store: " + filePath().string() +
@@ -215,8 +245,7 @@ void FilePreferenceStore::persist(const Json& doc) {
     fs::create_directories(_folder, ec);
     if (ec) throw PreferenceWriteError("preference store: cannot create " + _folder.string() + ": " + ec.message());
 
-    // Invalid UTF-8 in a value must not lose the whole file: replace the bad bytes.
-    const std::string text = doc.dump(-1, ' ', false, Json::error_handler_t::replace);
+    const std::string text = serialize(doc, changedKey);
     const fs::path target = filePath();
     const fs::path temp = _folder / (std::string(fileName) + ".tmp");
 
@@ -226,7 +255,7 @@ void FilePreferenceStore::persist(const Json& doc) {
     bool flushed = std::fflush(f) == 0;
 #ifdef VORN_HAVE_FSYNC
     // The rename is only as safe as the data it points at.
-    flushed = flushed && ::fsync(fileno(f)) == 0;
+    if (_syncToDisk) flushed = flushed && ::fsync(fileno(f)) == 0;
 #endif
     const bool closed = std::fclose(f) == 0;
     if (!written || !flushed || !closed) failWrite(temp, "cannot write");

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "support/json_read.h"
@@ -70,7 +71,9 @@ protected:
     JsonDocumentStore() : _doc(Json::object()) {}
 
     // Makes the whole document durable or throws PreferenceWriteError.
-    virtual void persist(const Json& doc) = 0;
+    // `changedKey` (with its prefix) is the only entry that differs from the
+    // last successful call.
+    virtual void persist(const Json& doc, const std::string& changedKey) = 0;
     const Json& document() const { return _doc; }
     void replaceDocument(Json doc) { _doc = std::move(doc); }
 
@@ -89,7 +92,7 @@ public:
     int writeCount() const { return _writes; }
 
 protected:
-    void persist(const Json& doc) override;
+    void persist(const Json& doc, const std::string& changedKey) override;
 
 private:
     bool _failWrites = false;
@@ -106,7 +109,9 @@ public:
     // Reads the file when there is one. A file that does not parse as a JSON
     // object is renamed aside (".corrupt-<UTC time>") and the store starts empty;
     // when even that fails the store refuses every write rather than overwrite it.
-    explicit FilePreferenceStore(std::filesystem::path folder);
+    // `syncToDisk`: flush each new file to the disk before the rename, so even a
+    // power cut leaves a whole file. It costs a few milliseconds per write.
+    explicit FilePreferenceStore(std::filesystem::path folder, bool syncToDisk = true);
 
     // $XDG_DATA_HOME/vorn_vovaz, else ~/.local/share/vorn_vovaz, else a
     // vorn_vovaz folder in the working directory.
@@ -119,12 +124,19 @@ public:
     bool writable() const { return _writable; }
 
 protected:
-    void persist(const Json& doc) override;
+    void persist(const Json& doc, const std::string& changedKey) override;
 
 private:
+    std::string serialize(const Json& doc, const std::string& changedKey);
+    void writeFile(const Json& doc, const std::string& changedKey);
+
     std::filesystem::path _folder;
+    // The JSON text of each entry: a save slot is tens of kilobytes, and only
+    // one entry changes per write, so only that one is encoded again.
+    std::unordered_map<std::string, std::string> _encoded;
     std::optional<std::filesystem::path> _keptAside;
     bool _writable = true;
+    bool _syncToDisk = true;
 };
 
 }  // namespace vorn

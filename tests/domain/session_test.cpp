@@ -172,7 +172,11 @@ TEST(Movement, DarknessGatesVisitsAndHooks) {
     s->processCommand("w");
     s->invAdd("lantern");
     auto cave = s->processCommand("north");
-    EXPECT_EQ(cave.message, "[Dark Cave]\nDripping.\n\n[Elite]🐺 Wolf 12/12\n\nExits: S, U, E");
+    EXPECT_EQ(cave.message, "[Dark Cave]\nDripping.\n\n[Elite]🐺 Wolf 12/12\n\nExits: S, U, E\n\nEnemies: Wolf");
+    EXPECT_EQ(types(cave), (std::vector<GameEventType>{GameEventType::newVisit, GameEventType::battleRequested}));
+    EXPECT_EQ(cave.events[1].monsterId, "wolf");
+    EXPECT_EQ(s->processCommand("s").message, "move_in_combat");
+    s->abortUnresolvedCombat();
     s->inventory.clear();
     EXPECT_EQ(s->roomDescription("cave_dark"), "room_too_dark_need_light");
     s->companionList.push_back("ayla");  // a mage lights the way

@@ -37,7 +37,7 @@ TEST(FilePreferenceStore, RoundTripsEveryKindThroughTheFileWithThePrefix) {
     TempFolder dir;
     const auto folder = dir.path() / "vorn_vovaz";  // created on the first write
     {
-        FilePreferenceStore store(folder);
+        FilePreferenceStore store(folder, /*syncToDisk=*/false);
         store.setString("app.locale_tag", "ja");
         store.setInt("pgs_career_victories_v1", 31);
         store.setInt("big", 9007199254740993LL);
@@ -126,6 +126,12 @@ TEST(FilePreferenceStore, AFailedWriteThrowsAndChangesNothing) {
     EXPECT_EQ(store.getString("k"), "old");
     EXPECT_FALSE(store.contains("fresh"));
     EXPECT_EQ(Json::parse(readFile(dir.path() / "shared_preferences.json")), Json::parse(R"({"flutter.k":"old"})"));
+
+    // Once writes work again, the next file holds the old value, not the one that failed.
+    std::filesystem::remove(dir.path() / "shared_preferences.json.tmp");
+    store.setBool("later", true);
+    EXPECT_EQ(Json::parse(readFile(dir.path() / "shared_preferences.json")),
+              Json::parse(R"({"flutter.k":"old","flutter.later":true})"));
 }
 
 TEST(FilePreferenceStore, DefaultFolderFollowsXdgDataHome) {

@@ -199,6 +199,8 @@ CombatRoundResult CombatEngine::resolveRound(CombatEncounter& encounter) {
     encounter.phase = CombatPhase::resolving;
     CombatRoundResult result;
     Steps& steps = result.steps;
+    // A few steps per combatant is typical; growing the list moves every step made so far.
+    steps.reserve(4 * (encounter.allies.size() + encounter.enemies.size()));
 
     const bool fleeOrdered =
         std::any_of(encounter.allyCommands.begin(), encounter.allyCommands.end(),
@@ -446,7 +448,7 @@ void CombatEngine::_resolveItem(CombatEncounter& encounter, CombatActor& actor, 
     if (!command.itemId) return;
     const ItemDefinition* item = _item(*command.itemId);
 
-    const int heal = item && item->heal > 0 ? item->heal : _itemHealAmount(*command.itemId);
+    const int heal = item ? item->heal : _itemHealAmount(*command.itemId);
     if (heal > 0) {
         const int before = receiver->hp;
         receiver->hp = combat::shiftedHp(receiver->hp, heal, receiver->maxHp);

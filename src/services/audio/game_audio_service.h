@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "services/audio/audio_backend.h"
@@ -51,6 +52,11 @@ public:
     void playPrologueBgm() noexcept;
     // By map layer index: 0 surface, 1 cave, 2 tower, 3 site; other indexes play nothing.
     void playExplorationBgm(int layerIndex) noexcept;
+    template <class Layer>
+        requires std::is_enum_v<Layer>
+    void playExplorationBgm(Layer layer) noexcept {
+        playExplorationBgm(static_cast<int>(layer));
+    }
     void playCombatBgm() noexcept;
     void playEndingBgm() noexcept;
 

@@ -1,0 +1,523 @@
+#include "state/game_controller.h"
+
+#include <algorithm>
+
+#include "domain/combat/combat_engine.h"
+#include "domain/combat/combat_reward.h"
+#include "domain/map_service.h"
+#include "l10n/locale_tag.h"
+#include "services/audio/game_audio_service.h"
+#include "services/audio/game_sfx.h"
+#include "services/play_games/play_games_service.h"
+#include "services/play_games/play_games_session_snapshot.h"
+#include "support/unicode.h"
+
+namespace vorn {
+
+GameController::GameController(Services services)
+    : saveRepository(services.store ? services.store : PreferenceStore::shared(),
+                     services.utc ? services.utc : systemUtcClock()),
+      slots(SaveRepository::kSlotCount),
+      _services(std::move(services)) {
+    if (!_services.assets) {
+        _services.assets = std::make_shared<DirectoryAssetBundle>(DirectoryAssetBundle::defaultRoot());
+    }
+    if (!_services.monotonic) _services.monotonic = [] { return std::chrono::steady_clock::now(); };
+}
+
+GameController::GameController() : GameController(Services{}) {}
+
+GameController::~GameController() = default;
+
+GameAudioService& GameController::audio() const {
+    return _services.audio ? *_services.audio : GameAudioService::instance();
+}
+
+PlayGamesService& GameController::playGames() const {
+    return _services.playGames ? *_services.playGames : PlayGamesService::instance();
+}
+
+void GameController::notify() { notifyListeners(); }
+
+void GameController::append(const std::string& text, bool isCommand) {
+    if (unicode::trim(text).empty()) return;
+    log.push_back({text, isCommand});
+}
+
+void GameController::setLocaleTag(const std::string& tag) {
+    if (LocaleTag::isSupported(tag)) localeTag = tag;
+}
+
+std::unique_ptr<GameSession> GameController::createSession(bool starterItems) const {
+    return GameSession::create(WorldRepository(localeTag, *_services.assets), *_services.assets, starterItems);
+}
+
+template <class F>
+void GameController::loadFrame(F&& steps) {
+    isLoading = true;
+    error.reset();  // a failed attempt must not refuse every later one
+    notify();
+    try {
+        steps();
+    } catch (const std::exception& e) {
+        error = e.what();
+    } catch (...) {
+        error = "Unknown error";
+    }
+    isLoading = false;
+    notify();
+}
+
+void GameController::init() {
+    loadFrame([this] {
+        refreshSlots();
+        session = createSession(true);
+        log.clear();
+        append(session->roomDescription(session->currentRoomId));
+    });
+}
+
+void GameController::refreshSlots() {
+    try {
+        saveRepository.migrateIfNeeded();
+        slots = saveRepository.listSlots();
+        hasAnySave = occupiedCount() > 0;
+        if (!activeSlot) activeSlot = saveRepository.getActiveSlot();
+    } catch (...) {
+        hasAnySave = false;
+    }
+    notify();
+}
+
+std::optional<int> GameController::firstEmptyIndex() const {
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        if (!slots[i]) return static_cast<int>(i);
+    }
+    return std::nullopt;
+}
+
+int GameController::occupiedCount() const {
+    return static_cast<int>(std::count_if(slots.begin(), slots.end(), [](const auto& s) { return s.has_value(); }));
+}
+
+std::optional<int> GameController::soleOccupiedIndex() const {
+    std::optional<int> found;
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        if (!slots[i]) continue;
+        if (found) return std::nullopt;
+        found = static_cast<int>(i);
+    }
+    return found;
+}
+
+void GameController::deleteSlot(int index) {
+    if (index < 0 || index >= SaveRepository::kSlotCount) return;
+    try {
+        saveRepository.clearSlot(index);
+    } catch (...) {
+    }
+    if (activeSlot == index) activeSlot.reset();
+    refreshSlots();
+}
+
+void GameController::startNewGame(int slot) {
+    loadFrame([this, slot] {
+        activeSlot = slot;
+        session = createSession(true);
+        log.clear();
+        pendingEnding = EndingKind::none;
+        encounterPending = false;
+        lastCombatReward.reset();
+        mapLayer = MapLayer::surface;
+        append(session->roomDescription(session->currentRoomId));
+        saveRepository.saveSlot(slot, *session);
+        refreshSlots();
+    });
+}
+
+bool GameController::continueGame(int slot) {
+    bool loaded = false;
+    isLoading = true;
+    error.reset();
+    notify();
+    try {
+        auto doc = saveRepository.loadSlot(slot);
+        if (!doc) {
+            refreshSlots();
+            isLoading = false;
+            notify();
+            return false;
+        }
+        activeSlot = slot;
+        saveRepository.setActiveSlot(slot);
+        session = createSession(false);
+        session->applySaveJson(*doc);
+        log.clear();
+        pendingEnding = EndingKind::none;
+        encounterPending = false;
+        lastCombatReward.reset();
+        syncMapLayerToPlayer();
+        append(session->messages().continueJourneyBanner());
+        append(session->roomDescription(session->currentRoomId));
+        loaded = true;
+    } catch (const std::exception& e) {
+        error = e.what();
+    } catch (...) {
+        error = "Unknown error";
+    }
+    isLoading = false;
+    notify();
+    if (loaded) persist();
+    return loaded;
+}
+
+void GameController::syncMapLayerToPlayer() {
+    if (!session) return;
+    const MapLayer layer = mapLayerOfRoom(session->currentRoomId, session->mapMeta);
+    const bool changed = layer != mapLayer;
+    mapLayer = layer;
+    if (changed) audio().playExplorationBgm(static_cast<int>(layer));
+}
+
+bool GameController::canViewMapLayer(MapLayer layer) const {
+    if (!session) return layer == MapLayer::surface;
+    return !MapService().visitedOnLayer(*session, layer).empty();
+}
+
+void GameController::setMapLayer(MapLayer layer) {
+    if (!canViewMapLayer(layer) || layer == mapLayer) return;
+    mapLayer = layer;
+    notify();
+}
+
+// --- commands -----------------------------------------------------------------------
+
+bool GameController::canAcceptCommand() const {
+    if (isLoading || !session || session->gameOver || encounterPending || activeDialogue || busy) return false;
+    if (!lastCommandAt) return true;
+    return _services.monotonic() - *lastCommandAt >= kCommandGap;
+}
+
+void GameController::executeCommand(const std::string& text) {
+    if (!canAcceptCommand()) return;
+    busy = true;
+    lastCommandAt = _services.monotonic();
+    notify();
+    struct BusyGuard {
+        GameController* c;
+        ~BusyGuard() {
+            c->busy = false;
+            c->notify();
+        }
+    } guard{this};
+
+    append("> " + text, true);
+    const std::string word = unicode::toLower(unicode::trim(text));
+    if (word == "quit" || word == "exit") {
+        pendingReturnToTitle = true;
+        return;
+    }
+    if (word == "map" || word == "m") {
+        mapVisible = !mapVisible;
+        append(mapVisible ? session->messages().mapShown() : session->messages().mapHidden());
+        audio().playSfx(GameSfx::exploreMapOpen);
+        return;
+    }
+    const std::string roomBefore = session->currentRoomId;
+    const bool wonBefore = session->won;
+    const bool ngPlusAsked =
+        (session->won || session->siteWon) && (word == "ng+" || word == "newgame+" || word == "ngplus");
+    CommandResult result = session->processCommand(text);
+    const auto words = unicode::splitWhitespace(word);
+    audio().onCommandVerb(words.empty() ? std::string() : words.front());
+    handleResult(result, wonBefore);
+    if (session && session->currentRoomId != roomBefore) syncMapLayerToPlayer();
+    if (ngPlusAsked) playGames().onNewGamePlus();
+}
+
+void GameController::move(Direction direction) { executeCommand(std::string(name(direction))); }
+
+void GameController::toggleMap() {
+    if (!canAcceptCommand()) return;
+    lastCommandAt = _services.monotonic();
+    mapVisible = !mapVisible;
+    notify();
+}
+
+void GameController::handleResult(const CommandResult& result, bool wonBefore) {
+    if (!session) return;
+    if (!result.message.empty()) append(result.message);
+    if (result.dialogue) activeDialogue = DialoguePlayback{*result.dialogue};
+    std::optional<std::string> pickedItem;
+    std::optional<int> goldSum;
+    for (const auto& e : result.events) {
+        switch (e.type) {
+            case GameEventType::battleRequested:
+                encounterPending = true;
+                audio().playSfx(GameSfx::combatBattleStart);
+                break;
+            case GameEventType::battleEnded: encounterPending = false; break;
+            case GameEventType::gameOver: pendingEnding = EndingKind::gameOver; break;
+            case GameEventType::newVisit:
+                syncMapLayerToPlayer();
+                audio().playSfx(GameSfx::exploreRoomEnter);
+                break;
+            case GameEventType::returnToTitle: pendingReturnToTitle = true; break;
+            case GameEventType::itemPicked: pickedItem = e.itemId; break;
+            case GameEventType::goldChanged: goldSum = goldSum.value_or(0) + e.goldDelta.value_or(0); break;
+        }
+    }
+    if (pickedItem || goldSum) {
+        ++pulseSerial;
+        uiPulse = ExplorationUiPulse{pickedItem, goldSum, pulseSerial};
+    }
+    const GameMessages& m = session->messages();
+    if (session->won && !wonBefore && pendingEnding != EndingKind::mainClear) {
+        pendingEnding = EndingKind::mainClear;
+        playGames().onEnding(EndingKind::mainClear);
+    }
+    if (session->won && !session->hasFlag("main_win_announced")) {
+        session->setFlag("main_win_announced");
+        append("\n" + m.mainClearAnnounced());
+        append(m.mainClearContinueHint());
+    }
+    if (session->siteWon && !session->hasFlag("site_win_announced")) {
+        session->setFlag("site_win_announced");
+        append("\n" + m.siteClearAnnounced());
+        append(m.siteClearContinueHint());
+    }
+    if (session->playerHp < 1) {
+        session->reviveAfterDeath();
+        pendingEnding = EndingKind::gameOver;
+        append("\n" + m.deathPenalty());
+    }
+    persist();
+    notify();
+}
+
+bool GameController::consumePendingReturnToTitle() {
+    if (!pendingReturnToTitle) return false;
+    pendingReturnToTitle = false;
+    notify();
+    return true;
+}
+
+void GameController::clearActiveDialogue() {
+    if (!activeDialogue) return;
+    activeDialogue.reset();
+    notify();
+}
+
+void GameController::pulseGoldDelta(int amount) {
+    ++pulseSerial;
+    uiPulse = ExplorationUiPulse{std::nullopt, amount, pulseSerial};
+    notify();
+}
+
+PlayGamesSessionSnapshot GameController::sessionSnapshot() const {
+    PlayGamesSessionSnapshot snap;
+    snap.currentRoomId = session->currentRoomId;
+    snap.visitedCount = session->visitedCount();
+    snap.score = session->score;
+    snap.graveSiteOpen = session->hasFlag("grave_site_open");
+    for (const auto& [id, room] : session->rooms) {
+        if (!room.visited) continue;
+        switch (mapLayerOfRoom(id, session->mapMeta)) {
+            case MapLayer::cave: snap.visitedCave = true; break;
+            case MapLayer::tower: snap.visitedVezaz = true; break;
+            case MapLayer::site: snap.visitedSite = true; break;
+            case MapLayer::surface: break;
+        }
+    }
+    for (const auto& [id, c] : session->companions) snap.recruitedCount += c.recruited ? 1 : 0;
+    for (const auto& [id, n] : session->npcs) snap.anyQuestDone = snap.anyQuestDone || n.questDone;
+    return snap;
+}
+
+void GameController::persist() {
+    if (!session || session->fightInProgress()) return;
+    try {
+        const int slot = activeSlot ? *activeSlot
+                                    : soleOccupiedIndex() ? *soleOccupiedIndex()
+                                                          : firstEmptyIndex().value_or(0);
+        activeSlot = slot;
+        saveRepository.saveSlot(slot, *session);
+        refreshSlots();
+    } catch (...) {
+        // An autosave that fails is dropped; the game goes on.
+    }
+    try {
+        playGames().evaluateSession(sessionSnapshot());
+    } catch (...) {
+    }
+}
+
+// --- endings and the title ------------------------------------------------------------
+
+std::shared_ptr<CombatReward> GameController::takeLastCombatReward() {
+    auto reward = std::move(lastCombatReward);
+    lastCombatReward.reset();
+    if (session) session->lastCombatReward.reset();
+    return reward;
+}
+
+void GameController::consumePendingEnding() {
+    pendingEnding = EndingKind::none;
+    notify();
+}
+
+void GameController::reviveFromDeath() {
+    if (!session) return;
+    if (session->gameOver || session->inCombat) session->reviveAfterDeath();
+    notify();
+}
+
+void GameController::completeMainJourney() {
+    if (!session) return;
+    session->currentRoomId = "vezaz_top";
+    if (RoomState* top = session->rooms.find("vezaz_top")) top->visited = true;
+    syncMapLayerToPlayer();
+    const GameMessages& m = session->messages();
+    const MonsterState* dragon = session->monster("dragon_whelp");
+    if (session->hasItem("magic_gem") && dragon && !dragon->alive) {
+        session->won = true;
+        pendingEnding = EndingKind::mainClear;
+        playGames().onEnding(EndingKind::mainClear);
+        if (!session->hasFlag("main_win_announced")) {
+            session->setFlag("main_win_announced");
+            append("\n" + m["main_clear_vezaz_top"]);
+            append(m.mainClearContinueHint());
+        }
+    } else {
+        append(m["vezaz_top_waiting_gem"]);
+    }
+    notify();
+}
+
+void GameController::prepareReturnToTitle() {
+    if (!session) return;
+    session->abortUnresolvedCombat();
+    session->gameOver = false;
+    pendingEnding = EndingKind::none;
+    encounterPending = false;
+    lastCombatReward.reset();
+    persist();
+    notify();
+}
+
+// --- fights ------------------------------------------------------------------------------
+
+bool GameController::submitCombatCommand(const std::string& actorId, const CombatCommand& command) {
+    if (!session) return false;
+    const bool ok = session->submitCombatCommand(actorId, command);
+    if (ok) notify();
+    return ok;
+}
+
+bool GameController::beginMelee() {
+    if (!session) return false;
+    const bool ok = session->beginMelee();
+    if (ok) notify();
+    return ok;
+}
+
+bool GameController::prepareNextMeleeRound() {
+    if (!session) return false;
+    const bool ok = session->prepareNextMeleeRound();
+    notify();
+    return ok;
+}
+
+void GameController::stopMelee() {
+    if (session) session->stopMelee();
+    notify();
+}
+
+void GameController::requestCancelMelee() {
+    if (session) session->requestCancelMelee();
+    notify();
+}
+
+void GameController::clearPendingAllyCommands() {
+    if (!session) return;
+    session->clearPendingAllyCommands();
+    notify();
+}
+
+void GameController::consumeCombatItem(const std::string& itemId) {
+    if (session) session->consumeCombatItem(itemId);
+    notify();
+}
+
+std::optional<CombatRoundResult> GameController::resolveCombatRound() {
+    if (!session) return std::nullopt;
+    auto result = session->resolveCombatRound();
+    if (result) notify();
+    return result;
+}
+
+std::vector<TurnOrderEntry> GameController::previewCombatTurnOrder() {
+    return session ? session->previewCombatTurnOrder() : std::vector<TurnOrderEntry>{};
+}
+
+std::vector<CombatUsableItem> GameController::combatUsableItems() const {
+    return session ? session->combatUsableItems() : std::vector<CombatUsableItem>{};
+}
+
+void GameController::finishCombat(CombatOutcome outcome) {
+    if (!session) return;
+    std::vector<std::string> defeatedIds;
+    auto collect = [&](const std::string& id) {
+        if (std::find(defeatedIds.begin(), defeatedIds.end(), id) == defeatedIds.end()) defeatedIds.push_back(id);
+    };
+    if (outcome == CombatOutcome::victory) {
+        if (session->encounter) {
+            for (const CombatActor* a : session->encounter->defeatedEnemies()) collect(a->baseId);
+            for (const CombatActor& a : session->encounter->enemies) {
+                if (!a.alive) collect(a.baseId);
+            }
+        }
+        if (defeatedIds.empty() && !session->combatMonsterId.empty()) collect(session->combatMonsterId);
+    }
+    CommandResult result = session->finishEncounter(outcome);
+    handleResult(result, session->won);
+    lastCombatReward = outcome == CombatOutcome::victory ? session->lastCombatReward : nullptr;
+    auto defeated = [&](const char* id) {
+        return std::find(defeatedIds.begin(), defeatedIds.end(), id) != defeatedIds.end();
+    };
+    switch (outcome) {
+        case CombatOutcome::victory:
+            audio().playSfx(GameSfx::combatVictory);
+            playGames().onCombatVictory();
+            if (defeated("scp_001")) {
+                pendingEnding = EndingKind::siteClear;
+                playGames().onEnding(EndingKind::siteClear);
+            } else if (defeated("dragon_whelp")) {
+                pendingEnding = EndingKind::dragonClear;
+                playGames().onEnding(EndingKind::dragonClear);
+            }
+            notify();
+            break;
+        case CombatOutcome::defeat:
+            audio().playSfx(GameSfx::combatDefeat);
+            pendingEnding = EndingKind::gameOver;
+            notify();
+            break;
+        case CombatOutcome::fled:
+            audio().playSfx(GameSfx::combatFlee);
+            break;
+    }
+    persist();
+}
+
+const SpriteCatalog& GameController::spriteCatalog() const {
+    static const SpriteCatalog empty;
+    return session && session->definition ? session->definition->sprites : empty;
+}
+
+const StatusEffectRegistry& GameController::statusEffectRegistry() const {
+    static const StatusEffectRegistry empty;
+    return session ? session->statusEffects() : empty;
+}
+
+}  // namespace vorn

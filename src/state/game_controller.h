@@ -1,0 +1,148 @@
+#pragma once
+// The observable application state between every screen and the rules engine: the
+// running game, the save slots, the story log, and what the screens must present next.
+// Every operation a screen calls is safe without a session and then answers neutrally.
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/save_repository.h"
+#include "domain/command_result.h"
+#include "domain/game_session.h"
+#include "domain/models/map_meta.h"
+#include "services/observable.h"
+#include "state/ending_kind.h"
+#include "support/asset_bundle.h"
+#include "ui/sprites/entity_sprite_catalog.h"
+
+namespace vorn {
+
+class GameAudioService;
+class PlayGamesService;
+struct PlayGamesSessionSnapshot;
+
+struct LogEntry {
+    std::string text;
+    bool isCommand = false;
+};
+
+struct ExplorationUiPulse {
+    std::optional<std::string> itemId;
+    std::optional<int> goldDelta;
+    int serial = 0;
+};
+
+struct DialoguePlayback {
+    DialogueResult dialogue;
+};
+
+class GameController : public Observable {
+public:
+    using MonotonicClock = std::function<std::chrono::steady_clock::time_point()>;
+    static constexpr std::chrono::milliseconds kCommandGap{280};
+
+    struct Services {
+        std::shared_ptr<const AssetBundle> assets;
+        std::shared_ptr<PreferenceStore> store;
+        MonotonicClock monotonic;
+        UtcClock utc;
+        GameAudioService* audio = nullptr;        // default: the process-wide instance
+        PlayGamesService* playGames = nullptr;    // default: the process-wide instance
+    };
+
+    GameController();
+    explicit GameController(Services services);
+    ~GameController() override;
+
+    // --- state the screens read ------------------------------------------------------
+    SaveRepository saveRepository;
+    std::optional<int> activeSlot;
+    std::vector<std::optional<SaveSlotInfo>> slots;
+    std::unique_ptr<GameSession> session;
+    std::vector<LogEntry> log;
+    bool mapVisible = true;
+    MapLayer mapLayer = MapLayer::surface;
+    bool isLoading = true;
+    std::optional<std::string> error;
+    bool encounterPending = false;
+    EndingKind pendingEnding = EndingKind::none;
+    std::shared_ptr<CombatReward> lastCombatReward;
+    bool pendingReturnToTitle = false;
+    bool busy = false;
+    std::optional<std::chrono::steady_clock::time_point> lastCommandAt;
+    std::string localeTag = "en_US";
+    std::optional<ExplorationUiPulse> uiPulse;
+    int pulseSerial = 0;
+    std::optional<DialoguePlayback> activeDialogue;
+    bool hasAnySave = false;
+
+    // --- loading, slots, map ------------------------------------------------------------
+    void setLocaleTag(const std::string& tag);
+    void init();
+    void refreshSlots();
+    std::optional<int> firstEmptyIndex() const;
+    int occupiedCount() const;
+    std::optional<int> soleOccupiedIndex() const;
+    void deleteSlot(int index);
+    void startNewGame(int slot);
+    // False when the slot holds no loadable game: the caller must not enter one.
+    bool continueGame(int slot);
+    void syncMapLayerToPlayer();
+    bool canViewMapLayer(MapLayer layer) const;
+    void setMapLayer(MapLayer layer);
+
+    // --- commands ---------------------------------------------------------------------
+    void executeCommand(const std::string& text);
+    void move(Direction direction);
+    void toggleMap();
+    bool consumePendingReturnToTitle();
+    void clearActiveDialogue();
+    void pulseGoldDelta(int amount);
+    // The encounter intro ends: the screen takes the flag back without a notification.
+    void clearEncounterPendingSilently() { encounterPending = false; }
+
+    // --- endings and the title ------------------------------------------------------------
+    std::shared_ptr<CombatReward> takeLastCombatReward();
+    void consumePendingEnding();
+    void reviveFromDeath();
+    void completeMainJourney();
+    void prepareReturnToTitle();
+
+    // --- fights: the combat screen's pass-throughs -----------------------------------------
+    // An item order's item is taken with consumeCombatItem before it is submitted.
+    bool submitCombatCommand(const std::string& actorId, const CombatCommand& command);
+    bool beginMelee();
+    bool prepareNextMeleeRound();
+    void stopMelee();
+    void requestCancelMelee();
+    void clearPendingAllyCommands();
+    void consumeCombatItem(const std::string& itemId);
+    std::optional<CombatRoundResult> resolveCombatRound();
+    std::vector<TurnOrderEntry> previewCombatTurnOrder();
+    std::vector<CombatUsableItem> combatUsableItems() const;
+    void finishCombat(CombatOutcome outcome);
+    const SpriteCatalog& spriteCatalog() const;
+    const StatusEffectRegistry& statusEffectRegistry() const;
+
+    // The autosave and the achievement evaluation after it; never throws.
+    void persist();
+    PlayGamesSessionSnapshot sessionSnapshot() const;
+    void handleResult(const CommandResult& result, bool wonBefore);
+
+private:
+    bool canAcceptCommand() const;
+    void append(const std::string& text, bool isCommand = false);
+    std::unique_ptr<GameSession> createSession(bool starterItems) const;
+    template <class F>
+    void loadFrame(F&& steps);
+    GameAudioService& audio() const;
+    PlayGamesService& playGames() const;
+    void notify();
+
+    Services _services;
+};
+
+}  // namespace vorn
