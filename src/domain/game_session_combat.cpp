@@ -104,11 +104,19 @@ bool GameSession::submitCombatCommand(const std::string& actorId, const CombatCo
     if (!encounter || encounter->phase != CombatPhase::command) return refuse();
     CombatActor* actor = encounter->actorById(actorId);
     if (!engine->acceptsAllyCommand(*encounter, actorId)) return refuse();
-    if (command.type == CombatCommandType::skill && (!actor || !actor->trySpendSkillCharge())) return refuse();
+    // A skill that replaces a queued skill takes over that one's charge, so the last
+    // charge can still be aimed again.
+    const CombatCommand* queued = encounter->allyCommands.find(actorId);
+    const bool chargeCarried =
+        command.type == CombatCommandType::skill && queued && queued->type == CombatCommandType::skill;
+    if (command.type == CombatCommandType::skill && !chargeCarried && (!actor || !actor->trySpendSkillCharge())) {
+        return refuse();
+    }
     auto submission = engine->submitAllyCommand(*encounter, actorId, command);
     if (submission.replaced) {
         refundCommand(*submission.replaced);
-        if (submission.replaced->type == CombatCommandType::skill && actor && actor->skillCharges < actor->skillChargeMax) {
+        if (submission.replaced->type == CombatCommandType::skill && !chargeCarried && actor &&
+            actor->skillCharges < actor->skillChargeMax) {
             actor->restoreSkillCharges(1);
         }
     }

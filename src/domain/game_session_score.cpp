@@ -28,8 +28,10 @@ namespace {
 // Halves away from zero, at least 1; the factor is computed first, as the scaling is tuned to it.
 int scaled(int base, double factor) {
     const double v = std::round(static_cast<double>(base) * factor);
+    // Both ends are held before the conversion: a value outside int cannot be converted.
+    if (v < 1.0) return 1;
     if (!(v < 2147483647.0)) return 2147483647;
-    return std::max(1, static_cast<int>(v));
+    return static_cast<int>(v);
 }
 }  // namespace
 

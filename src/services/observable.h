@@ -20,7 +20,7 @@ public:
     Observable() = default;
     Observable(const Observable&) = delete;
     Observable& operator=(const Observable&) = delete;
-    virtual ~Observable() = default;
+    virtual ~Observable() { *_alive = false; }
 
     ListenerId addListener(Listener listener) {
         const ListenerId id = _nextId++;
@@ -40,13 +40,20 @@ public:
     std::size_t listenerCount() const { return _listeners.size(); }
 
 protected:
-    void notifyListeners() {
+    // Lets a long operation tell, after calling out, whether it still exists.
+    std::shared_ptr<const bool> aliveToken() const { return _alive; }
+
+    // False when a listener destroyed this object; the caller must then not touch it.
+    bool notifyListeners() {
+        const auto alive = _alive;
         const auto snapshot = _listeners;
         for (const auto& [id, fn] : snapshot) {
+            if (!*alive) return false;
             if (!isRegistered(id)) continue;
             // The shared_ptr keeps the callable alive even if it removes itself.
             if (*fn) (*fn)();
         }
+        return *alive;
     }
 
 private:
@@ -59,6 +66,7 @@ private:
 
     std::vector<std::pair<ListenerId, std::shared_ptr<Listener>>> _listeners;
     ListenerId _nextId = 1;
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
 }  // namespace vorn

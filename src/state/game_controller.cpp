@@ -37,7 +37,7 @@ PlayGamesService& GameController::playGames() const {
     return _services.playGames ? *_services.playGames : PlayGamesService::instance();
 }
 
-void GameController::notify() { notifyListeners(); }
+bool GameController::notify() { return notifyListeners(); }
 
 void GameController::append(const std::string& text, bool isCommand) {
     if (unicode::trim(text).empty()) return;
@@ -202,14 +202,18 @@ void GameController::executeCommand(const std::string& text) {
     if (!canAcceptCommand()) return;
     busy = true;
     lastCommandAt = _services.monotonic();
-    notify();
+    // A listener may dispose of the controller while it is told about a change.
+    const auto alive = aliveToken();
+    if (!notify()) return;
     struct BusyGuard {
         GameController* c;
+        std::shared_ptr<const bool> alive;
         ~BusyGuard() {
+            if (!*alive) return;
             c->busy = false;
             c->notify();
         }
-    } guard{this};
+    } guard{this, alive};
 
     append("> " + text, true);
     const std::string word = unicode::toLower(unicode::trim(text));
@@ -231,6 +235,7 @@ void GameController::executeCommand(const std::string& text) {
     const auto words = unicode::splitWhitespace(word);
     audio().onCommandVerb(words.empty() ? std::string() : words.front());
     handleResult(result, wonBefore);
+    if (!*alive) return;
     if (session && session->currentRoomId != roomBefore) syncMapLayerToPlayer();
     if (ngPlusAsked) playGames().onNewGamePlus();
 }

@@ -140,7 +140,7 @@ private:
     void loadFrame(F&& steps);
     GameAudioService& audio() const;
     PlayGamesService& playGames() const;
-    void notify();
+    bool notify();
 
     Services _services;
 };

@@ -326,9 +326,13 @@ TEST(CombatItems, HealingChargesAndEffects) {
     EXPECT_EQ(a.ally().statuses.at(0).statusId, "guard");
 
     Duel onEnemy;
-    onEnemy.setup(heroActor(40), enemyActor(onEnemy.w.monsters, "rat", 0, 5));
+    CombatActor caster = enemyActor(onEnemy.w.monsters, "rat", 0, 5);
+    caster.skillChargeMax = 2;
+    caster.skillCharges = 0;
+    onEnemy.setup(heroActor(40), caster);
     auto enemyTonic = onEnemy.act(CombatCommand::item("tonic", "rat#0"));
     EXPECT_TRUE(enemyTonic.empty()) << "charges go to allies only";
+    EXPECT_EQ(onEnemy.enemy().skillCharges, 0);
     onEnemy.enemy().statuses.push_back({"stun", 1, 1});
     auto enemyPotion = onEnemy.act(CombatCommand::item("potion", "rat#0"));
     EXPECT_EQ(enemyPotion.at(0).amount, 15) << "aimed at an enemy, it heals the enemy";

@@ -161,8 +161,8 @@ TEST(CombatRound, FailedFlightAtHalfCostsOnlyTheFleeingAllyItsAction) {
     CombatWorld w;
     CombatEncounter e({heroActor(), companionActor("a", CompanionRole::warrior, 10, 5, 1, 6, 1)},
                       {withAi(enemyActor(w.monsters, "rat"), EnemyAiType::lowHpTarget)}, {});
-    w.engine.submitAllyCommand(e, "player#0", CombatCommand::attack("rat#0"));
     w.engine.submitAllyCommand(e, "a#0", CombatCommand::flee());
+    w.engine.submitAllyCommand(e, "player#0", CombatCommand::attack("rat#0"));
     w.random->queueReals({0.5, 0.5, 0.5}).queueDice({2, 1});
 
     CombatRoundResult r = w.engine.resolveRound(e);
@@ -294,6 +294,7 @@ TEST(CombatRound, RegenerationFromCombatRules) {
     const Case cases[] = {{60, false, 0}, {50, false, 4}, {58, false, 2}, {50, true, 0}};
     for (const auto& c : cases) {
         CombatWorld w;
+        // Its own record decides whether it regenerates, through the counter rules.
         CombatEncounter e({heroActor()}, {stunned(enemyActor(w.monsters, "wraith", 0, c.hp))},
                           c.countered ? HeldItemIds{"silver"} : HeldItemIds{});
         w.engine.submitAllyCommand(e, "player#0", CombatCommand::defend());
@@ -310,6 +311,34 @@ TEST(CombatRound, RegenerationFromCombatRules) {
         }
         EXPECT_EQ(e.enemies[0].hp, c.hp + c.healed);
     }
+}
+
+TEST(CombatRound, NegativeRegenerationNeverHurts) {
+    CombatWorld w;
+    auto m = MonsterState::fromJson(Json::parse(R"({"id": "husk", "name": "Husk", "hp": 30, "atk": 1,
+        "combat_rules": {"with_counter": {"regen_per_round": -3}}})"));
+    w.monsters.set(m.id, m);
+    CombatEncounter e({heroActor()}, {stunned(withAi(enemyActor(w.monsters, "husk", 0, 20), EnemyAiType::lowHpTarget))},
+                      {});
+    w.engine.submitAllyCommand(e, "player#0", CombatCommand::defend());
+    CombatRoundResult r = w.engine.resolveRound(e);
+    EXPECT_EQ(kindNames(r.steps), (std::vector<std::string>{"defend", "actionSkipped", "statusExpire"}));
+    EXPECT_EQ(e.enemies[0].hp, 20);
+}
+
+TEST(CombatRound, FallenActorsKeepTheirStatusesWithoutTicking) {
+    CombatWorld w;
+    CombatEncounter e({heroActor(), companionActor("a", CompanionRole::warrior, 1, 5, 0, 5, 1)},
+                      {enemyActor(w.monsters, "wolf")}, {});
+    w.engine.submitAllyCommand(e, "player#0", CombatCommand::defend());
+    w.engine.submitAllyCommand(e, "a#0", CombatCommand::defend());
+    // wolf: 0.2 then index 1 (the companion); no crit; poison lands on the falling companion.
+    w.random->queueReals({0.2, 0.9, 0.5, 0.3}).queueDice({1});
+    CombatRoundResult r = w.engine.resolveRound(e);
+    EXPECT_EQ(kindNames(r.steps), (std::vector<std::string>{"attack", "statusApply", "death", "defend"}));
+    EXPECT_FALSE(r.outcome.has_value());
+    EXPECT_EQ(e.allies[1].statuses.size(), 1u) << "kept until the fight ends, but never ticked";
+    EXPECT_EQ(e.allies[1].statuses[0].remainingRounds, 3);
 }
 
 TEST(CombatRound, ResolvingBeforeEveryAllyHasAnOrderChangesNothing) {

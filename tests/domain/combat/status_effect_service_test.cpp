@@ -169,6 +169,7 @@ TEST(StatusTick, OrderOfDamageAndHealingDecidesSurvival) {
     StatusEffectRegistry registry = StatusEffectRegistry::fromSpecs({
         StatusEffectSpec::fromJson(Json::parse(R"({"id": "burn", "damage_per_stack": 5, "duration": 2})")),
         StatusEffectSpec::fromJson(Json::parse(R"({"id": "mend", "heal_per_round": 4, "duration": 2})")),
+        StatusEffectSpec::fromJson(Json::parse(R"({"id": "sear", "damage_per_stack": 5, "duration": 2})")),
     });
     MessagesPtr messages = combatMessages();
     StatusEffectService service(registry, *messages);
@@ -179,6 +180,7 @@ TEST(StatusTick, OrderOfDamageAndHealingDecidesSurvival) {
     const Case cases[] = {
         {{{"burn", 2, 1}, {"mend", 2, 1}}, 4},  // 3 - 5 -> 0, then +4
         {{{"mend", 2, 1}, {"burn", 2, 1}}, 0},  // 3 + 4 capped at 5, then - 5
+        {{{"burn", 2, 1}, {"sear", 2, 1}}, 0},  // still standing until the death check: both bite
     };
     for (const auto& c : cases) {
         CombatActor a = heroActor(3, 10, 2, 5);
