@@ -53,6 +53,11 @@ std::optional<std::chrono::system_clock::time_point> parseIsoTimestamp(const std
     tm.tm_min = mi;
     const std::time_t base = timegm(&tm);
     using namespace std::chrono;
+    // The clock counts nanoseconds, a few centuries either side of 1970; a stamp beyond
+    // that would wrap around into an arbitrary time, so it counts as unreadable.
+    constexpr long long kLimit =
+        duration_cast<std::chrono::seconds>(system_clock::duration::max()).count() - 7 * 86400;
+    if (base < -kLimit || base > kLimit) return std::nullopt;
     return system_clock::from_time_t(base) + duration_cast<system_clock::duration>(duration<double>(seconds)) -
            minutes(offsetMinutes);
 }
@@ -120,7 +125,10 @@ std::string SaveSlotInfo::layerEmojiLine() const {
 
 std::string SaveSlotInfo::formatRelativeTime(std::chrono::system_clock::time_point time, const UtcClock& now) {
     using namespace std::chrono;
-    const long long micros = duration_cast<microseconds>(now() - time).count();
+    // In microseconds from the start: the difference of two far-apart clock values
+    // would overflow the clock's own nanoseconds.
+    const long long micros = duration_cast<microseconds>(now().time_since_epoch()).count() -
+                             duration_cast<microseconds>(time.time_since_epoch()).count();
     const long long mins = micros / 60000000LL;
     const long long hours = micros / 3600000000LL;
     const long long days = micros / 86400000000LL;

@@ -320,12 +320,7 @@ void GameSession::applySaveJson(const Json& doc) {
         }
     }
 
-    inCombat = false;
-    combatMonsterId.clear();
-    encounter.reset();
-    combatCheckpointRoomId.reset();
-    combatCheckpointHp.reset();
-    combatCheckpointCompanionHp.reset();
+    endFight();
     if (r.boolean("inCombat").value_or(false) && previousRoomId && rooms.contains(*previousRoomId)) {
         currentRoomId = *previousRoomId;
     }

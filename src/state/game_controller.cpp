@@ -296,8 +296,9 @@ void GameController::handleResult(const CommandResult& result, bool wonBefore) {
         pendingEnding = EndingKind::gameOver;
         append("\n" + m.deathPenalty());
     }
+    const auto alive = aliveToken();
     persist();
-    notify();
+    if (*alive) notify();
 }
 
 bool GameController::consumePendingReturnToTitle() {
@@ -341,16 +342,21 @@ PlayGamesSessionSnapshot GameController::sessionSnapshot() const {
 
 void GameController::persist() {
     if (!session || session->fightInProgress()) return;
+    const auto alive = aliveToken();
     try {
-        const int slot = activeSlot ? *activeSlot
-                                    : soleOccupiedIndex() ? *soleOccupiedIndex()
-                                                          : firstEmptyIndex().value_or(0);
+        // A slot the repository would refuse would drop every autosave without a word.
+        const bool activeUsable = activeSlot && *activeSlot >= 0 && *activeSlot < SaveRepository::kSlotCount;
+        const int slot = activeUsable ? *activeSlot
+                                      : soleOccupiedIndex() ? *soleOccupiedIndex()
+                                                            : firstEmptyIndex().value_or(0);
         activeSlot = slot;
         saveRepository.saveSlot(slot, *session);
         refreshSlots();
     } catch (...) {
         // An autosave that fails is dropped; the game goes on.
     }
+    // The refreshed summaries were announced; a listener may have ended the controller.
+    if (!*alive) return;
     try {
         playGames().evaluateSession(sessionSnapshot());
     } catch (...) {
@@ -406,8 +412,9 @@ void GameController::prepareReturnToTitle() {
     pendingEnding = EndingKind::none;
     encounterPending = false;
     lastCombatReward.reset();
+    const auto alive = aliveToken();
     persist();
-    notify();
+    if (*alive) notify();
 }
 
 // --- fights ------------------------------------------------------------------------------
@@ -485,7 +492,9 @@ void GameController::finishCombat(CombatOutcome outcome) {
         if (defeatedIds.empty() && !session->combatMonsterId.empty()) collect(session->combatMonsterId);
     }
     CommandResult result = session->finishEncounter(outcome);
+    const auto alive = aliveToken();
     handleResult(result, session->won);
+    if (!*alive) return;
     lastCombatReward = outcome == CombatOutcome::victory ? session->lastCombatReward : nullptr;
     auto defeated = [&](const char* id) {
         return std::find(defeatedIds.begin(), defeatedIds.end(), id) != defeatedIds.end();
@@ -501,12 +510,12 @@ void GameController::finishCombat(CombatOutcome outcome) {
                 pendingEnding = EndingKind::dragonClear;
                 playGames().onEnding(EndingKind::dragonClear);
             }
-            notify();
+            if (!notify()) return;
             break;
         case CombatOutcome::defeat:
             audio().playSfx(GameSfx::combatDefeat);
             pendingEnding = EndingKind::gameOver;
-            notify();
+            if (!notify()) return;
             break;
         case CombatOutcome::fled:
             audio().playSfx(GameSfx::combatFlee);

@@ -10,6 +10,10 @@
 #include <vector>
 
 #include "data/save_repository.h"
+#include "domain/combat/combat_action_step.h"
+#include "domain/combat/combat_command.h"
+#include "domain/combat/combat_reward.h"
+#include "domain/combat/combat_types.h"
 #include "domain/command_result.h"
 #include "domain/game_session.h"
 #include "domain/models/map_meta.h"

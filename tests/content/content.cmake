@@ -1,0 +1,9 @@
+# The shipped world's own tests: its content rules, a full playthrough, its
+# translations and its balance. They read assets/ and src/ of this checkout.
+vorn_add_test(content_check_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/content_check_test.cpp
+  LIBS vorn_core)
+
+vorn_add_test(walkthrough_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/walkthrough_test.cpp ${CMAKE_CURRENT_LIST_DIR}/world_route.cpp
+  LIBS vorn_core)

@@ -1,0 +1,288 @@
+#include "data/save_repository.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "fixtures/session_world.h"
+
+using namespace vorn;
+using namespace std::chrono;
+using namespace std::chrono_literals;
+
+namespace {
+
+const system_clock::time_point kNow = sys_days{2026y / December / 15} + 9h + 52min + 22s + 123ms;
+
+class SaveRepositoryTest : public ::testing::Test {
+protected:
+    void SetUp() override { GameMessages::clearCache(); }
+
+    SaveRepository repo() { return SaveRepository(store, [this] { return now; }); }
+    void put(int slot, const std::string& text) { store->setString(SaveRepository::slotKey(slot), text); }
+    std::optional<SaveSlotInfo> summaryOf(const std::string& text, int slot = 0) {
+        put(slot, text);
+        return repo().listSlots().at(static_cast<std::size_t>(slot));
+    }
+    std::vector<int> occupied() {
+        std::vector<int> out;
+        const auto slots = repo().listSlots();
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            if (slots[i]) out.push_back(static_cast<int>(i));
+        }
+        return out;
+    }
+
+    std::shared_ptr<MemoryPreferenceStore> store = std::make_shared<MemoryPreferenceStore>();
+    system_clock::time_point now = kNow;
+};
+
+}  // namespace
+
+TEST_F(SaveRepositoryTest, SavesLoadsAndSummarisesASession) {
+    vorn::testing::SessionWorld world;
+    auto session = world.session();
+    session->clock = [] { return kNow - 90min; };
+    session->score = 42;
+    session->playerHp = 17;
+    session->room("cave_dark").visited = true;
+
+    repo().saveSlot(3, *session);
+    EXPECT_EQ(SaveRepository::slotKey(3), "vorn_vezaz_save_slot_3");
+    EXPECT_EQ(store->getInt("vorn_vezaz_active_slot"), 3);
+    EXPECT_EQ(repo().getActiveSlot(), 3);
+    EXPECT_EQ(repo().loadSlot(3), session->toSaveJson());
+
+    const auto slots = repo().listSlots();
+    ASSERT_EQ(slots.size(), 8u);
+    EXPECT_EQ(occupied(), std::vector<int>{3});
+    const SaveSlotInfo& info = *slots[3];
+    EXPECT_EQ(info.score, 42);
+    EXPECT_EQ(info.playerHp, 17);
+    EXPECT_EQ(info.playerMaxHp, 60);
+    EXPECT_EQ(info.layersVisited, (std::vector<std::string>{"surface", "cave"}));
+    EXPECT_EQ(info.layerEmojiLine(), "🌲🕳️");
+    EXPECT_EQ(info.savedAt, kNow - 90min);
+    EXPECT_EQ(SaveSlotInfo::formatRelativeTime(info.savedAt, [this] { return now; }), "1h");
+}
+
+TEST_F(SaveRepositoryTest, SlotNumbersOutsideZeroToSevenAreIgnored) {
+    vorn::testing::SessionWorld world;
+    auto session = world.session();
+    store->setInt("vorn_vezaz_active_slot", 5);
+    put(8, R"({"version": 1})");
+    const auto keysBefore = store->keys();
+    const int writesBefore = store->writeCount();
+
+    for (int slot : {-1, 8, 100}) {
+        repo().saveSlot(slot, *session);
+        repo().clearSlot(slot);
+        EXPECT_EQ(repo().loadSlot(slot), std::nullopt) << slot;
+    }
+    EXPECT_EQ(store->writeCount(), writesBefore);
+    EXPECT_EQ(store->keys(), keysBefore);
+    EXPECT_EQ(repo().getActiveSlot(), 5);
+    EXPECT_TRUE(occupied().empty());
+}
+
+TEST_F(SaveRepositoryTest, OnlyAVersionOneObjectOccupiesASlotAndOtherTextsStayUntouched) {
+    const std::pair<const char*, bool> cases[] = {
+        {"", false},
+        {"not json", false},
+        {R"({"version": 1)", false},  // cut short
+        {"[1, 2]", false},
+        {R"("text")", false},
+        {"{}", false},
+        {R"({"version": 2})", false},
+        {R"({"version": "1"})", false},
+        {R"({"version": true})", false},
+        {R"({"version": null})", false},
+        {R"({"version": 1})", true},
+        {R"({"version": 1.0})", true},
+    };
+    for (const auto& [text, loads] : cases) {
+        put(4, text);
+        EXPECT_EQ(repo().loadSlot(4).has_value(), loads) << text;
+        EXPECT_EQ(occupied(), loads ? std::vector<int>{4} : std::vector<int>{}) << text;
+        EXPECT_EQ(store->getString(SaveRepository::slotKey(4)), text);
+    }
+}
+
+TEST_F(SaveRepositoryTest, OneMalformedSlotValueDoesNotHideTheOtherSaves) {
+    put(1, R"({"version": 1, "score": 1})");
+    store->setInt(SaveRepository::slotKey(2), 7);
+    store->setBool(SaveRepository::slotKey(3), true);
+    put(5, R"({"version": 1, "score": 5})");
+    EXPECT_EQ(occupied(), (std::vector<int>{1, 5}));
+    EXPECT_EQ(repo().loadSlot(2), std::nullopt);
+    EXPECT_EQ(repo().listSlots()[5]->score, 5);
+}
+
+TEST_F(SaveRepositoryTest, SummaryFieldsOfTheWrongKindStillListTheSlotWithDefaults) {
+    const auto info = summaryOf(R"({"version": 1, "score": "many", "playerHp": true, "playerMaxHp": [60],
+                                    "savedAt": 5, "layersVisited": "surface", "rooms": [1]})");
+    ASSERT_TRUE(info.has_value());
+    EXPECT_EQ(info->score, 0);
+    EXPECT_EQ(info->playerHp, 0);
+    EXPECT_EQ(info->playerMaxHp, 0);
+    EXPECT_TRUE(info->layersVisited.empty());
+    EXPECT_EQ(info->layerEmojiLine(), "");
+    EXPECT_EQ(info->savedAt, kNow);
+
+    const auto cut = summaryOf(R"({"version": 1, "score": 12.9, "playerHp": -3.7, "playerMaxHp": 60})");
+    EXPECT_EQ(cut->score, 12);
+    EXPECT_EQ(cut->playerHp, -3);
+    EXPECT_EQ(cut->playerMaxHp, 60);
+    EXPECT_EQ(SaveSlotInfo::formatRelativeTime(cut->savedAt, [this] { return now; }), "now");
+}
+
+TEST_F(SaveRepositoryTest, LayersAreInferredFromVisitedRoomIdsWhenTheListIsMissing) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"scp_173_cell", "site"},      {"site_gate", "site"},        {"vezaz_hall", "vezaz"},
+        {"cave_mouth", "cave"},        {"old_goblin_camp", "cave"},  {"alchemist_hut", "cave"},
+        {"underground_river", "cave"}, {"underground_river_2", "surface"}, {"forest_entrance", "surface"},
+        {"scp_vezaz_cave", "site"},    {"vezaz_goblin", "vezaz"},    {"my_scp_room", "surface"},
+    };
+    for (const auto& [room, layer] : cases) {
+        Json doc = {{"version", 1}, {"rooms", {{room, {{"visited", true}}}}}};
+        EXPECT_EQ(summaryOf(doc.dump())->layersVisited, std::vector<std::string>{layer}) << room;
+    }
+
+    // Listed in the fixed layer order, whatever the order of the rooms; only `true` counts.
+    const auto info = summaryOf(R"({"version": 1, "rooms": {
+        "scp_breach": {"visited": 1}, "goblin_throne": {"visited": true}, "vezaz_top": {"visited": false},
+        "forest_entrance": {"visited": true}, "cave_x": "visited", "vezaz_base": {}}})");
+    EXPECT_EQ(info->layersVisited, (std::vector<std::string>{"surface", "cave"}));
+    EXPECT_EQ(info->layerEmojiLine(), "🌲🕳️");
+    EXPECT_EQ(summaryOf(R"({"version": 1, "rooms": {"scp_a": {"visited": true}, "cave_a": {"visited": true},
+                                                     "vezaz_a": {"visited": true}, "a": {"visited": true}}})")
+                  ->layersVisited,
+              (std::vector<std::string>{"surface", "cave", "vezaz", "site"}));
+}
+
+TEST_F(SaveRepositoryTest, AStoredLayerListIsTakenAsItStands) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"(["site", "moon", "site"])", "☢️☢️"},
+        {R"(["surface", "cave", "vezaz", "tower", "site"])", "🌲🕳️🏰🏰☢️"},
+        {"[]", ""},
+    };
+    for (const auto& [list, emoji] : cases) {
+        const auto info = summaryOf(R"({"version": 1, "rooms": {"cave_a": {"visited": true}}, "layersVisited": )" +
+                                    std::string(list) + "}");
+        EXPECT_EQ(info->layerEmojiLine(), emoji) << list;
+    }
+    EXPECT_EQ(summaryOf(R"({"version": 1, "layersVisited": ["site", "moon", "site"]})")->layersVisited,
+              (std::vector<std::string>{"site", "moon", "site"}));
+    EXPECT_EQ(summaryOf(R"({"version": 1, "layersVisited": [1, "cave"]})")->layersVisited,
+              (std::vector<std::string>{"1", "cave"}));
+}
+
+TEST_F(SaveRepositoryTest, SavedAtIsReadAsUtcAndAnUnreadableStampMeansNow) {
+    const system_clock::time_point stamp = sys_days{2026y / December / 15} + 9h + 52min + 22s + 123ms;
+    const std::pair<const char*, system_clock::time_point> cases[] = {
+        {"2026-12-15T09:52:22.123Z", stamp},
+        {"2026-12-15T11:52:22.123+02:00", stamp},
+        {"2026-12-15T04:22:22.123-05:30", stamp},
+        {"2026-12-15T09:52:22.123", stamp},  // no zone: UTC
+        {"2026-12-15 09:52:22.123456Z", stamp + 456us},
+        {"2026-12-15T09:52Z", stamp - 22123ms},
+        {"yesterday", kNow},
+        {"2026-13-01T00:00:00Z", kNow},
+        {"2026-12-15T09:52:22Zjunk", kNow},
+        {"", kNow},
+    };
+    for (const auto& [text, expected] : cases) {
+        Json doc = {{"version", 1}, {"savedAt", text}};
+        now = kNow;
+        EXPECT_EQ(summaryOf(doc.dump())->savedAt, expected) << text;
+    }
+}
+
+TEST_F(SaveRepositoryTest, RelativeTimeSteps) {
+    const std::pair<system_clock::duration, const char*> cases[] = {
+        {0s, "now"},       {59s, "now"},      {60s, "1m"},        {59min + 59s, "59m"},
+        {60min, "1h"},     {23h + 59min, "23h"}, {24h, "1d"},     {24h * 3 + 5h, "3d"},
+        {-1h, "now"},      {-24h * 400, "now"},
+    };
+    for (const auto& [age, text] : cases) {
+        EXPECT_EQ(SaveSlotInfo::formatRelativeTime(kNow - age, [] { return kNow; }), text)
+            << duration_cast<seconds>(age).count();
+    }
+}
+
+TEST_F(SaveRepositoryTest, AStampFarOutsideTheClockRangeReadsSafely) {
+    // The clock holds a few centuries around 1970; a hand-edited stamp beyond it must
+    // not wrap around into some arbitrary age.
+    const std::pair<const char*, const char*> cases[] = {
+        {"9999-12-31T23:59:59Z", "now"},
+        {"2500-01-01T00:00:00Z", "now"},
+        {"0001-01-01T00:00:00Z", "now"},
+        {"1900-01-01T00:00:00Z", "46369d"},
+    };
+    for (const auto& [text, age] : cases) {
+        Json doc = {{"version", 1}, {"savedAt", text}};
+        EXPECT_EQ(SaveSlotInfo::formatRelativeTime(summaryOf(doc.dump())->savedAt, [] { return kNow; }), age)
+            << text;
+    }
+    // Both ends inside the clock, but too far apart for its own subtraction.
+    const system_clock::time_point longAgo = system_clock::time_point{} - 24h * 365 * 250;
+    EXPECT_EQ(SaveSlotInfo::formatRelativeTime(longAgo, [] { return kNow; }), "112052d");
+}
+
+TEST_F(SaveRepositoryTest, TheActiveSlotIsOnlyANumberFromZeroToSeven) {
+    EXPECT_EQ(repo().getActiveSlot(), std::nullopt);
+    const std::pair<std::int64_t, std::optional<int>> cases[] = {{0, 0}, {7, 7}, {8, std::nullopt}, {-1, std::nullopt}};
+    for (const auto& [stored, read] : cases) {
+        repo().setActiveSlot(static_cast<int>(stored));
+        EXPECT_EQ(store->getInt("vorn_vezaz_active_slot"), stored);
+        EXPECT_EQ(repo().getActiveSlot(), read) << stored;
+    }
+    store->setString("vorn_vezaz_active_slot", "3");
+    EXPECT_EQ(repo().getActiveSlot(), std::nullopt);
+}
+
+TEST_F(SaveRepositoryTest, ClearingASlotDropsTheActiveSlotOnlyWhenItIsThatSlot) {
+    put(3, R"({"version": 1})");
+    put(5, R"({"version": 1})");
+    repo().setActiveSlot(5);
+    repo().clearSlot(3);
+    EXPECT_FALSE(store->contains(SaveRepository::slotKey(3)));
+    EXPECT_EQ(repo().getActiveSlot(), 5);
+    repo().clearSlot(5);
+    EXPECT_FALSE(store->contains(SaveRepository::slotKey(5)));
+    EXPECT_FALSE(store->contains("vorn_vezaz_active_slot"));
+    repo().clearSlot(5);  // already empty
+    EXPECT_TRUE(occupied().empty());
+}
+
+TEST_F(SaveRepositoryTest, MigrationMovesTheOlderSaveOnceAndNeverOverSlotZero) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> legacy;
+        std::optional<std::string> slot0;
+        std::optional<std::int64_t> active;
+        // expected afterwards
+        bool legacyKept;
+        std::optional<std::string> slot0After;
+        std::optional<std::int64_t> activeAfter;
+    };
+    const Case cases[] = {
+        {"nothing to move", std::nullopt, std::nullopt, 4, false, std::nullopt, 4},
+        {"empty older save", "", std::nullopt, std::nullopt, true, std::nullopt, std::nullopt},
+        {"moved unchecked", "not even json", std::nullopt, 4, false, "not even json", 0},
+        {"slot 0 present", R"({"version": 1, "score": 9})", "{}", 4, false, "{}", 4},
+        {"slot 0 present, no active", "older", R"({"version": 1})", std::nullopt, false, R"({"version": 1})",
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        store = std::make_shared<MemoryPreferenceStore>();
+        if (c.legacy) store->setString("vorn_vezaz_save_v1", *c.legacy);
+        if (c.slot0) put(0, *c.slot0);
+        if (c.active) store->setInt("vorn_vezaz_active_slot", *c.active);
+        repo().migrateIfNeeded();
+        repo().migrateIfNeeded();
+        EXPECT_EQ(store->contains("vorn_vezaz_save_v1"), c.legacyKept) << c.name;
+        EXPECT_EQ(store->getString(SaveRepository::slotKey(0)), c.slot0After) << c.name;
+        EXPECT_EQ(store->getInt("vorn_vezaz_active_slot"), c.activeAfter) << c.name;
+    }
+}

@@ -1,0 +1,942 @@
+#include "state/game_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+
+#include "domain/combat/combat_command.h"
+#include "domain/combat/combat_encounter.h"
+#include "domain/combat/combat_reward.h"
+#include "fixtures/controller_world.h"
+#include "services/audio/audio_assets.h"
+#include "services/audio/game_audio_service.h"
+#include "services/fake_audio_backend.h"
+#include "services/play_games/play_games_service.h"
+#include "services/temp_folder.h"
+
+using namespace vorn;
+using namespace std::chrono_literals;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+std::string fileName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
+class ControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GameMessages::clearCache();
+        for (GameSfx sfx : allGameSfx) {
+            touch(AudioAssets::windowsRelativePath(resolvedPath(sfx)));
+            _sfxByFile[fileName(resolvedPath(sfx))] = std::string(gameSfxName(sfx));
+        }
+        for (const char* track : {"surface", "cave", "vezaz", "site"}) touch(std::string("bgm/") + track + ".wav");
+        audio = std::make_unique<GameAudioService>(
+            backend, std::make_shared<AudioPreferences>(std::make_shared<MemoryPreferenceStore>()), audioDir.path());
+        audio->initialize();
+        // Every effect ends at once, so the log holds each request in order.
+        for (auto* p : backend->players) p->endInsidePlay = true;
+        newAchievementStore();
+    }
+
+    void touch(const std::string& rel) {
+        const auto file = audioDir.path() / rel;
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file) << "RIFF";
+    }
+
+    void newAchievementStore() {
+        playGames = std::make_unique<PlayGamesService>(std::make_shared<MemoryPreferenceStore>(),
+                                                       [] { return std::int64_t{1'700'000'000'000}; });
+    }
+
+    GameController::Services services() {
+        return {bundle, saves, [this] { return monotonicNow; }, [this] { return utcNow; }, audio.get(),
+                playGames.get()};
+    }
+
+    // A controller after init, its notifications counted from here on.
+    GameController& start() {
+        c = std::make_unique<GameController>(services());
+        c->addListener([this] { ++notified; });
+        c->init();
+        heard();
+        notified = 0;
+        return *c;
+    }
+
+    // A command typed well after the previous one.
+    void run(const std::string& text) {
+        monotonicNow += 1s;
+        c->executeCommand(text);
+    }
+
+    struct Heard {
+        Lines effects, music;
+    };
+    Heard heard() {
+        Heard out;
+        const std::string marker = " source ";
+        for (const auto& call : backend->log->take()) {
+            const auto at = call.find(marker);
+            if (at == std::string::npos) continue;
+            const std::string file = call.substr(at + marker.size());
+            if (call.rfind("p0 ", 0) == 0) out.music.push_back(file);
+            else out.effects.push_back(_sfxByFile.at(file));
+        }
+        return out;
+    }
+
+    bool unlocked(const std::string& key) { return playGames->outbox()->isUnlocked(key); }
+
+    void occupy(int slot) { saves->setString(SaveRepository::slotKey(slot), R"({"version": 1, "score": 777})"); }
+    std::optional<Json> saved(int slot) {
+        auto text = saves->getString(SaveRepository::slotKey(slot));
+        return text ? std::optional<Json>(Json::parse(*text)) : std::nullopt;
+    }
+    std::vector<int> slotKeys() {
+        std::vector<int> out;
+        for (int i = 0; i < 8; ++i) {
+            if (saves->contains(SaveRepository::slotKey(i))) out.push_back(i);
+        }
+        return out;
+    }
+    std::optional<std::int64_t> storedActive() { return saves->getInt("vorn_vezaz_active_slot"); }
+
+    Lines logTexts() const {
+        Lines out;
+        for (const auto& e : c->log) out.push_back(e.text);
+        return out;
+    }
+    Lines logSince(std::size_t from) const {
+        const Lines all = logTexts();
+        return Lines(all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())), all.end());
+    }
+    long count(const std::string& line) const {
+        const Lines all = logTexts();
+        return std::count(all.begin(), all.end(), line);
+    }
+
+    // Walks into the lair, where both bosses wait, and lets the fight begin.
+    void enterLair() {
+        run("west");
+        ASSERT_TRUE(c->encounterPending);
+        ASSERT_TRUE(c->session->encounter);
+        c->clearEncounterPendingSilently();
+    }
+    void defeat(const std::vector<std::string>& ids) {
+        auto& fight = *c->session->encounter;
+        for (auto& enemy : fight.enemies) {
+            if (std::find(ids.begin(), ids.end(), enemy.baseId) == ids.end()) continue;
+            enemy.alive = false;
+            enemy.hp = 0;
+            fight.defeatedEnemyIds.push_back(enemy.instanceId);
+        }
+    }
+
+    vorn::testing::TempFolder audioDir;
+    std::shared_ptr<vorn::testing::FakeAudioBackend> backend = std::make_shared<vorn::testing::FakeAudioBackend>();
+    std::unique_ptr<GameAudioService> audio;
+    std::unique_ptr<PlayGamesService> playGames;
+    std::shared_ptr<MemoryAssetBundle> bundle =
+        std::make_shared<MemoryAssetBundle>(vorn::testing::controllerWorldBundle());
+    std::shared_ptr<MemoryPreferenceStore> saves = std::make_shared<MemoryPreferenceStore>();
+    std::chrono::steady_clock::time_point monotonicNow = std::chrono::steady_clock::time_point{} + 1h;
+    std::chrono::system_clock::time_point utcNow = std::chrono::sys_days{std::chrono::year{2026} / 12 / 15};
+    std::unique_ptr<GameController> c;
+    int notified = 0;
+
+private:
+    std::map<std::string, std::string> _sfxByFile;
+};
+
+}  // namespace
+
+// --- loading -------------------------------------------------------------------------
+
+TEST_F(ControllerTest, InitShowsTheStartRoomAndAFailedLoadKeepsItsTextUntilTheNextLoad) {
+    auto& ok = start();
+    EXPECT_FALSE(ok.isLoading);
+    EXPECT_FALSE(ok.error);
+    ASSERT_TRUE(ok.session);
+    ASSERT_EQ(ok.log.size(), 1u);
+    EXPECT_EQ(ok.log[0].text, ok.session->roomDescription("forest_entrance"));
+    EXPECT_FALSE(ok.log[0].isCommand);
+
+    bundle->put("assets/data/rooms.json", R"([{"id": "forest_entrance", "name": "F", "exits": {"north": "nowhere"}}])");
+    GameController broken(services());
+    std::vector<bool> loadingSeen;
+    broken.addListener([&] { loadingSeen.push_back(broken.isLoading); });
+    broken.init();
+    EXPECT_EQ(broken.session, nullptr);
+    ASSERT_TRUE(broken.error);
+    EXPECT_NE(broken.error->find("nowhere"), std::string::npos) << *broken.error;
+    ASSERT_GE(loadingSeen.size(), 2u);
+    EXPECT_TRUE(loadingSeen.front());
+    EXPECT_FALSE(loadingSeen.back());
+    EXPECT_FALSE(broken.isLoading);
+
+    // Once the world reads again, a new load is not refused for the old failure.
+    *bundle = vorn::testing::controllerWorldBundle();
+    broken.startNewGame(2);
+    EXPECT_FALSE(broken.error);
+    ASSERT_TRUE(broken.session);
+    EXPECT_TRUE(saved(2));
+}
+
+TEST_F(ControllerTest, OnlyTheElevenLanguageTagsAreTaken) {
+    GameController ctrl(services());
+    for (const char* ignored : {"en", "", "fr_FR", "EN_US"}) ctrl.setLocaleTag(ignored);
+    EXPECT_EQ(ctrl.localeTag, "en_US");
+    ctrl.setLocaleTag("pt_BR");
+    EXPECT_EQ(ctrl.localeTag, "pt_BR");
+}
+
+TEST_F(ControllerTest, ANewGameIsSavedAtOnceAndASecondOneStartsOver) {
+    occupy(1);
+    auto& ctrl = start();
+    EXPECT_EQ(ctrl.occupiedCount(), 1);
+    run("east");
+    run("take all");
+
+    ctrl.pendingEnding = EndingKind::dragonClear;
+    ctrl.encounterPending = true;
+    ctrl.lastCombatReward = std::make_shared<CombatReward>();
+    ctrl.mapLayer = MapLayer::cave;
+    heard();
+    ctrl.startNewGame(1);
+    EXPECT_FALSE(ctrl.error);
+    EXPECT_FALSE(ctrl.isLoading);
+    EXPECT_EQ(ctrl.activeSlot, 1);
+    EXPECT_EQ(logTexts(), Lines{ctrl.session->roomDescription("forest_entrance")});
+    EXPECT_EQ(ctrl.pendingEnding, EndingKind::none);
+    EXPECT_FALSE(ctrl.encounterPending);
+    EXPECT_EQ(ctrl.lastCombatReward, nullptr);
+    EXPECT_EQ(ctrl.mapLayer, MapLayer::surface);
+    EXPECT_TRUE(heard().music.empty());
+    EXPECT_EQ((*saved(1))["currentRoomId"], "forest_entrance");
+    EXPECT_EQ((*saved(1))["turns"], 0);
+    EXPECT_EQ(storedActive(), 1);
+    ASSERT_TRUE(ctrl.slots[1]);
+    EXPECT_EQ(ctrl.slots[1]->score, 0);
+    EXPECT_TRUE(ctrl.hasAnySave);
+
+    ctrl.startNewGame(2);
+    EXPECT_EQ(ctrl.activeSlot, 2);
+    EXPECT_EQ(ctrl.log.size(), 1u);
+    EXPECT_EQ(slotKeys(), (std::vector<int>{1, 2}));
+
+    saves->setFailWrites(true);
+    ctrl.startNewGame(3);
+    EXPECT_TRUE(ctrl.error);
+    EXPECT_FALSE(ctrl.isLoading);
+}
+
+TEST_F(ControllerTest, ContinueRestoresTheSavedGameThenSavesItAgain) {
+    start().startNewGame(4);
+    run("north");  // autosaved in slot 4, in the cave
+    Json doc = *saved(4);
+    doc["leftByAnOlderBuild"] = true;
+    saves->setString(SaveRepository::slotKey(4), doc.dump());
+
+    auto& ctrl = start();
+    EXPECT_EQ(ctrl.activeSlot, 4);
+    const GameSession* before = ctrl.session.get();
+    ctrl.pendingEnding = EndingKind::gameOver;
+    ctrl.lastCombatReward = std::make_shared<CombatReward>();
+    EXPECT_TRUE(ctrl.continueGame(4));
+    EXPECT_FALSE(ctrl.error);
+    EXPECT_FALSE(ctrl.isLoading);
+    EXPECT_NE(ctrl.session.get(), before);
+    EXPECT_EQ(ctrl.session->currentRoomId, "cave_mouth");
+    EXPECT_EQ(ctrl.mapLayer, MapLayer::cave);
+    EXPECT_EQ(heard().music, Lines{"cave.wav"});
+    EXPECT_EQ(logTexts(), (Lines{"Welcome back.", ctrl.session->roomDescription("cave_mouth")}));
+    EXPECT_EQ(ctrl.pendingEnding, EndingKind::none);
+    EXPECT_EQ(ctrl.lastCombatReward, nullptr);
+    EXPECT_EQ(storedActive(), 4);
+    EXPECT_FALSE(saved(4)->contains("leftByAnOlderBuild"));  // written again by the autosave
+}
+
+TEST_F(ControllerTest, ContinueWithoutALoadableSlotChangesNothing) {
+    saves->setString(SaveRepository::slotKey(3), "not json");
+    saves->setString(SaveRepository::slotKey(5), "{}");
+    saves->setString(SaveRepository::slotKey(6), R"({"version": 2, "currentRoomId": "clearing"})");
+    auto& ctrl = start();
+    const GameSession* before = ctrl.session.get();
+    const Lines logBefore = logTexts();
+    for (int slot : {2, 3, 5, 6, 8, -1}) {
+        EXPECT_FALSE(ctrl.continueGame(slot)) << slot;
+        EXPECT_EQ(ctrl.session.get(), before) << slot;
+        EXPECT_EQ(ctrl.activeSlot, std::nullopt) << slot;
+        EXPECT_FALSE(ctrl.error) << slot;
+        EXPECT_FALSE(ctrl.isLoading) << slot;
+        EXPECT_EQ(logTexts(), logBefore) << slot;
+    }
+    EXPECT_EQ(storedActive(), std::nullopt);
+}
+
+TEST_F(ControllerTest, ContinueWithADocumentThatDoesNotApplyReportsIt) {
+    saves->setString(SaveRepository::slotKey(6), R"({"version": 1, "score": 5})");  // no current room
+    auto& ctrl = start();
+    const GameSession* before = ctrl.session.get();
+    EXPECT_FALSE(ctrl.continueGame(6));
+    ASSERT_TRUE(ctrl.error);
+    EXPECT_NE(ctrl.error->find("currentRoomId"), std::string::npos) << *ctrl.error;
+    EXPECT_FALSE(ctrl.isLoading);
+    EXPECT_NE(ctrl.session.get(), before);
+
+    ctrl.startNewGame(1);
+    EXPECT_FALSE(ctrl.error);
+    EXPECT_TRUE(ctrl.continueGame(1));
+    EXPECT_FALSE(ctrl.error);
+}
+
+TEST_F(ControllerTest, DeletingTheActiveSlotLetsTheNextAutosaveChooseAgain) {
+    occupy(2);
+    occupy(5);
+    saves->setInt("vorn_vezaz_active_slot", 5);
+    saves->setString("vorn_vezaz_save_slot_8", "kept");
+    auto& ctrl = start();
+    EXPECT_EQ(ctrl.activeSlot, 5);
+    ctrl.deleteSlot(8);
+    EXPECT_TRUE(saves->contains("vorn_vezaz_save_slot_8"));
+    ctrl.deleteSlot(5);
+    EXPECT_EQ(ctrl.activeSlot, std::nullopt);
+    EXPECT_FALSE(ctrl.slots[5]);
+    EXPECT_EQ(storedActive(), std::nullopt);
+    run("look");
+    EXPECT_EQ(ctrl.activeSlot, 2);
+    EXPECT_EQ((*saved(2))["turns"], 1);
+}
+
+// --- the command gate --------------------------------------------------------------------
+
+TEST_F(ControllerTest, EachGateConditionRefusesSilently) {
+    struct Case {
+        const char* name;
+        std::function<void(GameController&)> set;
+    };
+    const Case cases[] = {
+        {"loading", [](GameController& g) { g.isLoading = true; }},
+        {"no session", [](GameController& g) { g.session.reset(); }},
+        {"game over", [](GameController& g) { g.session->gameOver = true; }},
+        {"encounter pending", [](GameController& g) { g.encounterPending = true; }},
+        {"dialogue open", [](GameController& g) { g.activeDialogue = DialoguePlayback{}; }},
+        {"busy", [](GameController& g) { g.busy = true; }},
+    };
+    for (const auto& cs : cases) {
+        auto& ctrl = start();
+        cs.set(ctrl);
+        const std::size_t logSize = ctrl.log.size();
+        run("look");
+        ctrl.move(Direction::east);
+        ctrl.toggleMap();
+        EXPECT_EQ(ctrl.log.size(), logSize) << cs.name;
+        EXPECT_TRUE(ctrl.mapVisible) << cs.name;
+        EXPECT_EQ(ctrl.lastCommandAt, std::nullopt) << cs.name;
+        EXPECT_EQ(notified, 0) << cs.name;
+        EXPECT_TRUE(heard().effects.empty()) << cs.name;
+        if (ctrl.session) {
+            EXPECT_EQ(ctrl.session->turns, 0) << cs.name;
+        }
+    }
+}
+
+TEST_F(ControllerTest, CommandsAndMapTogglesKeep280MillisecondsApartAndRefusalsStampNothing) {
+    auto& ctrl = start();
+    auto commandLines = [&] {
+        long n = 0;
+        for (const auto& e : ctrl.log) n += e.isCommand ? 1 : 0;
+        return n;
+    };
+    ctrl.executeCommand("look");  // nothing before it: taken at once
+    EXPECT_EQ(commandLines(), 1);
+    EXPECT_EQ(ctrl.log[1].text, "> look");
+    EXPECT_TRUE(ctrl.log[1].isCommand);
+
+    monotonicNow += 279ms;
+    ctrl.executeCommand("look");
+    ctrl.toggleMap();
+    EXPECT_EQ(commandLines(), 1);
+    EXPECT_TRUE(ctrl.mapVisible);
+
+    monotonicNow += 1ms;  // 280 ms after the accepted command
+    ctrl.executeCommand("look");
+    EXPECT_EQ(commandLines(), 2);
+
+    monotonicNow += 280ms;
+    const std::size_t logSize = ctrl.log.size();
+    notified = 0;
+    heard();
+    ctrl.toggleMap();
+    EXPECT_FALSE(ctrl.mapVisible);
+    EXPECT_EQ(ctrl.log.size(), logSize);  // no line and no sound for the button
+    EXPECT_TRUE(heard().effects.empty());
+    EXPECT_EQ(notified, 1);
+    EXPECT_FALSE(ctrl.busy);
+
+    monotonicNow += 279ms;  // the toggle counts as the last command
+    ctrl.executeCommand("look");
+    EXPECT_EQ(commandLines(), 2);
+    monotonicNow += 1ms;
+    ctrl.executeCommand("look");
+    EXPECT_EQ(commandLines(), 3);
+
+    // A listener that answers the first notification with a command finds the controller busy.
+    bool reentered = false;
+    ctrl.addListener([&] {
+        if (ctrl.busy && !reentered) {
+            reentered = true;
+            monotonicNow += 1s;
+            ctrl.executeCommand("look");
+        }
+    });
+    run("look");
+    EXPECT_TRUE(reentered);
+    EXPECT_EQ(commandLines(), 4);
+    EXPECT_FALSE(ctrl.busy);
+}
+
+TEST_F(ControllerTest, QuitExitAndMapWordsNeverReachTheSession) {
+    const std::pair<const char*, bool> words[] = {
+        {"quit", true}, {"  EXIT ", true}, {"Quit", true}, {"map", false}, {" M ", false}, {"MAP", false},
+    };
+    for (const auto& [word, quits] : words) {
+        auto& ctrl = start();
+        run(word);
+        EXPECT_EQ(ctrl.session->turns, 0) << word;
+        EXPECT_EQ(ctrl.log.at(1).text, std::string("> ") + word) << word;
+        EXPECT_TRUE(ctrl.log.at(1).isCommand) << word;
+        EXPECT_EQ(ctrl.pendingReturnToTitle, quits) << word;
+        EXPECT_EQ(ctrl.mapVisible, quits) << word;
+        EXPECT_FALSE(ctrl.busy) << word;
+        EXPECT_TRUE(slotKeys().empty()) << word;  // no result, no autosave
+        if (quits) {
+            EXPECT_EQ(ctrl.log.size(), 2u) << word;
+            EXPECT_TRUE(heard().effects.empty()) << word;
+            EXPECT_TRUE(ctrl.consumePendingReturnToTitle());
+            EXPECT_FALSE(ctrl.pendingReturnToTitle);
+            const int n = notified;
+            EXPECT_FALSE(ctrl.consumePendingReturnToTitle());
+            EXPECT_EQ(notified, n);
+        } else {
+            EXPECT_EQ(ctrl.log.back().text, "Map hidden.") << word;
+            EXPECT_EQ(heard().effects, Lines{"exploreMapOpen"}) << word;
+            run(word);
+            EXPECT_TRUE(ctrl.mapVisible);
+            EXPECT_EQ(ctrl.log.back().text, "Map shown.") << word;
+            EXPECT_EQ(heard().effects, Lines{"exploreMapOpen"}) << word;
+        }
+    }
+
+    // Longer words go to the session, whose own aliases may still resolve them.
+    auto& ctrl = start();
+    run("qu");
+    EXPECT_EQ(ctrl.session->turns, 1);
+    EXPECT_TRUE(ctrl.pendingReturnToTitle);
+    run("maps");
+    EXPECT_EQ(ctrl.session->turns, 2);
+    EXPECT_EQ(ctrl.log.back().text, "Unknown maps.");
+    EXPECT_TRUE(ctrl.mapVisible);
+}
+
+// --- results --------------------------------------------------------------------------
+
+TEST_F(ControllerTest, MovesPickupsAndBattlesActOnTheirEvents) {
+    auto& ctrl = start();
+    run("north");
+    EXPECT_EQ(ctrl.mapLayer, MapLayer::cave);
+    Heard h = heard();
+    EXPECT_EQ(h.effects, (Lines{"exploreFootstep", "exploreRoomEnter"}));
+    EXPECT_EQ(h.music, Lines{"cave.wav"});
+    EXPECT_FALSE(ctrl.uiPulse);
+
+    run("s");  // back, no first visit: the layer still follows the player
+    EXPECT_EQ(ctrl.mapLayer, MapLayer::surface);
+    h = heard();
+    EXPECT_EQ(h.effects, Lines{"exploreFootstep"});
+    EXPECT_EQ(h.music, Lines{"surface.wav"});
+
+    run("east");
+    heard();
+    run("take all");
+    ASSERT_TRUE(ctrl.uiPulse);
+    EXPECT_EQ(ctrl.uiPulse->itemId, "lantern");  // the later of the two pickups
+    EXPECT_EQ(ctrl.uiPulse->goldDelta, std::nullopt);
+    EXPECT_EQ(ctrl.uiPulse->serial, 1);
+    EXPECT_EQ(ctrl.pulseSerial, 1);
+    EXPECT_EQ(heard().effects, Lines{"explorePickup"});
+
+    run("west");
+    heard();
+    run("south");
+    EXPECT_TRUE(ctrl.encounterPending);
+    EXPECT_EQ(heard().effects, (Lines{"exploreFootstep", "exploreRoomEnter", "combatBattleStart"}));
+    const std::size_t logSize = ctrl.log.size();
+    run("north");
+    EXPECT_EQ(ctrl.log.size(), logSize);
+}
+
+TEST_F(ControllerTest, AResultsEventsAreAppliedInOrder) {
+    auto& ctrl = start();
+    const std::size_t logSize = ctrl.log.size();
+    ctrl.encounterPending = true;
+    DialogueResult talk{"hermit", "🧙", {}};
+    ctrl.handleResult(CommandResult::ok(" \n ",
+                                        {GameEvent::goldChanged(5), GameEvent::itemPicked("coin"),
+                                         GameEvent::goldChanged(-5), GameEvent::battleEnded(),
+                                         GameEvent::returnToTitle(), GameEvent::gameOverEvent()},
+                                        talk),
+                      false);
+    EXPECT_EQ(ctrl.log.size(), logSize);  // a blank message adds no line
+    ASSERT_TRUE(ctrl.uiPulse);
+    EXPECT_EQ(ctrl.uiPulse->itemId, "coin");
+    EXPECT_EQ(ctrl.uiPulse->goldDelta, 0);  // +5 and -5 still pulse
+    EXPECT_EQ(ctrl.uiPulse->serial, 1);
+    EXPECT_FALSE(ctrl.encounterPending);
+    EXPECT_TRUE(ctrl.pendingReturnToTitle);
+    EXPECT_EQ(ctrl.pendingEnding, EndingKind::gameOver);
+    ASSERT_TRUE(ctrl.activeDialogue);
+    EXPECT_EQ(ctrl.activeDialogue->dialogue, talk);
+    EXPECT_GE(notified, 1);
+
+    ctrl.handleResult(CommandResult::ok("Quiet."), false);
+    EXPECT_EQ(ctrl.uiPulse->serial, 1);  // nothing picked, no gold: no new pulse
+    EXPECT_EQ(ctrl.log.back().text, "Quiet.");
+
+    ctrl.pulseGoldDelta(-3);
+    EXPECT_EQ(ctrl.uiPulse->itemId, std::nullopt);
+    EXPECT_EQ(ctrl.uiPulse->goldDelta, -3);
+    EXPECT_EQ(ctrl.uiPulse->serial, 2);
+
+    ctrl.clearActiveDialogue();
+    EXPECT_FALSE(ctrl.activeDialogue);
+    const int n = notified;
+    ctrl.clearActiveDialogue();
+    EXPECT_EQ(notified, n);
+}
+
+TEST_F(ControllerTest, TheMainWinIsAnnouncedOncePerGameAcrossSaves) {
+    auto& ctrl = start();
+    ctrl.session->invAdd("magic_gem");
+    ctrl.session->monster("dragon_whelp")->alive = false;
+    run("up");
+    run("use magic_gem");
+    ASSERT_TRUE(ctrl.session->won);
+    EXPECT_EQ(ctrl.pendingEnding, EndingKind::mainClear);
+    EXPECT_TRUE(unlocked("ending_main"));
+    EXPECT_EQ(count("\nThe tower is yours."), 1);
+    EXPECT_EQ(ctrl.log.back().text, "Keep exploring.");
+
+    ctrl.consumePendingEnding();
+    run("look");
+    EXPECT_EQ(ctrl.pendingEnding, EndingKind::none);
+    EXPECT_EQ(count("\nThe tower is yours."), 1);
+
+    auto& next = start();
+    ASSERT_TRUE(next.continueGame(*next.activeSlot));
+    run("look");
+    EXPECT_EQ(count("\nThe tower is yours."), 0);
+    EXPECT_EQ(next.pendingEnding, EndingKind::none);
+}
+
+TEST_F(ControllerTest, NewGamePlusCountsOnlyForItsExactWordsAfterAWin) {
+    struct Case {
+        const char* text;
+        bool wonBefore;
+        bool counted;
+    };
+    const Case cases[] = {
+        {"ng+", false, false},
+        {" NG+ ", true, true},
+        {"ngplus", true, true},
+        {"newg", true, false},        // an abbreviation the session still resolves
+        {"ngplus now", true, false},  // further words
+    };
+    for (const auto& cs : cases) {
+        newAchievementStore();
+        auto& ctrl = start();
+        ctrl.session->siteWon = cs.wonBefore;
+        run(cs.text);
+        EXPECT_EQ(unlocked("ng_plus"), cs.counted) << cs.text;
+        EXPECT_EQ(ctrl.session->ngCycle, cs.wonBefore ? 1 : 0) << cs.text;
+    }
+}
+
+TEST_F(ControllerTest, DeathOutsideAFightRevivesAndLeavesTheGameOverPending) {
+    auto& ctrl = start();
+    run("east");
+    ctrl.session->score = 30;
+    ctrl.session->playerHp = 0;
+    run("look");
+    EXPECT_EQ(ctrl.session->playerHp, ctrl.session->playerMaxHp);
+    EXPECT_EQ(ctrl.session->currentRoomId, "forest_entrance");
+    EXPECT_EQ(ctrl.session->score, 0);
+    EXPECT_EQ(ctrl.pendingEnding, EndingKind::gameOver);
+    EXPECT_EQ(ctrl.log.back().text, "\nYou wake, 100 points poorer.");
+    EXPECT_EQ((*saved(0))["playerHp"], 60);
+
+    // Winning and dying in one result: the game over comes last.
+    ctrl.pendingEnding = EndingKind::none;
+    ctrl.session->won = true;
+    ctrl.session->playerHp = -4;
+    ctrl.handleResult(CommandResult::ok("Both."), false);
+    EXPECT_EQ(ctrl.pendingEnding, EndingKind::gameOver);
+    EXPECT_TRUE(unlocked("ending_main"));
+}
+
+// --- autosave ------------------------------------------------------------------------------
+
+TEST_F(ControllerTest, TheAutosaveChoosesItsSlotAndKeepsIt) {
+    struct Case {
+        const char* name;
+        std::optional<int> stored;
+        std::vector<int> occupied;
+        int chosen;
+    };
+    const Case cases[] = {
+        {"the active slot", 5, {1}, 5},
+        {"the only occupied slot", std::nullopt, {3}, 3},
+        {"no slot occupied", std::nullopt, {}, 0},
+        {"several occupied", std::nullopt, {0, 1, 4}, 2},
+        {"all eight occupied", std::nullopt, {0, 1, 2, 3, 4, 5, 6, 7}, 0},
+        {"stored active slot out of range", 9, {6}, 6},
+    };
+    for (const auto& cs : cases) {
+        saves = std::make_shared<MemoryPreferenceStore>();
+        for (int slot : cs.occupied) occupy(slot);
+        if (cs.stored) saves->setInt("vorn_vezaz_active_slot", *cs.stored);
+        auto& ctrl = start();
+        EXPECT_EQ(ctrl.occupiedCount(), static_cast<int>(cs.occupied.size())) << cs.name;
+        run("look");
+        EXPECT_EQ(ctrl.activeSlot, cs.chosen) << cs.name;
+        EXPECT_EQ(storedActive(), cs.chosen) << cs.name;
+        for (int slot = 0; slot < 8; ++slot) {
+            const auto doc = saved(slot);
+            if (slot == cs.chosen) {
+                ASSERT_TRUE(doc) << cs.name;
+                EXPECT_EQ((*doc)["turns"], 1) << cs.name;
+            } else {
+                EXPECT_EQ(doc.has_value(), std::count(cs.occupied.begin(), cs.occupied.end(), slot) == 1) << cs.name;
+                if (doc) {
+                    EXPECT_EQ((*doc)["score"], 777) << cs.name << " slot " << slot;
+                }
+            }
+        }
+        run("look");  // the chosen slot stays
+        EXPECT_EQ((*saved(cs.chosen))["turns"], 2) << cs.name;
+    }
+}
+
+TEST_F(ControllerTest, AGameStartedInASlotOutsideTheRangeIsStillAutosaved) {
+    auto& ctrl = start();
+    ctrl.startNewGame(8);
+    EXPECT_TRUE(slotKeys().empty());
+    run("look");
+    EXPECT_EQ(slotKeys(), std::vector<int>{0});
+    EXPECT_EQ(ctrl.activeSlot, 0);
+}
+
+TEST_F(ControllerTest, NoAutosaveOrEvaluationWhileAFightIsOn) {
+    auto& ctrl = start();
+    run("south");
+    ASSERT_TRUE(ctrl.session->inCombat);
+    EXPECT_TRUE(slotKeys().empty());
+    EXPECT_FALSE(unlocked("awaken"));
+    ctrl.session->inCombat = false;  // the encounter alone still holds the save back
+    ctrl.handleResult(CommandResult::ok("Tick."), false);
+    EXPECT_TRUE(slotKeys().empty());
+    EXPECT_FALSE(unlocked("awaken"));
+
+    ctrl.session->inCombat = true;
+    ctrl.finishCombat(CombatOutcome::fled);
+    EXPECT_EQ(slotKeys(), std::vector<int>{0});
+    EXPECT_TRUE(unlocked("awaken"));
+}
+
+TEST_F(ControllerTest, AFailedAutosaveIsSwallowedAndTheEvaluationStillRuns) {
+    auto& ctrl = start();
+    saves->setFailWrites(true);
+    EXPECT_NO_THROW(run("north"));
+    EXPECT_TRUE(slotKeys().empty());
+    EXPECT_TRUE(unlocked("enter_cave"));
+    EXPECT_EQ(playGames->outbox()->leaderboard().best, 10);
+    EXPECT_FALSE(ctrl.busy);
+    run("south");
+    EXPECT_NO_THROW(enterLair());
+    EXPECT_NO_THROW(ctrl.finishCombat(CombatOutcome::fled));
+    EXPECT_NO_THROW(ctrl.prepareReturnToTitle());
+    EXPECT_TRUE(unlocked("enter_site"));
+}
+
+// --- fights and endings ------------------------------------------------------------------------
+
+TEST_F(ControllerTest, AWonFightDecidesTheEndingByTheBossesDefeated) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> defeated;
+        bool encounterGone;
+        EndingKind ending;
+        const char* achievement;
+        const char* notAchievement;
+    };
+    const Case cases[] = {
+        {"both bosses", {"dragon_whelp", "scp_001"}, false, EndingKind::siteClear, "ending_site", "ending_dragon"},
+        {"the dragon", {"dragon_whelp"}, false, EndingKind::dragonClear, "ending_dragon", "ending_site"},
+        {"encounter gone", {}, true, EndingKind::dragonClear, "ending_dragon", "ending_site"},
+    };
+    for (const auto& cs : cases) {
+        newAchievementStore();
+        auto& ctrl = start();
+        enterLair();
+        defeat(cs.defeated);
+        if (cs.encounterGone) ctrl.session->encounter.reset();  // combatMonsterId still names the dragon
+        heard();
+        ctrl.finishCombat(CombatOutcome::victory);
+        EXPECT_EQ(ctrl.pendingEnding, cs.ending) << cs.name;
+        EXPECT_TRUE(unlocked(cs.achievement)) << cs.name;
+        EXPECT_FALSE(unlocked(cs.notAchievement)) << cs.name;
+        EXPECT_TRUE(unlocked("first_victory")) << cs.name;
+        EXPECT_EQ(heard().effects, Lines{"combatVictory"}) << cs.name;
+        EXPECT_FALSE(ctrl.session->fightInProgress()) << cs.name;
+        EXPECT_FALSE(ctrl.encounterPending) << cs.name;
+        EXPECT_EQ(ctrl.uiPulse->goldDelta, 7) << cs.name;  // the dragon's gold
+        ASSERT_TRUE(saved(0)) << cs.name;
+        EXPECT_EQ((*saved(0))["currentRoomId"], "lair") << cs.name;  // saved after the fight, not at its checkpoint
+        EXPECT_EQ(count("\nThe site is quiet."), cs.ending == EndingKind::siteClear ? 1 : 0) << cs.name;
+
+        auto reward = ctrl.takeLastCombatReward();
+        ASSERT_NE(reward, nullptr) << cs.name;
+        EXPECT_EQ(reward->gold, 7) << cs.name;
+        EXPECT_EQ(ctrl.takeLastCombatReward(), nullptr) << cs.name;
+        EXPECT_EQ(ctrl.session->lastCombatReward, nullptr) << cs.name;
+
+        run("look");  // announced once
+        EXPECT_EQ(count("\nThe site is quiet."), cs.ending == EndingKind::siteClear ? 1 : 0) << cs.name;
+    }
+}
+
+TEST_F(ControllerTest, AFledFightKeepsAnEarlierEndingAndALostOneIsGameOver) {
+    auto& ctrl = start();
+    enterLair();
+    ctrl.pendingEnding = EndingKind::dragonClear;
+    ctrl.lastCombatReward = std::make_shared<CombatReward>();
+    heard();
+    ctrl.finishCombat(CombatOutcome::fled);
+    EXPECT_EQ(ctrl.pendingEnding, EndingKind::dragonClear);
+    EXPECT_EQ(ctrl.lastCombatReward, nullptr);
+    EXPECT_EQ(heard().effects, Lines{"combatFlee"});
+    EXPECT_FALSE(ctrl.session->fightInProgress());
+    EXPECT_FALSE(unlocked("first_victory"));
+
+    auto& lost = start();
+    enterLair();
+    lost.session->score = 150;
+    lost.session->playerHp = 0;
+    heard();
+    lost.finishCombat(CombatOutcome::defeat);
+    EXPECT_EQ(lost.pendingEnding, EndingKind::gameOver);
+    EXPECT_EQ(heard().effects, Lines{"combatDefeat"});
+    EXPECT_EQ(lost.session->currentRoomId, "forest_entrance");
+    EXPECT_EQ(lost.session->playerHp, lost.session->playerMaxHp);
+    EXPECT_EQ(lost.session->score, 50);
+    EXPECT_FALSE(lost.session->fightInProgress());
+    EXPECT_EQ(lost.lastCombatReward, nullptr);
+    EXPECT_EQ(count("\nYou fell."), 1);
+}
+
+TEST_F(ControllerTest, CompletingTheMainJourneyNeedsTheGemAndTheDeadDragon) {
+    struct Case {
+        const char* name;
+        bool gem, dragonDead, announced;
+        EndingKind ending;
+        Lines added;
+    };
+    const Case cases[] = {
+        {"no gem", false, true, false, EndingKind::none, {"The top waits for the gem."}},
+        {"dragon alive", true, false, false, EndingKind::none, {"The top waits for the gem."}},
+        {"gem and dead dragon", true, true, false, EndingKind::mainClear, {"\nThe gem blazes.", "Keep exploring."}},
+        {"already announced", true, true, true, EndingKind::mainClear, {}},
+    };
+    for (const auto& cs : cases) {
+        newAchievementStore();
+        auto& ctrl = start();
+        GameSession& s = *ctrl.session;
+        if (cs.gem) s.invAdd("magic_gem");
+        s.monster("dragon_whelp")->alive = !cs.dragonDead;
+        if (cs.announced) s.flags.set("main_win_announced", true);
+        const std::size_t logSize = ctrl.log.size();
+        const int score = s.score, turns = s.turns;
+        const auto visits = s.visitOrder;
+        ctrl.completeMainJourney();
+        EXPECT_EQ(s.currentRoomId, "vezaz_top") << cs.name;
+        EXPECT_TRUE(s.room("vezaz_top").visited) << cs.name;
+        EXPECT_EQ(ctrl.mapLayer, MapLayer::tower) << cs.name;
+        EXPECT_EQ(heard().music, Lines{"vezaz.wav"}) << cs.name;
+        EXPECT_EQ(logSince(logSize), cs.added) << cs.name;
+        EXPECT_EQ(ctrl.pendingEnding, cs.ending) << cs.name;
+        EXPECT_EQ(s.won, cs.ending == EndingKind::mainClear) << cs.name;
+        EXPECT_EQ(unlocked("ending_main"), cs.ending == EndingKind::mainClear) << cs.name;
+        // Only the room changes: no turn, no score, no visit, no save.
+        EXPECT_EQ(s.score, score) << cs.name;
+        EXPECT_EQ(s.turns, turns) << cs.name;
+        EXPECT_EQ(s.visitOrder, visits) << cs.name;
+        EXPECT_FALSE(s.inCombat) << cs.name;
+        EXPECT_TRUE(slotKeys().empty()) << cs.name;
+        EXPECT_EQ(notified, 1) << cs.name;
+    }
+}
+
+TEST_F(ControllerTest, ReturningToTheTitleMidFightRestoresTheCheckpointAndSaves) {
+    auto& ctrl = start();
+    run("south");
+    ASSERT_TRUE(ctrl.session->inCombat);
+    ctrl.session->playerHp = 9;
+    ctrl.session->gameOver = true;
+    ctrl.pendingEnding = EndingKind::dragonClear;
+    ctrl.lastCombatReward = std::make_shared<CombatReward>();
+    notified = 0;
+    ctrl.prepareReturnToTitle();
+    const GameSession& s = *ctrl.session;
+    EXPECT_EQ(s.currentRoomId, "forest_entrance");
+    EXPECT_EQ(s.playerHp, 60);
+    EXPECT_FALSE(s.fightInProgress());
+    EXPECT_FALSE(s.gameOver);
+    EXPECT_EQ(ctrl.pendingEnding, EndingKind::none);
+    EXPECT_FALSE(ctrl.encounterPending);
+    EXPECT_EQ(ctrl.lastCombatReward, nullptr);
+    EXPECT_GE(notified, 1);
+    const Json doc = *saved(0);
+    EXPECT_EQ(doc["currentRoomId"], "forest_entrance");
+    EXPECT_EQ(doc["playerHp"], 60);
+}
+
+TEST_F(ControllerTest, TheMapLayerCanOnlyShowALayerWithAVisitedRoom) {
+    auto& ctrl = start();
+    EXPECT_TRUE(ctrl.canViewMapLayer(MapLayer::surface));
+    EXPECT_FALSE(ctrl.canViewMapLayer(MapLayer::cave));
+    ctrl.setMapLayer(MapLayer::cave);
+    EXPECT_EQ(ctrl.mapLayer, MapLayer::surface);
+    run("north");
+    run("south");
+    heard();
+    notified = 0;
+    ctrl.setMapLayer(MapLayer::cave);
+    EXPECT_EQ(ctrl.mapLayer, MapLayer::cave);
+    EXPECT_TRUE(heard().music.empty());
+    ctrl.setMapLayer(MapLayer::cave);
+    ctrl.setMapLayer(MapLayer::site);
+    EXPECT_EQ(ctrl.mapLayer, MapLayer::cave);
+    EXPECT_EQ(notified, 1);
+}
+
+TEST_F(ControllerTest, AListenerMayEndTheControllerWhileItIsToldOfAChange) {
+    // The return to the title replaces the screen that owns the controller; it may do so
+    // from inside the notification that announced it.
+    for (const char* word : {"quit", "qu"}) {
+        start();
+        run("east");
+        c->addListener([this] {
+            if (c && c->consumePendingReturnToTitle()) c.reset();
+        });
+        run(word);
+        EXPECT_EQ(c, nullptr) << word;
+        EXPECT_EQ((*saved(0))["currentRoomId"], "clearing") << word;
+    }
+
+    start();
+    c->addListener([this] {
+        if (c && c->busy) c.reset();
+    });
+    run("east");
+    EXPECT_EQ(c, nullptr);
+
+    for (CombatOutcome outcome : {CombatOutcome::defeat, CombatOutcome::victory}) {
+        start();
+        enterLair();
+        defeat({"dragon_whelp"});
+        c->addListener([this] {
+            if (c && c->pendingEnding != EndingKind::none) c.reset();
+        });
+        c->finishCombat(outcome);
+        EXPECT_EQ(c, nullptr);
+    }
+
+    start();
+    run("south");
+    c->addListener([this] {
+        if (c && !c->session->fightInProgress()) c.reset();
+    });
+    c->prepareReturnToTitle();
+    EXPECT_EQ(c, nullptr);
+}
+
+TEST_F(ControllerTest, FightPassThroughsNotifyWhereTheFightChanged) {
+    auto& ctrl = start();
+    run("south");
+    notified = 0;
+    const std::string hero = ctrl.session->encounter->hero()->instanceId;
+    const std::string wolf = ctrl.session->encounter->enemies.at(0).instanceId;
+    EXPECT_FALSE(ctrl.submitCombatCommand("nobody#9", CombatCommand::attack(wolf)));
+    EXPECT_EQ(notified, 0);
+    EXPECT_TRUE(ctrl.previewCombatTurnOrder().empty());
+    EXPECT_TRUE(ctrl.submitCombatCommand(hero, CombatCommand::attack(wolf)));
+    EXPECT_EQ(notified, 1);
+    EXPECT_FALSE(ctrl.previewCombatTurnOrder().empty());
+    ctrl.clearPendingAllyCommands();
+    EXPECT_EQ(notified, 2);
+    EXPECT_TRUE(ctrl.previewCombatTurnOrder().empty());
+    EXPECT_FALSE(ctrl.prepareNextMeleeRound());  // no melee running, still a notification
+    EXPECT_EQ(notified, 3);
+    EXPECT_FALSE(ctrl.combatUsableItems().empty());
+    ctrl.consumeCombatItem("bread");
+    EXPECT_FALSE(ctrl.session->hasItem("bread"));
+    EXPECT_EQ(notified, 4);
+}
+
+TEST_F(ControllerTest, WithoutASessionEveryOperationAnswersNeutrally) {
+    GameController ctrl(services());
+    ctrl.isLoading = false;
+    int n = 0;
+    ctrl.addListener([&] { ++n; });
+
+    EXPECT_FALSE(ctrl.submitCombatCommand("player#0", CombatCommand::attack("wolf#0")));
+    EXPECT_FALSE(ctrl.beginMelee());
+    EXPECT_FALSE(ctrl.prepareNextMeleeRound());
+    EXPECT_FALSE(ctrl.resolveCombatRound());
+    EXPECT_TRUE(ctrl.previewCombatTurnOrder().empty());
+    EXPECT_TRUE(ctrl.combatUsableItems().empty());
+    EXPECT_TRUE(ctrl.spriteCatalog().sheets.empty());
+    EXPECT_TRUE(ctrl.statusEffectRegistry().all().empty());
+    EXPECT_EQ(ctrl.takeLastCombatReward(), nullptr);
+    EXPECT_TRUE(ctrl.canViewMapLayer(MapLayer::surface));
+    EXPECT_FALSE(ctrl.canViewMapLayer(MapLayer::cave));
+    ctrl.clearPendingAllyCommands();
+    ctrl.finishCombat(CombatOutcome::victory);
+    ctrl.reviveFromDeath();
+    ctrl.completeMainJourney();
+    ctrl.prepareReturnToTitle();
+    ctrl.persist();
+    ctrl.syncMapLayerToPlayer();
+    ctrl.setMapLayer(MapLayer::cave);
+    ctrl.handleResult(CommandResult::ok("text", {GameEvent::battleRequested("wolf", "den")}), false);
+    ctrl.executeCommand("look");
+    ctrl.toggleMap();
+    EXPECT_EQ(n, 0);
+
+    ctrl.stopMelee();
+    ctrl.requestCancelMelee();
+    ctrl.consumeCombatItem("bread");
+    EXPECT_EQ(n, 3);
+
+    EXPECT_TRUE(ctrl.log.empty());
+    EXPECT_FALSE(ctrl.encounterPending);
+    EXPECT_EQ(ctrl.pendingEnding, EndingKind::none);
+    EXPECT_EQ(ctrl.mapLayer, MapLayer::surface);
+    EXPECT_TRUE(ctrl.mapVisible);
+    EXPECT_TRUE(saves->keys().empty());
+    EXPECT_TRUE(heard().effects.empty());
+}
