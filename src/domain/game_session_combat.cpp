@@ -334,12 +334,12 @@ void GameSession::applyBossVictoryFlags(const std::vector<std::string>& handledI
     for (const auto& [id, mon] : monsters) {
         if (std::find(handledIds.begin(), handledIds.end(), id) == handledIds.end()) continue;
         if (id == "scp_breach_core" && hasItem("containment_box")) {
-            score += 50;
+            score = saturateToInt(static_cast<long long>(score) + 50);
             add(m["combat_containment_bonus"]);
         }
         if (id == "scp_001") {
             siteWon = true;
-            score += 100;
+            score = saturateToInt(static_cast<long long>(score) + 100);
             add(m["combat_site_boss_suppressed"]);
         }
         if (mon.rank == MonsterRank::boss) add(m.msg("combat_boss_defeated", {{"name", mon.name}}));
@@ -348,15 +348,16 @@ void GameSession::applyBossVictoryFlags(const std::vector<std::string>& handledI
 
 CommandResult GameSession::resolveCombatDefeat() {
     const GameMessages& m = messages();
-    std::vector<std::string> hints;
+    std::vector<std::string> hints, usedKeys;
     if (encounter) {
         for (const CombatActor& enemy : encounter->enemies) {
             const MonsterState* mon = monster(enemy.baseId);
             if (!mon || !mon->combatRules) continue;
             const auto& key = mon->combatRules->missingHintKey;
             if (mon->combatRules->hasCounter(encounter->ownedItemIds) || !key) continue;
-            const std::string text = m[*key];
-            if (std::find(hints.begin(), hints.end(), text) == hints.end()) hints.push_back(text);
+            if (std::find(usedKeys.begin(), usedKeys.end(), *key) != usedKeys.end()) continue;
+            usedKeys.push_back(*key);
+            hints.push_back(m[*key]);
         }
     }
     reviveAfterDeath();
