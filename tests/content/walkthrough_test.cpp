@@ -23,8 +23,8 @@ TEST_P(Walkthrough, ReachesEveryEndingAndANewCycle) {
     const auto failure = runner->play(mainRoute());
     ASSERT_FALSE(failure) << *failure;
     const GameSession& s = runner->session();
-    std::cout << "[" << tag << "] route played: " << runner->fightsWon() << " fights won, " << s.visitedCount()
-              << " rooms in the new cycle, score " << s.score << "\n";
+    std::cout << "[" << tag << "] route played: " << runner->fightsWon() << " fights won, score " << s.score
+              << ", now in cycle " << s.ngCycle << "\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, Walkthrough, ::testing::ValuesIn(allLanguageTags()),

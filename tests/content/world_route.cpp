@@ -214,7 +214,6 @@ u
 u
 w
 talk
-buy magic_scroll
 n
 take all
 use bag_of_holding

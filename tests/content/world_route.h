@@ -87,6 +87,9 @@ public:
     // run and is described in the returned text.
     std::optional<std::string> play(const std::vector<RouteStep>& steps, const BossCheckpoint& atBoss = {});
 
+    // Puts back the route's own source of chance after a test swapped it.
+    void useFavouredRandom() { _session->useCombatRandom(_favoured); }
+
     // Types one command. A fight it starts is fought at once and must be won.
     CommandResult type(const std::string& text);
     // The item's name in this language; throws RouteFailure for an unknown id.

@@ -1,0 +1,199 @@
+// Every translated language against the English base: the world loads, the catalogue
+// has exactly the English keys with no placeholder the code would not fill, and the
+// overlays translate texts without changing which records exist, their order or
+// any rule the game plays by.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+
+#include "shipped_assets.h"
+
+using namespace vorn;
+using namespace vorn::content;
+
+namespace {
+
+std::set<std::string> placeholdersOf(const std::string& templ) {
+    static const std::regex kPlaceholder(R"re(\{([A-Za-z_][A-Za-z0-9_]*)\})re");
+    std::set<std::string> out;
+    for (std::sregex_iterator it(templ.begin(), templ.end(), kPlaceholder), end; it != end; ++it) {
+        out.insert((*it)[1].str());
+    }
+    return out;
+}
+
+std::vector<std::string> idsOf(const Json& records) {
+    std::vector<std::string> out;
+    if (!records.is_array()) return out;
+    for (const auto& r : records) out.push_back(r.is_object() && r.contains("id") ? jsonTextForm(r["id"]) : "?");
+    return out;
+}
+
+const Json* recordById(const Json& records, const std::string& id) {
+    for (const auto& r : records) {
+        if (r.is_object() && r.contains("id") && r["id"] == id) return &r;
+    }
+    return nullptr;
+}
+
+// Keys whose values are the translator's; any other key must repeat the base value.
+const std::set<std::string> kTextKeys = {"name", "desc", "use_msg", "dialog", "title", "dialogs",
+                                         "ability_desc", "recruit_msg", "desc_parts"};
+
+std::set<std::string> keysOf(const Json& object) {
+    std::set<std::string> out;
+    if (object.is_object()) {
+        for (const auto& [k, v] : object.items()) out.insert(k);
+    }
+    return out;
+}
+
+// Differences that would make this language play differently from English.
+void compareRecord(const std::string& file, const Json& base, const Json& over, std::vector<std::string>& problems) {
+    const std::string what = file + " " + jsonTextForm(over["id"]);
+    for (const auto& [key, value] : over.items()) {
+        if (kTextKeys.count(key)) continue;
+        if (!base.contains(key) || base[key] != value) problems.push_back(what + " changes the rule field \"" + key + "\"");
+    }
+    if (over.contains("dialogs") && base.contains("dialogs") && keysOf(over["dialogs"]) != keysOf(base["dialogs"])) {
+        problems.push_back(what + " has other dialog lines than English (talks pick lines by key)");
+    }
+    if (over.contains("dialog") && base.contains("dialog") && over["dialog"].type() != base["dialog"].type()) {
+        problems.push_back(what + " changes the shape of \"dialog\"");
+    }
+    if (over.contains("desc_parts")) {
+        const Json& parts = over["desc_parts"];
+        const Json empty = Json::array();
+        const Json& baseParts = base.contains("desc_parts") ? base["desc_parts"] : empty;
+        bool same = parts.is_array() && parts.size() == baseParts.size();
+        for (std::size_t i = 0; same && i < parts.size(); ++i) {
+            const Json none;
+            const Json& a = parts[i].is_object() && parts[i].contains("when") ? parts[i]["when"] : none;
+            const Json& b = baseParts[i].is_object() && baseParts[i].contains("when") ? baseParts[i]["when"] : none;
+            same = a == b;
+        }
+        if (!same) problems.push_back(what + " has description parts whose conditions differ from English");
+    }
+}
+
+std::string listed(const std::vector<std::string>& problems) {
+    std::string out;
+    for (const auto& p : problems) out += "  - " + p + "\n";
+    return out;
+}
+
+class Translation : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        tag = GetParam();
+        hasCatalogue = std::filesystem::exists(catalogueFile(tag));
+        hasOverlay = std::filesystem::is_directory(overlayFolder(tag));
+        if (!hasCatalogue && !hasOverlay) GTEST_SKIP() << "no translation for " << tag << " yet (no catalogue, no overlay)";
+    }
+    std::string tag;
+    bool hasCatalogue = false;
+    bool hasOverlay = false;
+};
+
+}  // namespace
+
+TEST_P(Translation, WorldLoads) {
+    if (!hasOverlay) GTEST_SKIP() << "no world overlay assets/data/l10n/" << tag << "/ yet";
+    std::shared_ptr<const WorldDefinition> world;
+    try {
+        world = loadWorld(tag);
+    } catch (const std::exception& e) {
+        FAIL() << "the " << tag << " world does not load: " << e.what();
+    }
+    std::vector<std::string> unnamed;
+    for (const auto& [id, it] : world->items) {
+        if (it.name.empty()) unnamed.push_back("item " + id);
+    }
+    for (const auto& [id, r] : world->rooms) {
+        if (r.name.empty()) unnamed.push_back("room " + id);
+    }
+    EXPECT_TRUE(unnamed.empty()) << tag << " leaves names empty:\n" << listed(unnamed);
+}
+
+TEST_P(Translation, CatalogueHasTheEnglishKeysAndPlaceholders) {
+    if (!hasCatalogue) GTEST_SKIP() << "no catalogue " << GameMessages::assetPath(tag) << " yet";
+    const Json en = readJsonFile(catalogueFile("en_US"));
+    Json doc;
+    try {
+        doc = readJsonFile(catalogueFile(tag));
+    } catch (const std::exception& e) {
+        FAIL() << GameMessages::assetPath(tag) << " is not valid JSON: " << e.what();
+    }
+    ASSERT_TRUE(doc.is_object()) << GameMessages::assetPath(tag) << " must be an object of texts";
+    std::vector<std::string> problems;
+    for (const auto& [key, value] : doc.items()) {
+        if (!value.is_string()) problems.push_back("\"" + key + "\" is not a text (the game would ignore the whole file)");
+        else if (!en.contains(key)) problems.push_back("\"" + key + "\" is not an English key");
+    }
+    for (const auto& [key, value] : en.items()) {
+        if (!doc.contains(key)) {
+            problems.push_back("\"" + key + "\" is missing");
+            continue;
+        }
+        if (!doc[key].is_string()) continue;
+        const auto allowed = placeholdersOf(value.get<std::string>());
+        for (const auto& p : placeholdersOf(doc[key].get<std::string>())) {
+            if (!allowed.count(p)) problems.push_back("\"" + key + "\" uses {" + p + "}, which English does not");
+        }
+    }
+    EXPECT_TRUE(problems.empty()) << tag << " catalogue:\n" << listed(problems);
+}
+
+TEST_P(Translation, OverlaysMirrorTheBaseRecords) {
+    if (!hasOverlay) GTEST_SKIP() << "no world overlay assets/data/l10n/" << tag << "/ yet";
+    std::vector<std::string> problems;
+    for (std::string_view file : kRecordFiles) {
+        const auto path = overlayFolder(tag) / std::string(file);
+        if (!std::filesystem::exists(path)) {
+            problems.push_back(std::string(file) + " is missing (the game would show English)");
+            continue;
+        }
+        const Json base = readJsonFile(sourceRoot() / "assets/data" / std::string(file));
+        Json over;
+        try {
+            over = readJsonFile(path);
+        } catch (const std::exception& e) {
+            problems.push_back(std::string(file) + " is not valid JSON: " + e.what());
+            continue;
+        }
+        if (idsOf(over) != idsOf(base)) {
+            problems.push_back(std::string(file) + " does not list the base's record ids in the base's order");
+        }
+        for (const auto& record : over) {
+            if (!record.is_object() || !record.contains("id")) continue;
+            if (const Json* b = recordById(base, jsonTextForm(record["id"]))) {
+                compareRecord(std::string(file), *b, record, problems);
+            }
+        }
+    }
+    EXPECT_TRUE(problems.empty()) << tag << " overlays:\n" << listed(problems);
+}
+
+TEST_P(Translation, StatusEffectsKeepTheBaseNumbers) {
+    if (!hasOverlay) GTEST_SKIP() << "no world overlay assets/data/l10n/" << tag << "/ yet";
+    const auto path = overlayFolder(tag) / "status_effects.json";
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << tag << " has no status_effects.json; the base file serves";
+    const Json base = readJsonFile(sourceRoot() / "assets/data/status_effects.json");
+    const Json over = readJsonFile(path);
+    ASSERT_EQ(idsOf(over), idsOf(base)) << tag << " status effects must list the base ids in the base order";
+    std::vector<std::string> problems;
+    for (std::size_t i = 0; i < base.size(); ++i) {
+        // The whole file replaces the base, so every value but the name and emoji must repeat it.
+        Json a = base[i], b = over[i];
+        for (const char* text : {"name", "emoji"}) {
+            a.erase(text);
+            b.erase(text);
+        }
+        if (a != b) problems.push_back(jsonTextForm(base[i]["id"]) + ": " + b.dump() + " instead of " + a.dump());
+    }
+    EXPECT_TRUE(problems.empty()) << tag << " status_effects.json:\n" << listed(problems);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, Translation, ::testing::ValuesIn(otherLanguageTags()),
+                         [](const auto& info) { return info.param; });
