@@ -152,6 +152,9 @@ bool GameController::continueGame(int slot) {
         saveRepository.setActiveSlot(slot);
         session = createSession(false);
         session->applySaveJson(*doc);
+        // Revival clears the flag at once, so a saved game is never over; an edited one
+        // must not leave the gate refusing every command.
+        session->gameOver = false;
         log.clear();
         pendingEnding = EndingKind::none;
         encounterPending = false;
@@ -211,7 +214,11 @@ void GameController::executeCommand(const std::string& text) {
         ~BusyGuard() {
             if (!*alive) return;
             c->busy = false;
-            c->notify();
+            // A destructor must not throw; the command's own failure is what the caller sees.
+            try {
+                c->notify();
+            } catch (...) {
+            }
         }
     } guard{this, alive};
 
