@@ -111,24 +111,20 @@ WorldDefinition WorldRepository::loadFromAssets() const {
     const auto rooms = loadMergedRecords("rooms.json");
 
     WorldDefinition world;
-    for (const auto& rec : items) {
-        auto item = ItemDefinition::fromJson(rec);
-        { std::string key = item.id; world.items.set(key, std::move(item)); }
-    }
-    for (const auto& rec : monsters) {
-        auto m = MonsterState::fromJson(rec);
-        { std::string key = m.id; world.monsters.set(key, std::move(m)); }
-    }
-    for (const auto& rec : npcs) {
-        auto n = NpcState::fromJson(rec);
-        { std::string key = n.id; world.npcs.set(key, std::move(n)); }
-    }
+    // The id is copied before the record is moved into its table.
+    auto put = [](auto& table, auto record) {
+        const std::string id = record.id;
+        table.set(id, std::move(record));
+    };
+    for (const auto& rec : items) put(world.items, ItemDefinition::fromJson(rec));
+    for (const auto& rec : monsters) put(world.monsters, MonsterState::fromJson(rec));
+    for (const auto& rec : npcs) put(world.npcs, NpcState::fromJson(rec));
     for (const auto& rec : companions) {
         auto c = CompanionState::fromJson(rec);
         if (c.npcId) {
             if (const NpcState* npc = world.npcs.find(*c.npcId)) c = c.withNpcAppearance(*npc);
         }
-        { std::string key = c.id; world.companions.set(key, std::move(c)); }
+        put(world.companions, std::move(c));
     }
     std::vector<RoomMapSource> placements;
     placements.reserve(rooms.size());
@@ -136,7 +132,7 @@ WorldDefinition WorldRepository::loadFromAssets() const {
         auto room = RoomState::fromJson(rec);
         auto map = rec.find("map");
         placements.push_back({room.emoji, room.id, map == rec.end() || map->is_null() ? nullptr : &*map});
-        { std::string key = room.id; world.rooms.set(key, std::move(room)); }
+        put(world.rooms, std::move(room));
     }
     world.mapMeta = buildMapMetaFromRooms(placements);
 
