@@ -278,6 +278,19 @@ bool CombatEngine::_rollPlayerMiss(const CombatEncounter& encounter, const Comba
     return true;
 }
 
+CombatActor* CombatEngine::_strikeTarget(CombatEncounter& encounter, const CombatActor& actor,
+                                         const CombatCommand& command, Steps& steps) {
+    if (!command.targetId) return nullptr;
+    CombatActor* target = encounter.actorById(*command.targetId);
+    if (!target || !target->alive) return nullptr;
+    // Only an ally striking an enemy can miss: the counter rules belong to monsters.
+    if (actor.side == CombatSide::ally && target->side == CombatSide::enemy &&
+        _rollPlayerMiss(encounter, actor, *target, steps)) {
+        return nullptr;
+    }
+    return target;
+}
+
 bool CombatEngine::_isCriticalHit(int roll, int sides) {
     if (roll == sides) return true;
     return _random->nextDouble() < kCritBelow;
@@ -344,13 +357,8 @@ CombatActionStep CombatEngine::_hitStep(CombatActionKind kind, const CombatActor
 
 void CombatEngine::_resolveAttack(CombatEncounter& encounter, CombatActor& actor, const CombatCommand& command,
                                   Steps& steps) {
-    if (!command.targetId) return;
-    CombatActor* target = encounter.actorById(*command.targetId);
-    if (!target || !target->alive) return;
-    if (actor.side == CombatSide::ally && target->side == CombatSide::enemy &&
-        _rollPlayerMiss(encounter, actor, *target, steps)) {
-        return;
-    }
+    CombatActor* target = _strikeTarget(encounter, actor, command, steps);
+    if (!target) return;
     const int roll = _random->rollDice(kAttackDie);
     const std::int64_t raw = std::int64_t(CombatStats::effectiveAttack(actor, _statusEffects)) + roll / 2;
     int x = _applyDefense(raw, *target);
@@ -384,13 +392,8 @@ void CombatEngine::_resolveSkill(CombatEncounter& encounter, CombatActor& actor,
         return;
     }
 
-    if (!command.targetId) return;
-    CombatActor* target = encounter.actorById(*command.targetId);
-    if (!target || !target->alive) return;
-    if (actor.side == CombatSide::ally && target->side == CombatSide::enemy &&
-        _rollPlayerMiss(encounter, actor, *target, steps)) {
-        return;
-    }
+    CombatActor* target = _strikeTarget(encounter, actor, command, steps);
+    if (!target) return;
     const int roll = _random->rollDice(kSkillDie);
     std::int64_t b = std::int64_t(CombatStats::effectiveAttack(actor, _statusEffects)) + roll;
     if (actor.role == CompanionRole::mage) {
@@ -417,10 +420,8 @@ void CombatEngine::_resolveSkill(CombatEncounter& encounter, CombatActor& actor,
 
 void CombatEngine::_resolveHeroChargeSkill(CombatEncounter& encounter, CombatActor& actor,
                                            const CombatCommand& command, Steps& steps) {
-    if (!command.targetId) return;
-    CombatActor* target = encounter.actorById(*command.targetId);
-    if (!target || !target->alive) return;
-    if (_rollPlayerMiss(encounter, actor, *target, steps)) return;
+    CombatActor* target = _strikeTarget(encounter, actor, command, steps);
+    if (!target) return;
     const int base = _applyDefense(CombatStats::effectiveAttack(actor, _statusEffects), *target);
     const double power = command.chargePower.value_or(CombatChargePower::kDefaultPower);
     const ChargeBand band = CombatChargePower::band(power);

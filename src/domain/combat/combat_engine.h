@@ -126,6 +126,9 @@ private:
     static int _itemHealAmount(const std::string& itemId);
 
     const CombatRuleModifiers* _enemyRuleMods(const CombatEncounter& encounter, const CombatActor& actor) const;
+    // The living target of a strike, or none when it is gone or the strike missed.
+    CombatActor* _strikeTarget(CombatEncounter& encounter, const CombatActor& actor, const CombatCommand& command,
+                               Steps& steps);
     bool _rollPlayerMiss(const CombatEncounter& encounter, const CombatActor& attacker, const CombatActor& target,
                          Steps& steps);
     bool _isCriticalHit(int roll, int sides);
