@@ -39,8 +39,12 @@ std::filesystem::path DirectoryAssetBundle::defaultRoot() {
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) {
+        // A build folder or a portable copy keeps assets/ beside the executable;
+        // an installed tree keeps it in share/vorn_vovaz beside bin/.
         auto dir = exe.parent_path();
         if (std::filesystem::is_directory(dir / "assets", ec)) return dir;
+        auto shared = dir.parent_path() / "share" / "vorn_vovaz";
+        if (std::filesystem::is_directory(shared / "assets", ec)) return shared;
     }
 #ifdef VORN_ASSET_ROOT
     return std::filesystem::path(VORN_ASSET_ROOT);

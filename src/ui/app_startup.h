@@ -1,0 +1,31 @@
+#pragma once
+// Start-up, in its fixed order: the process-wide services over one preference
+// store, audio, the language against the system's languages, the window
+// requests a desktop answers with nothing, the local achievements, and the
+// window. main() runs it over the real store, audio and locales; tests run it
+// over a memory store and a fake audio backend.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "l10n/locale_tag.h"
+
+namespace vorn {
+
+class AudioBackend;
+class PreferenceStore;
+class VornApp;
+
+struct StartupConfig {
+    std::shared_ptr<PreferenceStore> store;       // none: the player's file store
+    std::shared_ptr<AudioBackend> audioBackend;   // none: the Qt backend
+    std::optional<std::vector<PlatformLocale>> systemLocales;  // none: the system's
+    std::filesystem::path bundleRoot;             // empty: beside the executable
+};
+
+// Needs a running QApplication. `trace`, when given, receives the steps' names in order.
+std::unique_ptr<VornApp> startApplication(StartupConfig config, std::vector<std::string>* trace = nullptr);
+
+}  // namespace vorn

@@ -1,0 +1,379 @@
+#include "ui/components/game_button.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVariantAnimation>
+
+#include "services/audio/game_audio_service.h"
+#include "support/clamp.h"
+#include "ui/components/game_text.h"
+#include "ui/components/picture_cache.h"
+#include "ui/game_ui_theme.h"
+#include "ui/layout/landscape_layout.h"
+#include "ui/ui_timing.h"
+
+namespace vorn {
+
+namespace {
+
+constexpr const char* kRedButton = "assets/ui/button_red.png";
+const QRect kButtonCentre(12, 8, 24, 8);
+
+TextStyle labelStyle(double size) {
+    TextStyle s;
+    s.size = size;
+    s.weight = 700;
+    s.lineHeight = 1.05;
+    s.maxLines = 2;
+    return s;
+}
+
+TextStyle subLabelStyle(double size) {
+    TextStyle s;
+    s.size = size;
+    s.weight = 500;
+    s.lineHeight = 1.0;
+    s.maxLines = 1;
+    return s;
+}
+
+}  // namespace
+
+double fitFontSize(const QString& text, double maxHeight, double maxWidth, double startSize) {
+    if (!(maxWidth > 0) || !(maxHeight > 0)) return 7;
+    for (double c = startSize; c >= 7 - 1e-9; c -= 0.5) {
+        const auto r = measureText(text, subLabelStyle(c), maxWidth);
+        if (!r.overflowed && r.size.height() <= maxHeight + 1e-9) return c;
+    }
+    return 7;
+}
+
+ButtonLabelSizes fitButtonLabels(const QString& label, const std::optional<QString>& subLabel, double maxSize,
+                                 double availableHeight, double availableWidth, double minSize, double subMaxSize) {
+    if (availableWidth > 0 && availableHeight > 0) {
+        const double budget = availableHeight - 4;
+        // First look for a size at which the label shows whole (no word cut,
+        // no ellipsis); only when there is none may a word break or the text end in "…".
+        for (const bool wholeWords : {true, false}) {
+            for (double s = maxSize; s >= minSize - 1e-9; s -= 0.5) {
+                TextStyle style = labelStyle(s);
+                style.breakWords = !wholeWords;
+                const auto laid = measureText(label, style, availableWidth);
+                if (wholeWords && laid.overflowed) continue;
+                const double L = laid.size.height();
+                if (!subLabel) {
+                    if (L <= budget + 1e-9) return {s, std::nullopt};
+                    continue;
+                }
+                const double room = std::max(availableHeight - L, 7.0);
+                const double u = fitFontSize(*subLabel, room, availableWidth, std::min(subMaxSize, room));
+                const double S = measureText(*subLabel, subLabelStyle(u), availableWidth).size.height();
+                if (L + S <= budget + 1e-9) return {s, u};
+            }
+        }
+    }
+    return {minSize, subLabel ? std::optional<double>(7) : std::nullopt};
+}
+
+GameButtonMetrics GameButtonMetrics::forHeight(double h, bool narrow) {
+    GameButtonMetrics m{};
+    m.maxLabel = narrow ? totalClamp(0.34 * h, 11.0, 16.0) : totalClamp(0.34 * h, 10.0, 18.0);
+    m.minLabel = narrow ? 10 : 9;
+    m.maxSubLabel = totalClamp(0.22 * h, 8.0, 12.0);
+    if (h >= 36) { m.padH = 8; m.padV = 6; }
+    else if (h >= 28) { m.padH = 6; m.padV = 4; }
+    else { m.padH = 4; m.padV = 2; }
+    return m;
+}
+
+// --------------------------------------------------------------------------------------
+
+PressableBase::PressableBase(QWidget* parent) : QAbstractButton(parent) {
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_Hover, false);
+    connect(this, &QAbstractButton::pressed, this, [this] {
+        if (isActive()) animateScale(0.96);
+        update();
+    });
+    connect(this, &QAbstractButton::released, this, [this] {
+        animateScale(1.0);
+        update();
+    });
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (!isActive()) return;
+        // The action may take this button's page away; keep the callable alive.
+        auto fn = _onPressed;
+        GameAudioService::instance().playUiClick();
+        fn();
+    });
+    refreshActive();
+}
+
+void PressableBase::setOnPressed(std::function<void()> fn) {
+    _onPressed = std::move(fn);
+    refreshActive();
+}
+
+void PressableBase::setActiveEnabled(bool enabled) {
+    _enabled = enabled;
+    refreshActive();
+}
+
+void PressableBase::refreshActive() {
+    setEnabled(isActive());
+    update();
+}
+
+bool PressableBase::event(QEvent* e) {
+    return QAbstractButton::event(e);
+}
+
+void PressableBase::animateScale(double to) {
+    if (!_scaleAnim) {
+        _scaleAnim = new QVariantAnimation(this);
+        _scaleAnim->setEasingCurve(QEasingCurve::OutCubic);
+        connect(_scaleAnim, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+            _scale = v.toDouble();
+            update();
+        });
+    }
+    _scaleAnim->stop();
+    const int ms = ui::scaledMs(80);
+    if (ms <= 0) {
+        _scale = to;
+        update();
+        return;
+    }
+    _scaleAnim->setDuration(ms);
+    _scaleAnim->setStartValue(_scale);
+    _scaleAnim->setEndValue(to);
+    _scaleAnim->start();
+}
+
+void PressableBase::paintPressTransform(QPainter& p) const {
+    if (!isActive()) p.setOpacity(0.5);
+    if (_scale != 1.0) {
+        const QPointF c = QRectF(rect()).center();
+        p.translate(c);
+        p.scale(_scale, _scale);
+        p.translate(-c);
+    }
+}
+
+// --------------------------------------------------------------------------------------
+
+GameButton::GameButton(QWidget* parent) : PressableBase(parent) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+GameButton::GameButton(const QString& label, const std::optional<QString>& subLabel, std::function<void()> onPressed,
+                       QWidget* parent)
+    : GameButton(parent) {
+    setLabel(label);
+    setSubLabel(subLabel);
+    setOnPressed(std::move(onPressed));
+}
+
+void GameButton::setLabel(const QString& label) {
+    _label = label;
+    setAccessibleName(label);
+    _fitCache.reset();
+    update();
+}
+
+void GameButton::setSubLabel(const std::optional<QString>& subLabel) {
+    _subLabel = subLabel;
+    _fitCache.reset();
+    update();
+}
+
+void GameButton::setLeading(QWidget* leading) {
+    _leading = leading;
+    if (_leading) {
+        _leading->setParent(this);
+        _leading->setAttribute(Qt::WA_TransparentForMouseEvents);
+        _leading->show();
+    }
+    _fitCache.reset();
+    resizeEvent(nullptr);
+}
+
+void GameButton::setImageAsset(const std::optional<QString>& asset) { _imageAsset = asset; update(); }
+void GameButton::setDanger(bool danger) { _danger = danger; update(); }
+void GameButton::setNarrowLabelRange(bool narrow) { _narrow = narrow; _fitCache.reset(); update(); }
+void GameButton::setNineSlice(bool nineSlice) { _nineSlice = nineSlice; update(); }
+void GameButton::setLabelColor(std::optional<QColor> c) { _labelColor = c; update(); }
+void GameButton::setSubLabelColor(std::optional<QColor> c) { _subLabelColor = c; update(); }
+void GameButton::setSemanticsLabel(const QString& label) { setAccessibleName(label); }
+
+void GameButton::setButtonHeight(double h) {
+    _height = h;
+    setFixedHeight(std::max(1, px(h)));
+    _fitCache.reset();
+    updateGeometry();
+}
+
+QSize GameButton::sizeHint() const {
+    const double h = _height > 0 ? _height : 40;
+    return QSize(px(h * 2.6), px(h));
+}
+
+QRectF GameButton::textArea() const {
+    const auto m = GameButtonMetrics::forHeight(height(), _narrow);
+    QRectF area = QRectF(rect()).adjusted(m.padH, m.padV, -m.padH, -m.padV);
+    if (_leading) {
+        const double side = std::min(height() - 2 * m.padV, 28.0);
+        area.setLeft(area.left() + side + 6);
+    }
+    return area;
+}
+
+void GameButton::resizeEvent(QResizeEvent*) {
+    _fitCache.reset();
+    if (_leading) {
+        const auto m = GameButtonMetrics::forHeight(height(), _narrow);
+        const double side = std::max(0.0, std::min(height() - 2 * m.padV, 28.0));
+        _leading->setGeometry(px(m.padH), px((height() - side) / 2), px(side), px(side));
+    }
+}
+
+ButtonLabelSizes GameButton::currentSizes() const {
+    const QRectF area = textArea();
+    if (_fitCache && _fitFor == area.size()) return *_fitCache;
+    const auto m = GameButtonMetrics::forHeight(height(), _narrow);
+    _fitCache = fitButtonLabels(_label, _subLabel, m.maxLabel, area.height(), std::max(area.width(), 0.0),
+                                m.minLabel, m.maxSubLabel);
+    _fitFor = area.size();
+    return *_fitCache;
+}
+
+void GameButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    paintPressTransform(p);
+    const auto& skin = GameUiTheme::of(this);
+    const QRectF box = QRectF(rect());
+    const QString fallback = QString::fromLatin1(_danger ? kRedButton : skin.button);
+    QString asset = _imageAsset ? *_imageAsset : fallback;
+    auto& cache = PictureCache::instance();
+    bool nine = _nineSlice;
+    if (!cache.has(asset)) {
+        asset = fallback;
+        nine = true;
+    }
+    const QPixmap& pic = cache.picture(asset);
+    if (!pic.isNull()) {
+        if (nine) {
+            p.drawPixmap(QPointF(0, 0), cache.nineSlice(asset, size(), kButtonCentre));
+        } else {
+            p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+            p.drawPixmap(box, pic, QRectF(pic.rect()));
+        }
+    }
+    if (isDown() && isActive()) {
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(box, 4, 4);
+        p.fillPath(path, QColor(0, 0, 0, 46));
+    }
+    const QRectF area = textArea();
+    if (area.width() <= 0 || area.height() <= 0) return;
+    const auto sizes = currentSizes();
+    TextStyle ls = labelStyle(sizes.labelSize);
+    ls.color = _labelColor.value_or(argb(skin.labelDark));
+    ls.shadowColor = QColor(0, 0, 0, 140);
+    ls.shadowOffset = {0, 1};
+    ls.shadowBlur = 1.5;
+    const Qt::Alignment h = _leading ? Qt::AlignLeft : Qt::AlignHCenter;
+    ls.align = h | Qt::AlignTop;
+    const auto lm = measureText(_label, ls, area.width());
+    double total = lm.size.height();
+    TextStyle ss;
+    TextLayoutResult sm;
+    if (_subLabel && sizes.subLabelSize) {
+        ss = subLabelStyle(*sizes.subLabelSize);
+        ss.color = _subLabelColor.value_or(argb(skin.labelSecondary));
+        ss.shadowColor = QColor(0, 0, 0, 115);
+        ss.shadowBlur = 1;
+        ss.align = h | Qt::AlignTop;
+        sm = measureText(*_subLabel, ss, area.width());
+        total += sm.size.height();
+    }
+    // The column is scaled down, never up, to fit the area.
+    const double scale = total > area.height() && total > 0 ? area.height() / total : 1.0;
+    p.save();
+    const double top = area.top() + (area.height() - total * scale) / 2;
+    p.translate(area.left(), top);
+    p.scale(scale, scale);
+    const double w = area.width() / scale;
+    drawText(p, QRectF(0, 0, w, lm.size.height()), _label, ls);
+    if (_subLabel && sizes.subLabelSize) drawText(p, QRectF(0, lm.size.height(), w, sm.size.height()), *_subLabel, ss);
+    p.restore();
+}
+
+// --------------------------------------------------------------------------------------
+
+GameIconButton::GameIconButton(double size, QWidget* parent) : PressableBase(parent), _side(size) {
+    setFixedSize(std::max(1, px(size)), std::max(1, px(size)));
+}
+
+void GameIconButton::setSide(double size) {
+    _side = size;
+    setFixedSize(std::max(1, px(size)), std::max(1, px(size)));
+}
+
+QSize GameIconButton::sizeHint() const { return QSize(px(_side), px(_side)); }
+void GameIconButton::setImageAsset(const std::optional<QString>& asset) { _imageAsset = asset; update(); }
+
+void GameIconButton::setIconText(const QString& text, double fraction, QColor color) {
+    _iconText = text;
+    _iconFraction = fraction;
+    _iconColor = color;
+    update();
+}
+
+void GameIconButton::setIconPainter(std::function<void(QPainter&, const QRectF&)> painter) {
+    _iconPainter = std::move(painter);
+    update();
+}
+
+void GameIconButton::setSemanticsLabel(const QString& label) { setAccessibleName(label); }
+
+void GameIconButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    paintPressTransform(p);
+    const auto& skin = GameUiTheme::of(this);
+    const QString asset = _imageAsset ? *_imageAsset : QString::fromLatin1(skin.roundButton);
+    const QRectF box = QRectF(rect());
+    const QPixmap pm = PictureCache::instance().scaled(asset, size(), true, Qt::KeepAspectRatio);
+    if (!pm.isNull()) {
+        p.drawPixmap(QPointF((width() - pm.width()) / 2.0, (height() - pm.height()) / 2.0), pm);
+    }
+    if (isDown() && isActive()) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 46));
+        p.drawEllipse(box);
+    }
+    if (_iconPainter) {
+        _iconPainter(p, box);
+    } else if (!_iconText.isEmpty()) {
+        const double glyph = _side * _iconFraction;
+        if (isEmojiGrapheme(_iconText)) {
+            drawEmojiIcon(p, box, _iconText, glyph);
+            return;
+        }
+        TextStyle s;
+        s.size = glyph;
+        s.lineHeight = 1.0;
+        s.color = _iconColor;
+        s.align = Qt::AlignCenter;
+        s.maxLines = 1;
+        drawText(p, box, _iconText, s, true);
+    }
+}
+
+}  // namespace vorn

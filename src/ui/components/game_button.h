@@ -1,0 +1,125 @@
+#pragma once
+// The two buttons of every screen, drawn from the skin's pixel art: a labelled
+// button (localised label, optional small English sub-label under it) and a
+// round picture button. Both press down, dim while inactive and, on a tap,
+// play the interface click before the caller's action. Neither takes keyboard
+// focus, so a key press never lands on a button under an overlay.
+#include <functional>
+#include <optional>
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QString>
+
+class QVariantAnimation;
+
+namespace vorn {
+
+struct ButtonLabelSizes {
+    double labelSize = 0;
+    std::optional<double> subLabelSize;
+};
+
+// Largest label size (and sub-label size) at which both fit the area, searched
+// downwards in half-pixel steps.
+ButtonLabelSizes fitButtonLabels(const QString& label, const std::optional<QString>& subLabel, double maxSize,
+                                 double availableHeight, double availableWidth, double minSize, double subMaxSize);
+double fitFontSize(const QString& text, double maxHeight, double maxWidth, double startSize);
+
+struct GameButtonMetrics {
+    double maxLabel, minLabel, maxSubLabel;
+    double padH, padV;
+    static GameButtonMetrics forHeight(double h, bool narrow);
+};
+
+class PressableBase : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit PressableBase(QWidget* parent);
+    void setOnPressed(std::function<void()> fn);
+    void setActiveEnabled(bool enabled);
+    bool isActive() const { return _enabled && static_cast<bool>(_onPressed); }
+    double pressScale() const { return _scale; }
+
+protected:
+    void refreshActive();
+    bool event(QEvent* e) override;
+    void paintPressTransform(class QPainter& p) const;
+
+private:
+    void animateScale(double to);
+    std::function<void()> _onPressed;
+    bool _enabled = true;
+    double _scale = 1.0;
+    QVariantAnimation* _scaleAnim = nullptr;
+};
+
+class GameButton : public PressableBase {
+    Q_OBJECT
+public:
+    explicit GameButton(QWidget* parent = nullptr);
+    GameButton(const QString& label, const std::optional<QString>& subLabel, std::function<void()> onPressed,
+               QWidget* parent = nullptr);
+
+    void setLabel(const QString& label);
+    void setSubLabel(const std::optional<QString>& subLabel);
+    void setLeading(QWidget* leading);  // the caller's small square element (an item icon)
+    void setImageAsset(const std::optional<QString>& asset);
+    void setDanger(bool danger);
+    void setNarrowLabelRange(bool narrow);
+    void setNineSlice(bool nineSlice);
+    void setLabelColor(std::optional<QColor> c);
+    void setSubLabelColor(std::optional<QColor> c);
+    void setSemanticsLabel(const QString& label);
+    // A fixed height in logical pixels; the width follows the layout unless fixed too.
+    void setButtonHeight(double h);
+
+    const QString& label() const { return _label; }
+    ButtonLabelSizes currentSizes() const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    QRectF textArea() const;
+    QString _label;
+    std::optional<QString> _subLabel;
+    QWidget* _leading = nullptr;
+    std::optional<QString> _imageAsset;
+    bool _danger = false;
+    bool _narrow = false;
+    bool _nineSlice = true;
+    std::optional<QColor> _labelColor, _subLabelColor;
+    double _height = 0;
+    mutable std::optional<ButtonLabelSizes> _fitCache;
+    mutable QSizeF _fitFor;
+};
+
+class GameIconButton : public PressableBase {
+    Q_OBJECT
+public:
+    explicit GameIconButton(double size, QWidget* parent = nullptr);
+    void setImageAsset(const std::optional<QString>& asset);
+    // The centred icon: a glyph (emoji or symbol) at a fraction of the side...
+    void setIconText(const QString& text, double fraction, QColor color);
+    // ...or painted by the caller into the icon's box.
+    void setIconPainter(std::function<void(QPainter&, const QRectF&)> painter);
+    void setSemanticsLabel(const QString& label);
+    void setSide(double size);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    double _side;
+    std::optional<QString> _imageAsset;
+    QString _iconText;
+    double _iconFraction = 0.5;
+    QColor _iconColor;
+    std::function<void(QPainter&, const QRectF&)> _iconPainter;
+};
+
+}  // namespace vorn

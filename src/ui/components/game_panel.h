@@ -1,0 +1,149 @@
+#pragma once
+// The framed blocks every screen is built of, and the small controls drawn on
+// art: panels, the title banner, outlined text, the little picture bar, an
+// item's icon and an opacity fade that always runs at full length.
+#include <optional>
+
+#include <QColor>
+#include <QEasingCurve>
+#include <QMargins>
+#include <QWidget>
+
+#include "ui/components/game_text.h"
+#include "ui/game_ui_theme.h"
+
+class QGraphicsOpacityEffect;
+class QVariantAnimation;
+
+namespace vorn {
+
+struct ItemDefinition;
+
+class GamePanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit GamePanel(QWidget* parent = nullptr);
+    void setPadding(QMargins padding);
+    void setDark(bool dark);
+    void setBorder(bool border);
+    void setSkinOverride(std::optional<GameUiSkin> skin);
+    void setTextured(bool textured);
+    void setFrameOpacity(double opacity);
+    void setTint(std::optional<QColor> tint);
+
+    // Paints a panel into a rectangle; widgets that draw many cards use this.
+    struct Look {
+        bool dark = false;
+        bool border = false;
+        bool textured = false;
+        double frameOpacity = 0.52;
+        std::optional<QColor> tint;
+    };
+    static void paintPanel(QPainter& p, const QRectF& r, const GameUiSkinData& skin, const Look& look);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    Look _look;
+    std::optional<GameUiSkin> _skin;
+};
+
+class GameBanner : public QWidget {
+    Q_OBJECT
+public:
+    GameBanner(const QString& title, double height, double fontSize, QWidget* parent = nullptr);
+    void setTitle(const QString& title);
+    void setBannerHeight(double height);
+    void setFontSize(double fontSize) { _fontSize = fontSize; update(); }
+
+    struct Metrics {
+        double fontSize, letterSpacing, padH, padV;
+    };
+    static Metrics metricsFor(double height, double fontSize);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QString _title;
+    double _height;
+    double _fontSize;
+};
+
+class GameOutlinedText : public QWidget {
+    Q_OBJECT
+public:
+    explicit GameOutlinedText(const QString& text, const TextStyle& style, QWidget* parent = nullptr);
+    void setText(const QString& text);
+    void setStyle(const TextStyle& style);
+    const QString& text() const { return _text; }
+    QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QString _text;
+    TextStyle _style;
+};
+
+class GameProgressBar : public QWidget {
+    Q_OBJECT
+public:
+    GameProgressBar(double value, double width, double height, QWidget* parent = nullptr);
+    void setValue(double value);
+    double value() const { return _value; }
+    // The inset of the fill inside the tube.
+    static QPointF insetFor(double width, double height);
+    static void paintBar(QPainter& p, const QRectF& r, double value);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    double _value;
+};
+
+class ItemIcon : public QWidget {
+    Q_OBJECT
+public:
+    ItemIcon(const ItemDefinition& item, double size, QWidget* parent = nullptr);
+    static void paintIcon(QPainter& p, const QRectF& box, const QString& iconAsset, const QString& emoji);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QString _asset;
+    QString _emoji;
+};
+
+// Fades its child to a new opacity, starting from the value shown now, even
+// mid-fade; the first opacity shows at once without a fade.
+class PreserveAnimatedOpacity : public QWidget {
+    Q_OBJECT
+public:
+    PreserveAnimatedOpacity(QWidget* child, double opacity, int durationMs, QEasingCurve curve = QEasingCurve::Linear,
+                            QWidget* parent = nullptr);
+    void setOpacity(double opacity);
+    void setDuration(int ms) { _durationMs = ms; }
+    double shownOpacity() const;
+    double targetOpacity() const { return _target; }
+    QWidget* child() const { return _child; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    QWidget* _child;
+    QGraphicsOpacityEffect* _effect;
+    QVariantAnimation* _anim;
+    double _target;
+    int _durationMs;
+    QEasingCurve _curve;
+};
+
+}  // namespace vorn

@@ -1,0 +1,187 @@
+#include "ui/components/landscape_overlay.h"
+
+#include <algorithm>
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "l10n/app_localizations.h"
+#include "ui/components/game_button.h"
+#include "ui/components/game_panel.h"
+#include "ui/layout/landscape_layout.h"
+
+namespace vorn {
+
+namespace {
+constexpr const char* kCloseButton = "assets/ui/button_red_close.png";
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+}  // namespace
+
+QColor panelInk(const QWidget* w) { return argb(GameUiTheme::of(w).textLight); }
+QColor panelInkSecondary(const QWidget* w) { return argb(GameUiTheme::of(w).textMuted); }
+
+LandscapeOverlayRoute::LandscapeOverlayRoute(GameUiSkin skin, const QString& title, QWidget* body, QSize screenSize,
+                                             QWidget* parent)
+    : QWidget(parent), _title(title), _screenSize(screenSize), _body(body) {
+    setAccessibleName(title);
+    _scope = new GameSkinScope(skin, this);
+    auto* panel = new GamePanel(_scope);
+    panel->setDark(true);
+    panel->setBorder(true);
+    panel->setPadding(QMargins(12, 10, 12, 10));
+    _panel = panel;
+
+    const double scale = LandscapeLayout::uiScaleForHeight(screenSize.height());
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto* titleRow = new QHBoxLayout();
+    titleRow->setSpacing(px(8 * scale));
+    titleRow->setContentsMargins(0, 0, 0, 0);
+    _close = new GameIconButton(LandscapeLayout::minTouchForScale(scale, 44), panel);
+    _close->setImageAsset(QString::fromLatin1(kCloseButton));
+    _close->setSemanticsLabel(qs(AppLocalizations::of().close()));
+    _close->setOnPressed([this] {
+        if (auto* nav = Navigator::of(this)) nav->popRoute(this);
+    });
+    TextStyle ts;
+    ts.size = 14 * scale;
+    ts.weight = 700;
+    ts.lineHeight = 1.15;
+    ts.color = argb(GameUiTheme::data(skin).textLight);
+    ts.align = Qt::AlignLeft | Qt::AlignVCenter;
+    _titleText = new GameOutlinedText(title, ts, panel);
+    _titleText->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    titleRow->addWidget(_close, 0, Qt::AlignVCenter);
+    titleRow->addWidget(_titleText, 1);
+    column->addLayout(titleRow);
+
+    _scroll = new QScrollArea(panel);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll->setWidgetResizable(true);
+    _scroll->setFocusPolicy(Qt::NoFocus);
+    _scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    _scroll->viewport()->setAutoFillBackground(false);
+    body->setAutoFillBackground(false);
+    _scroll->setWidget(body);
+    body->installEventFilter(this);
+    column->addWidget(_scroll, 1);
+    relayoutPanel();
+}
+
+void LandscapeOverlayRoute::relayoutPanel() {
+    const QSizeF screen(_screenSize);
+    const double width = LandscapeLayout::overlayPanelWidth(screen);
+    const double maxH = 0.92 * screen.height();
+    const int innerW = px(width) - 24;
+    int bodyH = _body->hasHeightForWidth() ? _body->heightForWidth(innerW) : _body->sizeHint().height();
+    bodyH = std::max({bodyH, _body->minimumHeight(), _body->minimumSizeHint().height()});
+    const int titleH = std::max(_close->height(), _titleText->heightForWidth(innerW - _close->width() - 8));
+    const int contentH = 10 + 10 + titleH + 8 + bodyH + 2;
+    const int h = std::min(contentH, px(maxH));
+    int x, y;
+    if (LandscapeLayout::useCenteredOverlay(screen)) {
+        x = px((screen.width() - width) / 2);
+        y = px((screen.height() - h) / 2.0);
+    } else {
+        x = px(screen.width() - width - 8);
+        y = px((screen.height() - h) / 2.0);
+    }
+    _panel->setGeometry(x, y, px(width), h);
+    _panel->setObjectName(QStringLiteral("landscape-overlay-panel"));
+}
+
+bool LandscapeOverlayRoute::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _body && (event->type() == QEvent::LayoutRequest)) relayoutPanel();
+    return QWidget::eventFilter(watched, event);
+}
+
+void LandscapeOverlayRoute::resizeEvent(QResizeEvent*) { _scope->setGeometry(rect()); }
+
+void LandscapeOverlayRoute::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), QColor::fromRgba(LandscapeOverlay::barrierColor));
+}
+
+void LandscapeOverlayRoute::mousePressEvent(QMouseEvent* e) {
+    // A press on the dimmed backdrop (not on the panel) closes without a value.
+    if (!_panel->geometry().contains(e->position().toPoint())) {
+        if (auto* nav = Navigator::of(this)) nav->popRoute(this);
+    }
+    e->accept();
+}
+
+LandscapeOverlayRoute* LandscapeOverlay::show(QWidget* context, GameUiSkin skin, const QString& title, QWidget* body,
+                                              RouteResult onClosed, std::function<void()> onDismiss) {
+    Navigator* nav = Navigator::of(context);
+    if (!nav) {
+        delete body;
+        return nullptr;
+    }
+    const QSize screen = nav->window() ? nav->window()->size() : nav->size();
+    auto* route = new LandscapeOverlayRoute(skin, title, body, screen, nav);
+    nav->pushOverlay(route, fadeMs,
+                     [onClosed = std::move(onClosed), onDismiss = std::move(onDismiss)](std::optional<QVariant> v) {
+                         if (onDismiss) onDismiss();
+                         if (onClosed) onClosed(std::move(v));
+                     });
+    return route;
+}
+
+LandscapeOverlayRoute* LandscapeOverlay::routeOf(const QWidget* inside) {
+    for (const QWidget* p = inside; p; p = p->parentWidget()) {
+        if (auto* r = qobject_cast<LandscapeOverlayRoute*>(const_cast<QWidget*>(p))) return r;
+    }
+    return nullptr;
+}
+
+void LandscapeOverlay::close(const QWidget* inside, std::optional<QVariant> value) {
+    if (auto* route = routeOf(inside)) {
+        if (auto* nav = Navigator::of(route)) nav->popRoute(route, std::move(value));
+    }
+}
+
+LandscapeOverlayRoute* GameConfirmDialog::show(QWidget* context, const QString& title, const QString& message,
+                                               const QString& confirmLabel, const QString& confirmSubLabel,
+                                               GameUiSkin skin, std::function<void(bool)> done,
+                                               const std::optional<QString>& cancelLabel) {
+    Navigator* nav = Navigator::of(context);
+    const QSize screen = nav && nav->window() ? nav->window()->size() : QSize(1280, 720);
+    const double scale = LandscapeLayout::uiScaleForHeight(screen.height());
+    const double chipH = ExplorationLayoutConstants::chipHeightForScale(scale);
+
+    auto* body = new QWidget();
+    auto* col = new QVBoxLayout(body);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    TextStyle ms;
+    ms.size = 13;
+    ms.weight = 600;
+    ms.lineHeight = 1.15;
+    ms.align = Qt::AlignLeft | Qt::AlignTop;
+    ms.color = argb(GameUiTheme::data(skin).textLight);
+    auto* text = new GameOutlinedText(message, ms, body);
+    col->addWidget(text);
+    col->addSpacing(12);
+    auto* cancel = new GameButton(cancelLabel.value_or(qs(AppLocalizations::of().cancel())), QStringLiteral("cancel"),
+                                  [body] { LandscapeOverlay::close(body, false); }, body);
+    cancel->setObjectName(QStringLiteral("confirm-cancel"));
+    cancel->setButtonHeight(chipH);
+    col->addWidget(cancel);
+    col->addSpacing(8);
+    auto* confirm = new GameButton(confirmLabel, confirmSubLabel, [body] { LandscapeOverlay::close(body, true); }, body);
+    confirm->setObjectName(QStringLiteral("confirm-ok"));
+    confirm->setDanger(true);
+    confirm->setButtonHeight(chipH);
+    col->addWidget(confirm);
+    return LandscapeOverlay::show(context, skin, title, body, [done = std::move(done)](std::optional<QVariant> v) {
+        if (done) done(v && v->toBool());
+    });
+}
+
+}  // namespace vorn

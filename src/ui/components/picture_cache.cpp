@@ -1,0 +1,125 @@
+#include "ui/components/picture_cache.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QRegularExpression>
+
+namespace vorn {
+
+PictureCache::PictureCache() = default;
+
+PictureCache& PictureCache::instance() {
+    static PictureCache cache;
+    return cache;
+}
+
+void PictureCache::setRoot(const QString& root) {
+    _root = root;
+    clear();
+}
+
+void PictureCache::clear() {
+    _pictures.clear();
+    _derived.clear();
+}
+
+bool PictureCache::isSafeBundlePath(const QString& path) {
+    if (path.isEmpty() || path.startsWith('/') || path.startsWith('\\') || path.contains('\\')) return false;
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:"));
+    if (scheme.match(path).hasMatch()) return false;
+    const auto parts = path.split('/');
+    for (const QString& part : parts) {
+        if (part == QLatin1String("..") || part == QLatin1String(".")) return false;
+    }
+    return path.startsWith(QLatin1String("assets/"));
+}
+
+const QPixmap& PictureCache::picture(const QString& path) {
+    auto it = _pictures.find(path);
+    if (it != _pictures.end()) return it.value();
+    QPixmap pm;
+    if (isSafeBundlePath(path)) {
+        const QString file = _root.isEmpty() ? path : _root + '/' + path;
+        if (QFile::exists(file)) pm.load(file);
+    }
+    return _pictures.insert(path, pm).value();
+}
+
+QPixmap PictureCache::nineSlice(const QString& path, QSize size, QRect centre) {
+    if (size.isEmpty()) return {};
+    const QPixmap& src = picture(path);
+    if (src.isNull()) return {};
+    const QString key = QStringLiteral("9|%1|%2x%3|%4,%5,%6,%7")
+                            .arg(path)
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(centre.x())
+                            .arg(centre.y())
+                            .arg(centre.width())
+                            .arg(centre.height());
+    auto it = _derived.find(key);
+    if (it != _derived.end()) return it.value();
+    QPixmap out(size);
+    out.fill(Qt::transparent);
+    {
+        QPainter p(&out);
+        drawNineSlice(p, QRectF(QPointF(0, 0), QSizeF(size)), src, centre);
+    }
+    if (_derived.size() > _derivedBudget) _derived.clear();
+    return _derived.insert(key, out).value();
+}
+
+QPixmap PictureCache::scaled(const QString& path, QSize size, bool pixelArt, Qt::AspectRatioMode mode) {
+    if (size.isEmpty()) return {};
+    const QPixmap& src = picture(path);
+    if (src.isNull()) return {};
+    const QString key = QStringLiteral("s|%1|%2x%3|%4|%5")
+                            .arg(path)
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(pixelArt)
+                            .arg(static_cast<int>(mode));
+    auto it = _derived.find(key);
+    if (it != _derived.end()) return it.value();
+    QPixmap out = src.scaled(size, mode, pixelArt ? Qt::FastTransformation : Qt::SmoothTransformation);
+    if (_derived.size() > _derivedBudget) _derived.clear();
+    return _derived.insert(key, out).value();
+}
+
+bool nineSliceFits(QSize source, QRect centre, QSizeF target) {
+    // The centre must leave a corner on every side of the picture...
+    if (centre.x() <= 0 || centre.y() <= 0 || centre.width() <= 0 || centre.height() <= 0) return false;
+    if (centre.x() + centre.width() >= source.width() || centre.y() + centre.height() >= source.height()) return false;
+    // ...and the target must be larger than the corners it keeps unscaled.
+    const double cornersW = source.width() - centre.width();
+    const double cornersH = source.height() - centre.height();
+    return target.width() > cornersW && target.height() > cornersH;
+}
+
+void drawNineSlice(QPainter& p, const QRectF& t, const QPixmap& src, QRect c) {
+    if (src.isNull() || t.isEmpty()) return;
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    if (!nineSliceFits(src.size(), c, t.size())) {
+        p.drawPixmap(t, src, QRectF(src.rect()));
+        p.restore();
+        return;
+    }
+    const double sw = src.width(), sh = src.height();
+    const double l = c.x(), top = c.y(), r = sw - c.x() - c.width(), b = sh - c.y() - c.height();
+    const double xs[4] = {0, l, l + c.width(), sw};
+    const double ys[4] = {0, top, top + c.height(), sh};
+    const double xt[4] = {t.left(), t.left() + l, t.right() - r, t.right()};
+    const double yt[4] = {t.top(), t.top() + top, t.bottom() - b, t.bottom()};
+    for (int j = 0; j < 3; ++j) {
+        for (int i = 0; i < 3; ++i) {
+            const QRectF source(xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]);
+            const QRectF target(QPointF(xt[i], yt[j]), QPointF(xt[i + 1], yt[j + 1]));
+            if (source.isEmpty() || target.isEmpty()) continue;
+            p.drawPixmap(target, src, source);
+        }
+    }
+    p.restore();
+}
+
+}  // namespace vorn

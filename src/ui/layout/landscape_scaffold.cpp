@@ -1,0 +1,84 @@
+#include "ui/layout/landscape_scaffold.h"
+
+#include <QPainter>
+#include <QResizeEvent>
+
+#include "ui/layout/landscape_layout.h"
+
+namespace vorn {
+
+namespace {
+class Box : public QWidget {
+public:
+    explicit Box(QWidget* parent) : QWidget(parent) { LandscapeLayout::markMediaScope(this); }
+    QWidget* content = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        if (content) content->setGeometry(rect());
+    }
+};
+}  // namespace
+
+LandscapeScaffold::LandscapeScaffold(QColor background, QWidget* parent)
+    : QWidget(parent), _bg(background), _box(new Box(this)) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void LandscapeScaffold::setContent(QWidget* child) {
+    _content = child;
+    child->setParent(_box);
+    static_cast<Box*>(_box)->content = child;
+    child->setGeometry(_box->rect());
+    child->show();
+}
+
+void LandscapeScaffold::setBackgroundWidget(QWidget* background) {
+    _background = background;
+    background->setParent(this);
+    background->lower();
+    background->setGeometry(rect());
+    background->show();
+}
+
+void LandscapeScaffold::setBackgroundColor(QColor c) {
+    _bg = c;
+    update();
+}
+
+void LandscapeScaffold::setPadding(QMargins padding) {
+    _padding = padding;
+    relayout();
+}
+
+void LandscapeScaffold::setBoxAlignment(Qt::Alignment alignment) {
+    _alignment = alignment;
+    relayout();
+}
+
+void LandscapeScaffold::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), _bg);
+}
+
+void LandscapeScaffold::resizeEvent(QResizeEvent*) { relayout(); }
+
+void LandscapeScaffold::relayout() {
+    if (_background) _background->setGeometry(rect());
+    // The desktop has no system insets; the minimum safe padding still applies.
+    const QMarginsF insets(0, 0, 0, 0);
+    const QMarginsF safe = LandscapeLayout::playSafeMinimum(QSizeF(size()), insets);
+    QRectF area = QRectF(rect()).marginsRemoved(safe);
+    if (!_safeAreaTop) area.setTop(rect().top() + 0.0);
+    area = area.marginsRemoved(QMarginsF(_padding));
+    const QSizeF fit = LandscapeLayout::fitDesignAspect(area.size());
+    double x = area.left() + (area.width() - fit.width()) / 2;
+    double y = area.top() + (area.height() - fit.height()) / 2;
+    if (_alignment & Qt::AlignTop) y = area.top();
+    else if (_alignment & Qt::AlignBottom) y = area.bottom() - fit.height();
+    if (_alignment & Qt::AlignLeft) x = area.left();
+    else if (_alignment & Qt::AlignRight) x = area.right() - fit.width();
+    _box->setGeometry(px(x), px(y), px(fit.width()), px(fit.height()));
+}
+
+}  // namespace vorn

@@ -1,0 +1,23 @@
+#include "ui/ui_timing.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QTimer>
+
+namespace vorn::ui {
+
+namespace {
+double g_scale = 1.0;
+}
+
+double animationScale() { return g_scale; }
+void setAnimationScale(double scale) { g_scale = std::max(0.0, scale); }
+
+int scaledMs(int ms) { return std::max(0, static_cast<int>(std::lround(ms * g_scale))); }
+
+void after(const QObject* context, int ms, std::function<void()> fn) {
+    QTimer::singleShot(scaledMs(ms), context, std::move(fn));
+}
+
+}  // namespace vorn::ui

@@ -1,0 +1,261 @@
+// The size rules, label fitting, nine-slices and text of the kit.
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "qt_app.h"
+#include "ui/components/game_button.h"
+#include "ui/components/game_panel.h"
+#include "ui/components/game_text.h"
+#include "ui/components/picture_cache.h"
+#include "ui/layout/landscape_layout.h"
+#include "ui/layout/landscape_scaffold.h"
+
+using namespace vorn;
+
+TEST(LandscapeLayout, ScaleFollowsHeightWithTheShortScreenBounds) {
+    const struct {
+        double h, scale;
+    } cases[] = {{720, 1.0}, {479, 479.0 / 720}, {480, 0.75}, {300, 0.55}, {1080, 1.25}, {0, 1.0}, {-5, 1.0},
+                 {540, 0.75}, {900, 1.25}};
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(LandscapeLayout::uiScaleForHeight(c.h), c.scale) << c.h;
+}
+
+TEST(LandscapeLayout, SizesOfBoxesPanelsAndTouchTargets) {
+    EXPECT_EQ(LandscapeLayout::fitDesignAspect({1920, 1200}), QSizeF(1920, 1080));
+    EXPECT_EQ(LandscapeLayout::fitDesignAspect({2560, 1080}), QSizeF(1920, 1080));
+    EXPECT_EQ(LandscapeLayout::fitDesignAspect({0, 500}), QSizeF(0, 0));
+    EXPECT_DOUBLE_EQ(LandscapeLayout::overlayPanelWidth({899, 600}), 360);
+    EXPECT_DOUBLE_EQ(LandscapeLayout::overlayPanelWidth({900, 600}), 480);
+    EXPECT_DOUBLE_EQ(LandscapeLayout::overlayPanelWidth({600, 400}), 280);
+    EXPECT_DOUBLE_EQ(LandscapeLayout::outerPadding({800, 430}, {0, 10, 0, 10}), 3);
+    EXPECT_DOUBLE_EQ(LandscapeLayout::outerPadding({800, 430}, {}), 6);
+    EXPECT_FALSE(LandscapeLayout::useSideBySide({600, 800}));
+    EXPECT_TRUE(LandscapeLayout::useSideBySide({640, 800}));
+    EXPECT_DOUBLE_EQ(LandscapeLayout::minTouchForScale(1.0, 20), 40);
+    EXPECT_DOUBLE_EQ(LandscapeLayout::minTouchForScale(0.75, 44), 40);
+    // The chip sizes the confirm dialog, the pause menu and the combat menus use.
+    const struct {
+        double h, chip;
+    } chips[] = {{720, 59.3}, {540, 44.5}, {400, 33.0}, {1080, 74.2}};
+    for (const auto& c : chips)
+        EXPECT_DOUBLE_EQ(ExplorationLayoutConstants::chipHeightForScale(LandscapeLayout::uiScaleForHeight(c.h)), c.chip)
+            << c.h;
+}
+
+TEST(LandscapeLayout, DockHeightOnlyShrinksOnVeryShortScreens) {
+    QWidget box;
+    LandscapeLayout::markMediaScope(&box);
+    const struct {
+        int h;
+        double max;
+    } cases[] = {{720, 73.3}, {200, 40.3}, {100, 30.0}};
+    for (const auto& c : cases) {
+        box.resize(1000, c.h);
+        EXPECT_NEAR(ExplorationLayoutConstants::dockMaxHeight(&box), c.max, 1e-9) << c.h;
+    }
+}
+
+TEST(LandscapeScaffold, ContentMeasuresTheBoxNotTheWindow) {
+    QWidget window;
+    window.resize(2560, 1080);
+    auto* scaffold = new LandscapeScaffold(Qt::black, &window);
+    scaffold->setBoxAlignment(Qt::AlignCenter);
+    auto* content = new QWidget();
+    scaffold->setContent(content);
+    auto* outside = new QWidget(&window);
+    scaffold->resize(2560, 1080);
+    window.show();
+    vorn::testing::spin();
+    // 4 px of safe margin left and right, then the largest 16:9 box, centred.
+    EXPECT_EQ(scaffold->box()->size(), QSize(1920, 1080));
+    EXPECT_EQ(scaffold->box()->x(), 320);
+    EXPECT_EQ(content->size(), QSize(1920, 1080));
+    EXPECT_DOUBLE_EQ(LandscapeLayout::uiScaleOf(content), 1.25);
+    // A window only 600 high scales what is outside any box by its own height.
+    window.resize(1066, 600);
+    vorn::testing::spin();
+    EXPECT_DOUBLE_EQ(LandscapeLayout::uiScaleOf(outside), 600.0 / 720);
+}
+
+TEST(GameButtonMetrics, RangesAndPaddingFollowTheHeight) {
+    const struct {
+        double h;
+        bool narrow;
+        double maxLabel, minLabel, maxSub, padH, padV;
+    } cases[] = {
+        {59.3, false, 18, 9, 12, 8, 6}, {30, false, 10.2, 9, 8, 6, 4}, {30, true, 11, 10, 8, 6, 4},
+        {24, false, 10, 9, 8, 4, 2},    {28, false, 10, 9, 8, 6, 4},   {36, false, 12.24, 9, 8, 8, 6},
+    };
+    for (const auto& c : cases) {
+        const auto m = GameButtonMetrics::forHeight(c.h, c.narrow);
+        EXPECT_NEAR(m.maxLabel, c.maxLabel, 1e-9) << c.h;
+        EXPECT_EQ(m.minLabel, c.minLabel) << c.h;
+        EXPECT_NEAR(m.maxSubLabel, c.maxSub, 1e-9) << c.h;
+        EXPECT_EQ(m.padH, c.padH) << c.h;
+        EXPECT_EQ(m.padV, c.padV) << c.h;
+    }
+}
+
+TEST(FitButtonLabels, SearchesDownAndFallsBackToTheSmallestSizes) {
+    // Room enough: the largest size wins.
+    auto roomy = fitButtonLabels("Look", QString("look"), 18, 47, 200, 9, 12);
+    EXPECT_EQ(roomy.labelSize, 18);
+    ASSERT_TRUE(roomy.subLabelSize);
+    EXPECT_LE(*roomy.subLabelSize, 12);
+    // A long label in a low box ends at a smaller size, in half steps.
+    auto tight = fitButtonLabels("Overwrite & start a brand new journey", std::nullopt, 18, 24, 120, 9, 12);
+    EXPECT_LT(tight.labelSize, 18);
+    EXPECT_EQ(tight.labelSize * 2, std::floor(tight.labelSize * 2));
+    // Nothing fits: the smallest label size and 7 for the sub-label.
+    auto none = fitButtonLabels("Continue", QString("continue"), 18, 6, 100, 9, 12);
+    EXPECT_EQ(none.labelSize, 9);
+    EXPECT_EQ(none.subLabelSize, 7);
+    auto noneNoSub = fitButtonLabels("Continue", std::nullopt, 18, 0, 100, 9, 12);
+    EXPECT_EQ(noneNoSub.labelSize, 9);
+    EXPECT_FALSE(noneNoSub.subLabelSize);
+    EXPECT_EQ(fitFontSize("x", 0, 10, 12), 7);
+}
+
+TEST(GameButton, InactiveWithoutAnActionAndRunsTheActionOnce) {
+    int taps = 0;
+    GameButton idle("Idle", std::nullopt, nullptr);
+    EXPECT_FALSE(idle.isActive());
+    EXPECT_FALSE(idle.isEnabled());
+    GameButton b("Go", QString("go"), [&] { ++taps; });
+    b.resize(120, 40);
+    b.show();
+    b.click();
+    EXPECT_EQ(taps, 1);
+    EXPECT_EQ(b.focusPolicy(), Qt::NoFocus);
+    b.setActiveEnabled(false);
+    b.click();
+    EXPECT_EQ(taps, 1);
+}
+
+TEST(NineSlice, FitsOnlyWhenTheCentreLeavesCornersAndTheTargetIsLarger) {
+    const struct {
+        QSize src;
+        QRect centre;
+        QSizeF target;
+        bool fits;
+    } cases[] = {
+        {{64, 64}, {16, 16, 32, 32}, {200, 100}, true},
+        {{64, 64}, {16, 16, 32, 32}, {32, 100}, false},   // not wider than the corners
+        {{64, 64}, {16, 16, 32, 32}, {33, 33}, true},
+        {{48, 24}, {12, 8, 24, 8}, {96, 40}, true},
+        {{20, 20}, {16, 16, 32, 32}, {200, 100}, false},  // picture smaller than its slice
+        {{4, 4}, {12, 8, 24, 8}, {96, 40}, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(nineSliceFits(c.src, c.centre, c.target), c.fits) << c.src.width();
+}
+
+TEST(NineSlice, APictureSmallerThanItsSliceIsStretchedPlainly) {
+    QImage src(4, 4, QImage::Format_ARGB32);
+    src.fill(Qt::red);
+    src.setPixel(3, 3, qRgb(0, 0, 255));  // bottom-right corner pixel
+    QImage out(40, 40, QImage::Format_ARGB32);
+    out.fill(Qt::transparent);
+    {
+        QPainter p(&out);
+        drawNineSlice(p, QRectF(0, 0, 40, 40), QPixmap::fromImage(src), QRect(12, 8, 24, 8));
+    }
+    // Stretched: the blue corner pixel covers the bottom-right tenth.
+    EXPECT_EQ(out.pixelColor(39, 39), QColor(Qt::blue));
+    EXPECT_EQ(out.pixelColor(34, 34), QColor(Qt::blue));
+    EXPECT_EQ(out.pixelColor(20, 20), QColor(Qt::red));
+}
+
+TEST(PictureCache, ReadsOnlyPlainPathsInsideTheBundle) {
+    const struct {
+        const char* path;
+        bool safe;
+    } cases[] = {
+        {"assets/images/items/sword.png", true}, {"/etc/passwd", false},           {"assets/../secret.png", false},
+        {"file:///etc/hosts", false},            {"http://x/y.png", false},        {"assets\\ui\\x.png", false},
+        {"images/x.png", false},                 {"assets/./x.png", false},        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PictureCache::isSafeBundlePath(c.path), c.safe) << c.path;
+    EXPECT_TRUE(PictureCache::instance().picture("assets/../../etc/hostname").isNull());
+}
+
+namespace {
+bool hasColouredPixels(const QImage& img) {
+    int coloured = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            if (c.alpha() > 128 && c.hsvSaturation() > 90 && c.value() > 60) ++coloured;
+        }
+    return coloured > 20;
+}
+}  // namespace
+
+TEST(GameText, EmojiDrawInColourEvenInsideLatinText) {
+    for (const char* text : {"🌲", "HP ❤️ 12", "☢️ Site", "森 🏰"}) {
+        QImage img(160, 48, QImage::Format_ARGB32);
+        img.fill(Qt::transparent);
+        {
+            QPainter p(&img);
+            TextStyle s;
+            s.size = 28;
+            s.color = Qt::white;
+            drawText(p, QRectF(0, 0, 160, 48), QString::fromUtf8(text), s);
+        }
+        EXPECT_TRUE(hasColouredPixels(img)) << text;
+    }
+}
+
+TEST(GameText, LinesAreCutWithAnEllipsisAndTextIsNeverMarkup) {
+    TextStyle s;
+    s.size = 12;
+    s.maxLines = 2;
+    const QString long_ = QString("word ").repeated(60);
+    const auto r = measureText(long_, s, 120);
+    EXPECT_EQ(r.lines, 2);
+    EXPECT_TRUE(r.overflowed);
+    // Markup-looking text is laid out as the characters it is.
+    const auto plain = measureText("<b>bold</b>", s, 0);
+    const auto bare = measureText("bold", s, 0);
+    EXPECT_GT(plain.size.width(), bare.size.width() * 2);
+}
+
+TEST(GameText, TruncationNeverSplitsAGrapheme) {
+    const QString family = QString::fromUtf8("👨‍👩‍👧 abc");
+    EXPECT_EQ(truncateGraphemes(family, 1), QString::fromUtf8("👨‍👩‍👧"));
+    EXPECT_EQ(truncateGraphemes(QString::fromUtf8("é́x"), 1).size(), QString::fromUtf8("é́").size());
+    EXPECT_EQ(truncateGraphemes("abc", 0), QString());
+    EXPECT_EQ(truncateGraphemes("abc", 10), QString("abc"));
+}
+
+TEST(GameBanner, CompactBannersUseSmallerTypeAndTighterSpacing) {
+    const struct {
+        double h, font, size, spacing, padV;
+    } cases[] = {{47, 22, 15, 1, 10}, {48, 22, 22, 2, 12}, {64, 22, 22, 2, 14}, {40, 12, 12, 1, 10}};
+    for (const auto& c : cases) {
+        const auto m = GameBanner::metricsFor(c.h, c.font);
+        EXPECT_EQ(m.fontSize, c.size) << c.h;
+        EXPECT_EQ(m.letterSpacing, c.spacing) << c.h;
+        EXPECT_EQ(m.padV, c.padV) << c.h;
+    }
+}
+
+TEST(GameProgressBar, InsetsAndClamping) {
+    const QPointF inset = GameProgressBar::insetFor(72, 12);
+    EXPECT_NEAR(inset.x(), 3.24, 1e-9);
+    EXPECT_NEAR(inset.y(), 2.64, 1e-9);
+    EXPECT_EQ(GameProgressBar::insetFor(10, 2), QPointF(2, 1.5));
+}
+
+TEST(PreserveAnimatedOpacity, FirstValueShowsAtOnceAndAFadeStartsFromWhereItStands) {
+    auto* child = new QWidget();
+    PreserveAnimatedOpacity fade(child, 0.0, 100);
+    EXPECT_DOUBLE_EQ(fade.shownOpacity(), 0.0);
+    fade.setOpacity(1.0);
+    EXPECT_TRUE(vorn::testing::waitUntil([&] { return fade.shownOpacity() == 1.0; }));
+    fade.setOpacity(1.0);  // unchanged: nothing to do
+    EXPECT_DOUBLE_EQ(fade.targetOpacity(), 1.0);
+    fade.setOpacity(-3);   // clamped
+    EXPECT_TRUE(vorn::testing::waitUntil([&] { return fade.shownOpacity() == 0.0; }));
+}

@@ -1,0 +1,37 @@
+#pragma once
+// Widget tests run under one offscreen QApplication with animations at zero
+// length, over the build's own pictures, and never near the player's files.
+#include <functional>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QWidget>
+
+namespace vorn::testing {
+
+// Runs the event loop until `done` holds or `ms` pass; true when it held.
+inline bool waitUntil(const std::function<bool()>& done, int ms = 2000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
+inline void spin(int rounds = 5) {
+    for (int i = 0; i < rounds; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+template <class T>
+T* findNamed(const QWidget* root, const char* name) {
+    return root->findChild<T*>(QString::fromLatin1(name));
+}
+
+}  // namespace vorn::testing

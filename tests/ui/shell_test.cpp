@@ -1,0 +1,191 @@
+// Start-up, the window title, the settings panel and the relaunch after a
+// language change, on the real window over a memory store.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QTest>
+
+#include "../services/fake_audio_backend.h"
+#include "l10n/app_localizations.h"
+#include "qt_app.h"
+#include "screens/home_screen.h"
+#include "services/audio/audio_preferences.h"
+#include "services/audio/game_audio_service.h"
+#include "services/locale_preferences.h"
+#include "services/preference_store.h"
+#include "services/tutorial_preferences.h"
+#include "services/ui_preferences.h"
+#include "state/game_controller.h"
+#include "ui/app_startup.h"
+#include "ui/components/landscape_overlay.h"
+#include "ui/settings/settings_overlay.h"
+#include "ui/vorn_app.h"
+
+using namespace vorn;
+using vorn::testing::findNamed;
+using vorn::testing::spin;
+using vorn::testing::waitUntil;
+
+namespace {
+
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        store = std::make_shared<MemoryPreferenceStore>();
+        backend = std::make_shared<vorn::testing::FakeAudioBackend>();
+        // Count the controllers the title screens make and let go of.
+        HomeScreen::setControllerFactory([this] {
+            ++made;
+            struct Counted : GameController {
+                explicit Counted(int* gone) : _gone(gone) {}
+                ~Counted() override { ++*_gone; }
+                int* _gone;
+            };
+            return std::unique_ptr<GameController>(new Counted(&disposed));
+        });
+    }
+    void TearDown() override {
+        app.reset();
+        spin();
+        HomeScreen::setControllerFactory(nullptr);
+    }
+    void start(std::vector<std::string>* trace = nullptr) {
+        app = startApplication({store, backend, std::vector<PlatformLocale>{{"fr", "", "FR"}}, {}}, trace);
+        app->show();
+        ASSERT_TRUE(waitUntil([&] { return home() && !home()->controller().isLoading; }, 10000));
+    }
+    HomeScreen* home() const { return app ? qobject_cast<HomeScreen*>(app->navigator()->topPage()) : nullptr; }
+    LandscapeOverlayRoute* topOverlay() const {
+        return qobject_cast<LandscapeOverlayRoute*>(app->navigator()->topRoute());
+    }
+    SettingsPanel* openSettings() {
+        auto* gear = findNamed<SettingsGearButton>(home(), "settings-gear");
+        if (!gear) return nullptr;
+        QTest::mouseClick(gear, Qt::LeftButton);
+        spin();
+        auto* route = topOverlay();
+        return route ? qobject_cast<SettingsPanel*>(route->body()) : nullptr;
+    }
+    bool answerTopDialog(bool yes) {
+        auto* route = topOverlay();
+        auto* b = route ? findNamed<GameButton>(route, yes ? "confirm-ok" : "confirm-cancel") : nullptr;
+        if (!b) return false;
+        QTest::mouseClick(b, Qt::LeftButton);
+        spin();
+        return true;
+    }
+
+    std::shared_ptr<MemoryPreferenceStore> store;
+    std::shared_ptr<vorn::testing::FakeAudioBackend> backend;
+    std::unique_ptr<VornApp> app;
+    int made = 0;
+    int disposed = 0;
+};
+
+}  // namespace
+
+TEST_F(ShellTest, StartUpRunsInOrderAndTheFirstFrameAlreadyHasTheLanguage) {
+    store->setString(LocalePreferences::tagKey, "de");
+    std::vector<std::string> trace;
+    start(&trace);
+    EXPECT_EQ(trace, (std::vector<std::string>{"audio", "language", "orientation", "immersive", "game-services",
+                                               "window"}));
+    EXPECT_TRUE(GameAudioService::instance().initialized());
+    // The stored language wins over the system's French, before the window exists.
+    EXPECT_EQ(app->windowTitle().toStdString(), AppLocalizations::forLanguageTag("de").appTitle());
+    EXPECT_EQ(home()->controller().localeTag, "de");
+    EXPECT_EQ(app->framesBuilt(), 1);
+    EXPECT_EQ(app->size(), VornApp::initialSize);
+}
+
+TEST_F(ShellTest, WithoutAStoredLanguageTheSystemLanguageDecides) {
+    start();
+    EXPECT_EQ(LocalePreferences::instance().tagInForce(), "fr");
+    EXPECT_EQ(app->windowTitle().toStdString(), AppLocalizations::forLanguageTag("fr").appTitle());
+}
+
+TEST_F(ShellTest, SwitchesShowAndStoreThePreferences) {
+    start();
+    auto* panel = openSettings();
+    ASSERT_NE(panel, nullptr);
+    // From the title there is no way back to the title.
+    EXPECT_EQ(panel->returnButton(), nullptr);
+    EXPECT_TRUE(panel->musicSwitch()->isOn());
+    QTest::mouseClick(panel->musicSwitch(), Qt::LeftButton);
+    QTest::mouseClick(panel->movePadSwitch(), Qt::LeftButton);
+    QTest::mouseClick(panel->effectsSwitch(), Qt::LeftButton);
+    EXPECT_FALSE(panel->musicSwitch()->isOn());
+    EXPECT_TRUE(panel->movePadSwitch()->isOn());
+    EXPECT_EQ(store->getBool("audio.bgm_enabled"), false);
+    EXPECT_EQ(store->getBool("audio.sfx_enabled"), false);
+    EXPECT_EQ(store->getBool("ui.floating_move_pad"), true);
+    // The About section starts closed and the version arrives after opening.
+    EXPECT_FALSE(panel->aboutBody()->isVisibleTo(panel));
+    EXPECT_TRUE(waitUntil([&] { return panel->versionLabel() != SettingsPanel::initialVersionLabel(); }));
+}
+
+TEST_F(ShellTest, TheReplayButtonAsksForItsGuideAndCloses) {
+    start();
+    for (TutorialScope scope : {TutorialScope::explore, TutorialScope::combat}) {
+        auto* route = SettingsEntry::open(home(), GameUiSkin::fantasy, scope, [] {});
+        spin();
+        auto* panel = qobject_cast<SettingsPanel*>(route->body());
+        ASSERT_NE(panel->returnButton(), nullptr);
+        QTest::mouseClick(panel->replayButton(), Qt::LeftButton);
+        spin();
+        EXPECT_EQ(app->navigator()->routeCount(), 1);
+    }
+    EXPECT_TRUE(TutorialPreferences::instance().exploreReplayRequested());
+    EXPECT_TRUE(TutorialPreferences::instance().combatReplayRequested());
+}
+
+TEST_F(ShellTest, CancellingALanguageChangeShowsTheOldLanguageAgain) {
+    start();
+    auto* panel = openSettings();
+    ASSERT_NE(panel, nullptr);
+    panel->chooseLanguage("ja");
+    EXPECT_EQ(panel->selectedLocaleTag(), "ja");  // shown while the question is open
+    ASSERT_TRUE(answerTopDialog(false));
+    ASSERT_TRUE(waitUntil([&] { return panel->selectedLocaleTag() == "fr"; }));
+    EXPECT_EQ(panel->languageList()->currentData().toString(), "fr");
+    EXPECT_FALSE(store->contains(LocalePreferences::tagKey));
+    EXPECT_EQ(app->framesBuilt(), 1);
+    // Choosing the language in force asks nothing.
+    panel->chooseLanguage("fr");
+    EXPECT_EQ(app->navigator()->routeCount(), 2);
+}
+
+TEST_F(ShellTest, ALanguageThatCannotBeStoredIsTreatedAsCancelled) {
+    start();
+    auto* panel = openSettings();
+    ASSERT_NE(panel, nullptr);
+    store->setFailWrites(true);
+    panel->chooseLanguage("ko");
+    ASSERT_TRUE(answerTopDialog(true));
+    ASSERT_TRUE(waitUntil([&] { return panel->selectedLocaleTag() == "fr"; }));
+    spin();
+    EXPECT_EQ(app->framesBuilt(), 1);
+    EXPECT_EQ(LocalePreferences::instance().tagInForce(), "fr");
+}
+
+TEST_F(ShellTest, ConfirmingALanguageRebuildsEverythingAndKeepsTheSaves) {
+    start();
+    home()->controller().startNewGame(1);
+    ASSERT_TRUE(store->contains("vorn_vezaz_save_slot_1"));
+    const std::string saved = *store->getString("vorn_vezaz_save_slot_1");
+    QPointer<HomeScreen> oldHome = home();
+    auto* panel = openSettings();
+    ASSERT_NE(panel, nullptr);
+    panel->chooseLanguage("ru");
+    ASSERT_TRUE(answerTopDialog(true));
+    ASSERT_TRUE(waitUntil([&] { return app->framesBuilt() == 2 && oldHome.isNull(); }));
+    EXPECT_EQ(store->getString(LocalePreferences::tagKey), "ru");
+    EXPECT_EQ(made, 2);
+    EXPECT_EQ(disposed, 1);
+    EXPECT_EQ(app->windowTitle().toStdString(), AppLocalizations::forLanguageTag("ru").appTitle());
+    ASSERT_TRUE(waitUntil([&] { return home() && !home()->controller().isLoading; }, 10000));
+    EXPECT_EQ(home()->controller().localeTag, "ru");
+    EXPECT_EQ(app->navigator()->routeCount(), 1);
+    EXPECT_EQ(store->getString("vorn_vezaz_save_slot_1"), saved);
+    EXPECT_TRUE(home()->controller().slots[1].has_value());
+}
