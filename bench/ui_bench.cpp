@@ -33,6 +33,7 @@ namespace {
 
 struct Probe {
     double wallMs = -1;
+    double cpuMs = -1;
     double rssKb = -1;
 };
 
@@ -50,6 +51,7 @@ Probe runProbe() {
         if (std::strncmp(line, "first-frame", 11) == 0 && out.wallMs < 0) {
             out.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
             if (const char* r = std::strstr(line, "rss-kb=")) out.rssKb = std::atof(r + 7);
+            if (const char* c = std::strstr(line, "cpu-ms=")) out.cpuMs = std::atof(c + 7);
         }
     }
     pclose(p);
@@ -59,7 +61,7 @@ Probe runProbe() {
 }  // namespace
 
 static void BM_StartupToFirstFrame(benchmark::State& state) {
-    double rss = 0;
+    double rss = 0, cpu = 0;
     for (auto _ : state) {
         const Probe probe = runProbe();
         if (probe.wallMs < 0) {
@@ -68,8 +70,11 @@ static void BM_StartupToFirstFrame(benchmark::State& state) {
         }
         state.SetIterationTime(probe.wallMs / 1000.0);
         rss = probe.rssKb;
+        cpu += probe.cpuMs;
     }
     state.counters["rss_MB"] = rss / 1024.0;
+    // Wall time follows the machine's load; the process's own CPU time does not.
+    state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_StartupToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 

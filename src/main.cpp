@@ -6,9 +6,11 @@
 // and quits.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <string>
 
@@ -37,6 +39,14 @@ long residentKb() {
         if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
     }
     return -1;
+}
+
+// User and system time so far: what start-up costs, whatever else the machine runs.
+double cpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
 double processAgeMs() {
@@ -79,8 +89,8 @@ int main(int argc, char** argv) {
         QObject::connect(window.get(), &VornApp::firstFramePainted, &app, [t0, &app] {
             const double sinceMain =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-            std::printf("first-frame ms=%.1f since-main-ms=%.1f rss-kb=%ld root=%s\n", processAgeMs(), sinceMain,
-                        residentKb(), DirectoryAssetBundle::defaultRoot().string().c_str());
+            std::printf("first-frame ms=%.1f since-main-ms=%.1f cpu-ms=%.1f rss-kb=%ld root=%s\n", processAgeMs(),
+                        sinceMain, cpuMs(), residentKb(), DirectoryAssetBundle::defaultRoot().string().c_str());
             std::fflush(stdout);
             // Then wait for the title screen's controller to load the world.
             auto* poll = new QTimer(&app);
@@ -103,5 +113,10 @@ int main(int argc, char** argv) {
     window->show();
     const int rc = app.exec();
     window.reset();
-    return rc;
+    // Every save and preference is on disk the moment it is written, so there
+    // is nothing left to flush; skipping the static destructors avoids the
+    // audio library's sample cache waiting on its loader thread at exit,
+    // which can hang a closing game.
+    std::fflush(nullptr);
+    std::_Exit(rc);
 }

@@ -3,13 +3,27 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QElapsedTimer>
 #include <QTimer>
 
 namespace vorn::ui {
 
 namespace {
 double g_scale = 1.0;
+std::function<qint64()> g_clock;
 }
+
+qint64 nowMs() {
+    if (g_clock) return g_clock();
+    static QElapsedTimer timer = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return timer.elapsed();
+}
+
+void setClockForTests(std::function<qint64()> clock) { g_clock = std::move(clock); }
 
 double animationScale() { return g_scale; }
 void setAnimationScale(double scale) { g_scale = std::max(0.0, scale); }

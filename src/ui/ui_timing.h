@@ -5,6 +5,7 @@
 #include <functional>
 
 #include <QObject>
+#include <QtGlobal>
 
 namespace vorn::ui {
 
@@ -13,6 +14,12 @@ double animationScale();
 void setAnimationScale(double scale);
 // A duration in milliseconds, scaled.
 int scaledMs(int ms);
+
+// The screens' frame clock in milliseconds (monotonic). Animations that follow
+// time rather than a QVariantAnimation (the title backdrop, the timing meter)
+// read it, so a test can step it by hand.
+qint64 nowMs();
+void setClockForTests(std::function<qint64()> clock);  // none: the real clock
 
 // Runs `fn` after `ms` (scaled) on the UI thread, unless `context` is destroyed
 // first. A zero wait still goes through the event loop, never inline.

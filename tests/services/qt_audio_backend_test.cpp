@@ -10,8 +10,12 @@
 #include <QGuiApplication>
 #include <QAudioDevice>
 #include <QMediaDevices>
+#include <QSoundEffect>
 #include <QTimer>
+#include <QUrl>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 #include "platform_qt/qt_url_launcher.h"
@@ -62,6 +66,18 @@ TEST(QtSoundEffectPlayer, ReportsTheEndOfAGeneratedEffectOnceAndFromTheEventLoop
     ASSERT_TRUE(runUntil([&] { return ended > 0; }, 3s));
     runUntil([] { return false; }, 100ms);
     EXPECT_EQ(ended, 1);
+}
+
+TEST(QtSoundEffect, LoadsEveryGeneratedMusicTrack) {
+    app();
+    // The long loops are 8-bit stereo and the rest 16-bit mono; a format Qt's
+    // decoder refuses would leave the game silent without a word.
+    for (const auto& entry : std::filesystem::directory_iterator(kAudioDir / "bgm")) {
+        QSoundEffect effect;
+        effect.setSource(QUrl::fromLocalFile(QString::fromStdString(entry.path().string())));
+        runUntil([&] { return effect.status() == QSoundEffect::Ready || effect.status() == QSoundEffect::Error; }, 5s);
+        EXPECT_EQ(effect.status(), QSoundEffect::Ready) << entry.path();
+    }
 }
 
 TEST(QtSoundEffectPlayer, AFileItCannotPlayStillEnds) {
@@ -121,4 +137,14 @@ TEST(QtUrlLauncher, HandsOnlyValidLinksToTheDesktop) {
     EXPECT_TRUE(launcher.launch("https://example.com/privacy"));
     EXPECT_FALSE(launcher.launch("https://exa mple.com/"));
     EXPECT_EQ(opened, std::vector<QString>{"https://example.com/privacy"});
+}
+
+// Qt's sample cache can wait forever on its loader thread while the process's
+// static objects are destroyed; the verdict is known by then, so this binary
+// leaves without running them.
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    const int result = RUN_ALL_TESTS();
+    std::fflush(nullptr);
+    std::_Exit(result);
 }

@@ -6,7 +6,8 @@ vorn_add_test(services_tests
     ${CMAKE_CURRENT_LIST_DIR}/play_games_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/generated_audio_test.cpp
   LIBS vorn_app)
-target_compile_definitions(services_tests PRIVATE VORN_AUDIO_DIR="${VORN_AUDIO_DIR}")
+target_compile_definitions(services_tests PRIVATE VORN_AUDIO_DIR="${VORN_AUDIO_DIR}"
+  VORN_AUDIO_GEN="$<TARGET_FILE:vorn_audio_gen>")
 add_dependencies(services_tests vorn_audio_assets)
 
 # The Qt audio backend against a generated file; needs the Qt layer.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <utility>
 
 namespace audio_gen {
 
@@ -37,9 +38,10 @@ std::vector<std::string> tokens(std::string_view text) {
 Composer::Composer(SongForm form)
     : _form(std::move(form)),
       _step(30.0 / _form.bpm),
-      _main(static_cast<std::size_t>(std::llround(_form.stepsPerBar * _form.bars * (30.0 / _form.bpm) * kSampleRate)),
-            _form.loop),
-      _echoBus(_main.size(), _form.loop) {
+      _main(static_cast<std::size_t>(
+                std::llround(_form.stepsPerBar * _form.bars * (30.0 / _form.bpm) * _form.format.rate)),
+            _form.loop, _form.format.rate, _form.format.channels),
+      _echoBus(_main.frames(), _form.loop, _form.format.rate, _form.format.channels) {
     if (_form.scale.size() != 7) die(_form.name, "scale needs seven degrees");
     for (const auto& t : tokens(_form.chords)) {
         if (t == "|") continue;
@@ -138,22 +140,28 @@ void Composer::bass(std::string_view pattern, const Voice& v, int base, int from
     }
 }
 
-void Composer::arpeggio(std::string_view shape, double rate, const Voice& v, int base, int fromBar, int toBar) {
+void Composer::arpeggio(std::string_view shape, double rate, const Voice& v, int base, int fromBar, int toBar,
+                        double spread) {
     if (toBar < 0) toBar = _form.bars;
     std::size_t k = 0;
+    Voice placed = v;
     for (int bar = fromBar; bar < toBar; ++bar) {
         for (double s = 0; s < _form.stepsPerBar - 1e-9; s += rate, ++k) {
             const int idx = shape[k % shape.size()] - '0';
-            note(bar * _form.stepsPerBar + s, rate * 0.8, chordTone(bar, idx, base), v);
+            placed.pan = v.pan + ((k % 2) ? spread : -spread);
+            note(bar * _form.stepsPerBar + s, rate * 0.8, chordTone(bar, idx, base), placed);
         }
     }
 }
 
-void Composer::pad(const Voice& v, int base, int fromBar, int toBar, double velocity) {
+void Composer::pad(const Voice& v, int base, int fromBar, int toBar, double velocity, double spread) {
     if (toBar < 0) toBar = _form.bars;
+    const double offsets[3] = {0.0, -spread, spread};
+    Voice placed = v;
     for (int bar = fromBar; bar < toBar; ++bar) {
         for (int idx = 0; idx < 3; ++idx) {
-            note(bar * _form.stepsPerBar, _form.stepsPerBar * 0.97, chordTone(bar, idx, base), v, velocity);
+            placed.pan = v.pan + offsets[idx];
+            note(bar * _form.stepsPerBar, _form.stepsPerBar * 0.97, chordTone(bar, idx, base), placed, velocity);
         }
     }
 }
@@ -168,24 +176,38 @@ void drumHit(Buffer& b, double t, char kind, double level) {
         }
         case 's': {
             Voice n = noiseVoice(0.5 * level, {0.001, 0.12, 0.0, 0.03}, 9000);
+            n.pan = 0.1;
             renderTone(b, t, 0.13, 1.0, n);
             Voice body = triangleVoice(0.35 * level, {0.001, 0.06, 0.0, 0.02});
+            body.pan = 0.1;
             renderTone(b, t, 0.06, 220.0, body, 1.0, 150.0);
             break;
         }
         case 'h': {
             Voice n = noiseVoice(0.22 * level, {0.0005, 0.03, 0.0, 0.01}, 0, true);
+            n.pan = 0.4;
             renderTone(b, t, 0.03, 1.0, n);
             break;
         }
         case 'o': {
             Voice n = noiseVoice(0.2 * level, {0.0005, 0.2, 0.0, 0.05}, 0, true);
+            n.pan = 0.4;
             renderTone(b, t, 0.2, 1.0, n);
             break;
         }
         case 'c': {
             Voice n = noiseVoice(0.35 * level, {0.001, 0.9, 0.0, 0.2}, 16000);
+            n.pan = -0.35;
             renderTone(b, t, 0.9, 1.0, n);
+            break;
+        }
+        case 't':
+        case 'm': {
+            // Toms: a falling sine thump, low on the left of the kit, high on the right.
+            const bool low = kind == 't';
+            Voice v = sineVoice(0.6 * level, {0.001, 0.18, 0.0, 0.05});
+            v.pan = low ? -0.45 : 0.3;
+            renderTone(b, t, 0.18, low ? 110.0 : 165.0, v, 1.0, low ? 70.0 : 110.0);
             break;
         }
         default: break;
@@ -205,17 +227,31 @@ void Composer::drums(std::string_view pattern, double level, int fromBar, int to
 
 std::vector<float> Composer::finish(double echoDelay, double echoFeedback, int echoCount) {
     if (echoCount > 0) echo(_echoBus, echoDelay, echoFeedback, echoCount);
+    if (_echoBus.frames() > _main.frames()) _main.resizeFrames(_echoBus.frames());
     auto& out = _main.samples();
     const auto& bus = _echoBus.samples();
-    if (bus.size() > out.size()) out.resize(bus.size(), 0.0f);
     for (std::size_t i = 0; i < bus.size(); ++i) out[i] += bus[i];
     if (!_form.loop) {
-        const auto wanted = static_cast<std::size_t>((totalSteps() * _step + _form.tail) * kSampleRate);
-        out.resize(wanted, 0.0f);
-        fadeOut(out, std::min(2.5, _form.tail));
+        _main.resizeFrames(static_cast<std::size_t>((totalSteps() * _step + _form.tail) * _form.format.rate));
+        fadeOut(_main, std::min(2.5, _form.tail));
+    }
+    if (_form.loop && _form.centred) {
+        const auto channels = static_cast<std::size_t>(_main.channels());
+        const std::size_t frames = _main.frames();
+        for (std::size_t c = 0; c < channels && frames > 0; ++c) {
+            double sum = 0.0;
+            for (std::size_t i = 0; i < frames; ++i) sum += out[i * channels + c];
+            const auto mean = static_cast<float>(sum / static_cast<double>(frames));
+            for (std::size_t i = 0; i < frames; ++i) out[i * channels + c] -= mean;
+        }
     }
     normalize(out, 0.85);
-    return out;
+    // A loop's buffer runs to tens of megabytes; the song is finished, so hand it over.
+    return std::move(out);
+}
+
+Sound Composer::sound(std::string relPath, double echoDelay, double echoFeedback, int echoCount) {
+    return {std::move(relPath), finish(echoDelay, echoFeedback, echoCount), _form.format};
 }
 
 }  // namespace audio_gen

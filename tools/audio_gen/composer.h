@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sounds.h"
 #include "synth.h"
 
 namespace audio_gen {
@@ -20,6 +21,12 @@ struct SongForm {
     std::vector<int> scale;        // seven semitone offsets
     std::string chords;            // one chord per bar: "1 5 6 4 | 5M ..." (M/m force the third)
     double tail = 0;               // seconds of ring-out after a non-looping song
+    Format format = kShortFormat;
+    // Takes each channel's mean level out of a looping song. The drums' and the
+    // bass's short attacks leave the mix a little off centre, which only costs
+    // headroom; a loop has no silent ends that must stay at zero, so the shift
+    // leaves the seam as it was.
+    bool centred = false;
 };
 
 struct Chord {
@@ -51,14 +58,20 @@ public:
     // O octave, _ holds the previous note, . rest.
     void bass(std::string_view pattern, const Voice& v, int base, int fromBar = 0, int toBar = -1);
     // Chord tones cycling through `shape` (indexes 0-3), `rate` steps per note.
-    void arpeggio(std::string_view shape, double rate, const Voice& v, int base, int fromBar = 0, int toBar = -1);
-    // The bar's chord held as three voices.
-    void pad(const Voice& v, int base, int fromBar = 0, int toBar = -1, double velocity = 1.0);
-    // Drum pattern per bar: k kick, s snare, h hat, o open hat, c crash, . nothing.
+    // In stereo, successive notes stand `spread` to either side of the voice.
+    void arpeggio(std::string_view shape, double rate, const Voice& v, int base, int fromBar = 0, int toBar = -1,
+                  double spread = 0.0);
+    // The bar's chord held as three voices; in stereo the third and the fifth
+    // stand `spread` to either side of the root.
+    void pad(const Voice& v, int base, int fromBar = 0, int toBar = -1, double velocity = 1.0, double spread = 0.0);
+    // Drum pattern per bar: k kick, s snare, h hat, o open hat, c crash, t low
+    // tom, m high tom, . nothing.
     void drums(std::string_view pattern, double level, int fromBar = 0, int toBar = -1);
 
-    // Mixes the buses and returns normalised samples.
+    // Mixes the buses and returns normalised, interleaved samples; once only.
     std::vector<float> finish(double echoDelay = 0.0, double echoFeedback = 0.0, int echoCount = 0);
+    // The finished song as a file of the form's format.
+    Sound sound(std::string relPath, double echoDelay = 0.0, double echoFeedback = 0.0, int echoCount = 0);
 
 private:
     SongForm _form;
@@ -68,6 +81,7 @@ private:
     Buffer _echoBus;
 };
 
+// One drum; in stereo each drum has its place in the kit.
 void drumHit(Buffer& b, double t, char kind, double level);
 
 }  // namespace audio_gen

@@ -16,7 +16,7 @@ Buffer fresh() { return Buffer(0, false); }
 Sound done(const char* path, Buffer& b, double peak = 0.8) {
     auto s = b.samples();
     // A few milliseconds of silence so the player's start never clips the attack.
-    s.insert(s.begin(), static_cast<std::size_t>(0.004 * kSampleRate), 0.0f);
+    s.insert(s.begin(), static_cast<std::size_t>(0.004 * kShortFormat.rate), 0.0f);
     normalize(s, peak);
     return {path, std::move(s)};
 }

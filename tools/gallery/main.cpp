@@ -96,13 +96,24 @@ int main(int argc, char** argv) {
     int written = 0, failed = 0;
     for (const auto& s : gallery::states()) {
         if (!names.empty() && !names.count(s.name)) continue;
-        const QImage img = s.render({size, lang});
-        const QString file = QString::fromStdString(out + "/" + s.name + ".png");
-        if (img.isNull() || !img.save(file)) {
-            std::fprintf(stderr, "vorn_gallery: cannot render %s\n", s.name.c_str());
-            ++failed;
+        std::vector<std::pair<std::string, QImage>> pictures;
+        if (s.renderPages) {
+            for (auto& [page, img] : s.renderPages({size, lang})) pictures.emplace_back(s.name + "_" + page, img);
         } else {
-            ++written;
+            pictures.emplace_back(s.name, s.render({size, lang}));
+        }
+        for (const auto& [name, img] : pictures) {
+            const QString file = QString::fromStdString(out + "/" + name + ".png");
+            if (img.isNull() || !img.save(file)) {
+                std::fprintf(stderr, "vorn_gallery: cannot render %s\n", name.c_str());
+                ++failed;
+            } else {
+                ++written;
+            }
+        }
+        if (pictures.empty()) {
+            std::fprintf(stderr, "vorn_gallery: %s rendered nothing\n", s.name.c_str());
+            ++failed;
         }
     }
     for (const auto& n : names) {

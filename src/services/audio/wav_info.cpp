@@ -37,6 +37,7 @@ std::optional<WavInfo> parseWavHeader(std::string_view b) {
         } else if (id == "data") {
             if (!haveFmt) return std::nullopt;
             info.dataBytes = size;
+            info.dataOffset = body;
             return info;
         }
         // Chunks are padded to an even length.

@@ -14,6 +14,7 @@ struct WavInfo {
     std::uint32_t sampleRate = 0;
     std::uint16_t bitsPerSample = 0;
     std::uint32_t dataBytes = 0;
+    std::uint64_t dataOffset = 0;  // where the samples start in the file
 
     std::uint64_t frames() const {
         const std::uint32_t frameBytes = channels * ((bitsPerSample + 7u) / 8u);
