@@ -32,6 +32,7 @@ std::optional<std::chrono::system_clock::time_point> parseIsoTimestamp(const std
         i = j;
     }
     long offsetMinutes = 0;
+    const bool zoned = i < text.size();
     if (i < text.size()) {
         const char z = text[i];
         if (z == 'Z' || z == 'z') {
@@ -51,7 +52,17 @@ std::optional<std::chrono::system_clock::time_point> parseIsoTimestamp(const std
     tm.tm_mday = d;
     tm.tm_hour = h;
     tm.tm_min = mi;
-    const std::time_t base = timegm(&tm);
+    std::time_t base = timegm(&tm);
+    if (!zoned) {
+        // No zone: ISO 8601 local time, read in the machine's own zone (the game itself
+        // always writes UTC with "Z"). mktime answers -1 on failure, which is also a
+        // real second just before 1970; only a stamp near that second may give it.
+        std::tm local = tm;
+        local.tm_isdst = -1;
+        const std::time_t t = mktime(&local);
+        if (t == static_cast<std::time_t>(-1) && (base < -2 * 86400 || base > 2 * 86400)) return std::nullopt;
+        base = t;
+    }
     using namespace std::chrono;
     // The clock counts nanoseconds, a few centuries either side of 1970; a stamp beyond
     // that would wrap around into an arbitrary time, so it counts as unreadable.

@@ -18,8 +18,8 @@ class GameSession;
 using UtcClock = std::function<std::chrono::system_clock::time_point()>;
 UtcClock systemUtcClock();
 
-// Parses ISO 8601 ("2026-12-15T09:52:22.123Z", an offset like "+02:00", or no zone
-// for UTC); nullopt when it does not parse.
+// Parses ISO 8601 ("2026-12-15T09:52:22.123Z", an offset like "+02:00", or no zone:
+// a local time of this machine's zone); nullopt when it does not parse.
 std::optional<std::chrono::system_clock::time_point> parseIsoTimestamp(const std::string& text);
 
 struct SaveSlotInfo {

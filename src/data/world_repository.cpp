@@ -13,10 +13,12 @@ constexpr std::array<const char*, 28> kRestoredKeys = {
     "combat_rules", "dark", "monster_id", "monster_ids", "companion_id", "npc_id",
     "recruit_item", "ability_desc", "emoji", "hp", "atk", "defense", "speed", "role"};
 
+// Every failure of the JSON reader is the loader's own error naming the file: a
+// syntax error, and also a number no type can hold (1e999 overflows while parsing).
 Json parseAsset(const std::string& path, const std::string& text) {
     try {
         return Json::parse(text);
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {
         throw TypeError(path + " is not valid JSON: " + e.what());
     }
 }
@@ -144,7 +146,10 @@ WorldDefinition WorldRepository::loadFromAssets() const {
     for (const auto& el : statusDoc) specs.push_back(StatusEffectSpec::fromJson(el));
     world.statusEffects = StatusEffectRegistry::fromSpecs(specs);
 
-    world.sprites = SpriteCatalog::loadFromAssets(_assets);
+    // Read through the same parser as the world files, so a broken sprite file fails
+    // the load the same way they do.
+    world.sprites = SpriteCatalog::fromJson(
+        parseAsset(SpriteCatalog::kAssetPath, _assets.loadString(SpriteCatalog::kAssetPath)));
     validate(world);
     return world;
 }

@@ -245,7 +245,7 @@ const GameSession::Handler* GameSession::resolveHandler(const std::string& word)
 
 CommandResult GameSession::processCommand(const std::string& text) {
     if (gameOver) return CommandResult::ok(messages().gameOver());
-    ++turns;
+    turns = counters::addNonNegative(turns, 1);
     const std::vector<std::string> words = unicode::splitWhitespace(text);
     if (words.empty()) return CommandResult::ok(messages().emptyInputHint());
     const std::string verb = unicode::toLower(words.front());

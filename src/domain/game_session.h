@@ -14,6 +14,7 @@
 #include "domain/dice.h"
 #include "domain/models/entities.h"
 #include "l10n/game_messages.h"
+#include "support/counters.h"
 #include "support/json_read.h"
 #include "support/ordered_map.h"
 
@@ -123,6 +124,11 @@ public:
     bool hasFlag(const std::string& key) const { return flags.contains(key); }
     void setFlag(const std::string& key) { flags.set(key, true); }
 
+    // Every change of score and gold goes through these: computed wide, held within
+    // 0..the int limit, so no command can overflow them.
+    void addScore(std::int64_t delta) { score = counters::addNonNegative(score, delta); }
+    void addGold(std::int64_t delta) { gold = counters::addNonNegative(gold, delta); }
+
     // --- inventory, lookups, totals ----------------------------------------------------
     void invAdd(const std::string& id);
     void invRemove(const std::string& id);
@@ -216,6 +222,9 @@ public:
     CommandResult resolveCombatFleeSuccess();
     void reviveAfterDeath();
     void abortUnresolvedCombat();
+    // Ends the fight where the player stands, as a flight does: no fight flag, no
+    // encounter, no checkpoint.
+    void endFight();
 
     // Save document. Reading throws SaveFormatError on a document it cannot use.
     Json toSaveJson() const;
@@ -235,7 +244,6 @@ private:
     void attachCombatEngine();
     void captureCombatCheckpoint();
     void clearCombatCheckpoint();
-    void endFight();
     CombatEncounter buildEncounter(const std::vector<const MonsterState*>& candidates);
     void refundCommand(const CombatCommand& command);
     void applyBossVictoryFlags(const std::vector<std::string>& handledIds, std::vector<std::string>& lines,

@@ -78,9 +78,9 @@ std::optional<std::string> GameSession::checkCombat() {
     captureCombatCheckpoint();
 
     const GameMessages& m = messages();
-    std::string names;
-    for (const MonsterState* c : candidates) names += (names.empty() ? "" : "\u3001") + c->name;
-    std::string text = m.combatEnemiesAppeared(names);
+    std::vector<std::string> names;
+    for (const MonsterState* c : candidates) names.push_back(c->name);
+    std::string text = m.combatEnemiesAppeared(m.joinList(names));
     HeldItemIds held;
     for (const auto& [id, count] : inventory) held.insert(id);
     for (const MonsterState* c : candidates) {
@@ -302,8 +302,8 @@ CommandResult GameSession::resolveEncounterVictory() {
         expWon += mon->exp;
     }
     const int gold = saturateToInt(goldWon), exp = saturateToInt(expWon);
-    this->gold = saturateToInt(static_cast<long long>(this->gold) + gold);
-    score = saturateToInt(static_cast<long long>(score) + exp);
+    addGold(gold);
+    addScore(exp);
     if (gold > 0 || exp > 0) lines.push_back(m.combatRewardGoldExp(gold, exp));
     applyBossVictoryFlags(handledIds, lines, bossLines);
     endFight();
@@ -334,12 +334,12 @@ void GameSession::applyBossVictoryFlags(const std::vector<std::string>& handledI
     for (const auto& [id, mon] : monsters) {
         if (std::find(handledIds.begin(), handledIds.end(), id) == handledIds.end()) continue;
         if (id == "scp_breach_core" && hasItem("containment_box")) {
-            score = saturateToInt(static_cast<long long>(score) + 50);
+            addScore(50);
             add(m["combat_containment_bonus"]);
         }
         if (id == "scp_001") {
             siteWon = true;
-            score = saturateToInt(static_cast<long long>(score) + 100);
+            addScore(100);
             add(m["combat_site_boss_suppressed"]);
         }
         if (mon.rank == MonsterRank::boss) add(m.msg("combat_boss_defeated", {{"name", mon.name}}));
@@ -372,7 +372,7 @@ CommandResult GameSession::resolveCombatFleeSuccess() {
 }
 
 void GameSession::reviveAfterDeath() {
-    score = std::max(0, score - 100);
+    addScore(-100);  // wide: a score read as far below zero cannot wrap
     currentRoomId = previousRoomId && rooms.contains(*previousRoomId) ? *previousRoomId : kStartRoom;
     playerHp = playerMaxHp;
     endFight();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <unordered_set>
 
 #include "domain/game_session.h"
 #include "support/unicode.h"
@@ -169,7 +170,7 @@ CommandResult GameSession::doTake(const std::vector<std::string>& words) {
         const auto pos = std::find(here.items.begin(), here.items.end(), id);
         if (pos != here.items.end()) here.items.erase(pos);
         invAdd(id);
-        score += 5;
+        addScore(5);
     };
 
     if (ref == "all") {
@@ -185,9 +186,7 @@ CommandResult GameSession::doTake(const std::vector<std::string>& words) {
             events.push_back(GameEvent::itemPicked(id));
         }
         if (names.empty()) return CommandResult::ok(m.takeNothingHere());
-        std::string list;
-        for (std::size_t i = 0; i < names.size(); ++i) list += (i ? "、" : "") + names[i];
-        return CommandResult::ok(m.takeMultiple(list), std::move(events));
+        return CommandResult::ok(m.takeMultiple(m.joinList(names)), std::move(events));
     }
 
     const auto id = resolveItemRef(ref, here.items);
@@ -253,17 +252,21 @@ CommandResult GameSession::doUse(const std::vector<std::string>& words) {
     }
 
     // Hooks change the session but never the item table, so `it` stays valid.
+    const bool fightingBefore = fightInProgress();
     std::optional<std::string> message;
     if (SessionHook hook = it->onUse) message = hook(*this);
+    // A hook that ended the fight (the amnesia pill) says so as a flight does.
+    std::vector<GameEvent> events;
+    if (fightingBefore && !fightInProgress()) events.push_back(GameEvent::battleEnded());
     if (!message) {
         message = it->heal > 0 || it->skillCharges > 0 || it->skillMaxBonus > 0 ? defaultHeal(*it) : it->useMsg;
     }
     const bool consumed = it->type == ItemType::potion || it->type == ItemType::food || it->skillCharges > 0 ||
                           it->skillMaxBonus > 0;
     if (consumed) invRemove(target->itemId);
-    score += 2;
-    if (message->empty()) return CommandResult::ok(m.useDefault(it->name));
-    return CommandResult::ok(std::move(*message));
+    addScore(2);
+    if (message->empty()) return CommandResult::ok(m.useDefault(it->name), std::move(events));
+    return CommandResult::ok(std::move(*message), std::move(events));
 }
 
 std::string GameSession::defaultHeal(const ItemDefinition& it) {
@@ -334,7 +337,7 @@ CommandResult GameSession::useTeleportScroll(const std::vector<std::string>& res
     std::vector<GameEvent> events;
     if (auto fight = checkCombat()) tail += "\n\n" + *fight;
     if (inCombat) events.push_back(GameEvent::battleRequested(combatMonsterId, target));
-    score += 5;
+    addScore(5);
     std::string message = m.scrollTeleportSuccess(room(target).name) + "\n" + roomDescription(target) + tail;
     return CommandResult::ok(std::move(message), std::move(events));
 }
@@ -345,10 +348,23 @@ CommandResult GameSession::useTeleportScroll(const std::vector<std::string>& res
 std::string GameSession::doScp914() {
     const GameMessages& m = messages();
     if (currentRoomId != "scp_914_chamber") return m["scp_914_wrong_room"];
+    // Keys and quest items never go in: the machine may turn its input to dust, and the
+    // only keycard to a sealed door or an item a last boss needs must not be lost that
+    // way. The items a monster's combat rules name as its counter (the containment box,
+    // the goggles: tools in the world files) are kept out for the same reason.
+    std::unordered_set<std::string> counters;
+    for (const auto& [mid, mon] : monsters) {
+        if (!mon.combatRules) continue;
+        counters.insert(mon.combatRules->counterAny.begin(), mon.combatRules->counterAny.end());
+        counters.insert(mon.combatRules->counterAll.begin(), mon.combatRules->counterAll.end());
+    }
     std::vector<std::string> candidates;
     for (const auto& [id, count] : inventory) {
         const ItemDefinition* it = item(id);
-        if (id != equippedBag && it && it->type != ItemType::bag) candidates.push_back(id);
+        if (id == equippedBag || !it) continue;
+        if (it->type == ItemType::bag || it->type == ItemType::key || it->type == ItemType::quest) continue;
+        if (counters.count(id)) continue;
+        candidates.push_back(id);
     }
     if (candidates.empty()) return m["scp_914_empty"];
 
@@ -378,7 +394,7 @@ std::string GameSession::doScp914() {
         const ItemDefinition* out = firstDefined({"greater_potion", "lesser_potion"});
         if (!out) return giveBack();
         invAdd(out->id);
-        score += 5;
+        addScore(5);
         return m.msg("scp_914_fine", {{"name", inputName}, {"out", out->name}});
     }
     const double s = random.nextDouble();
@@ -386,15 +402,15 @@ std::string GameSession::doScp914() {
         s < 0.35 ? firstDefined({"scp_500_pill", "anomaly_core", "diamond"}) : firstDefined({"anomaly_core", "diamond"});
     if (!out) return giveBack();
     invAdd(out->id);
-    score += 15;
-    return m.msg("scp_914_very_fine", {{"out", out->name}});
+    addScore(15);
+    return m.msg("scp_914_very_fine", {{"name", inputName}, {"out", out->name}});
 }
 
 std::string GameSession::doScp294() {
     const GameMessages& m = messages();
     if (currentRoomId != "scp_294_lounge") return m["scp_294_wrong_room"];
     playerHp = static_cast<int>(std::min<long long>(playerMaxHp, static_cast<long long>(playerHp) + kMachine294Heal));
-    score += 2;
+    addScore(2);
     return m.msg("scp_294_heal", {{"amount", kMachine294Heal}});
 }
 
@@ -402,7 +418,7 @@ std::string GameSession::doScp261() {
     const GameMessages& m = messages();
     if (currentRoomId != "scp_261_canteen") return m["scp_261_wrong_room"];
     if (gold < kMachine261Cost) return m.msg("scp_261_need_gold", {{"cost", kMachine261Cost}, {"gold", gold}});
-    gold -= kMachine261Cost;
+    addGold(-kMachine261Cost);
     std::vector<const ItemDefinition*> snacks;
     for (const char* id : {"scp_261_snack", "bread", "lesser_potion", "old_coin", "scp_447_slime"}) {
         if (const ItemDefinition* it = item(id)) snacks.push_back(it);

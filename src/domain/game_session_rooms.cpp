@@ -35,13 +35,12 @@ std::string GameSession::roomDescription(const std::string& roomId) const {
     out += r->composedDesc(tests) + "\n";
 
     if (!r->items.empty()) {
-        std::string list;
+        std::vector<std::string> list;
         for (std::size_t i = 0; i < r->items.size(); ++i) {
-            if (i) list += ", ";
             const ItemDefinition* it = item(r->items[i]);
-            list += "(" + std::to_string(i + 1) + ") " + (it ? it->label() : r->items[i]);
+            list.push_back("(" + std::to_string(i + 1) + ") " + (it ? it->label() : r->items[i]));
         }
-        out += "\n" + m.roomItemsVisible(list) + "\n";
+        out += "\n" + m.roomItemsVisible(m.joinList(list)) + "\n";
     }
     if (r->npcId) {
         if (const NpcState* npc = npcs.find(*r->npcId)) {
@@ -56,12 +55,9 @@ std::string GameSession::roomDescription(const std::string& roomId) const {
             out += "\n" + m.roomMonsterPresent(rankTag, mon->label(), mon->hp, mon->maxHp) + "\n";
         }
     }
-    std::string dirs;
-    for (const auto& [dir, target] : r->exits) {
-        if (!dirs.empty()) dirs += ", ";
-        dirs += m.mapDirName(name(dir));
-    }
-    out += "\n" + m.roomExits(dirs);
+    std::vector<std::string> dirs;
+    for (const auto& [dir, target] : r->exits) dirs.push_back(m.mapDirName(name(dir)));
+    out += "\n" + m.roomExits(m.joinList(dirs));
     return out;
 }
 
@@ -100,7 +96,7 @@ CommandResult GameSession::doGo(Direction direction) {
     RoomState& entered = room(currentRoomId);
     if (!entered.visited) {
         entered.visited = true;
-        score += 10;
+        addScore(10);
         visitOrder.push_back(currentRoomId);
         events.push_back(GameEvent::newVisit(currentRoomId));
     }

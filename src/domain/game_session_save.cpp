@@ -192,6 +192,15 @@ private:
 
 int clampTotal(int v, int lo, int hi) { return std::max(lo, std::min(v, hi)); }
 
+// The ranges the rules keep. A save is a file the player can edit, so every number it
+// brings in is held inside them: no counter starts at the int limit, where the next
+// command would overflow it, and nothing starts where no game can go.
+constexpr int kCeiling = counters::kSaveCeiling;
+int counter(std::optional<int> v, int fallback) { return clampTotal(v.value_or(fallback), 0, kCeiling); }
+int signedCounter(std::optional<int> v, int fallback) {
+    return clampTotal(v.value_or(fallback), -kCeiling, kCeiling);
+}
+
 }  // namespace
 
 void GameSession::applySaveJson(const Json& doc) {
@@ -211,21 +220,21 @@ void GameSession::applySaveJson(const Json& doc) {
     if (rooms.contains(*current)) currentRoomId = *current;
     else currentRoomId = previousRoomId ? *previousRoomId : kStartRoom;
 
-    turns = r.number("turns").value_or(0);
-    score = r.number("score").value_or(0);
-    gold = r.number("gold").value_or(0);
+    turns = counter(r.number("turns"), 0);
+    score = counter(r.number("score"), 0);
+    gold = counter(r.number("gold"), 0);
     const int maxBefore = playerMaxHp;
     const int hp = r.number("playerHp").value_or(maxBefore);
-    playerMaxHp = std::max(1, r.number("playerMaxHp").value_or(maxBefore));
+    playerMaxHp = clampTotal(r.number("playerMaxHp").value_or(maxBefore), 1, kCeiling);
     playerHp = clampTotal(hp, 0, playerMaxHp);
     playerSkillChargeMax = clampTotal(r.number("playerSkillChargeMax").value_or(3), 1, 99);
     playerSkillCharges = clampTotal(r.number("playerSkillCharges").value_or(playerSkillChargeMax), 0, playerSkillChargeMax);
-    playerAtkBonus = r.number("playerAtkBonus").value_or(0);
-    playerDefBonus = r.number("playerDefBonus").value_or(0);
+    playerAtkBonus = signedCounter(r.number("playerAtkBonus"), 0);
+    playerDefBonus = signedCounter(r.number("playerDefBonus"), 0);
     gameOver = r.boolean("gameOver").value_or(false);
     won = r.boolean("won").value_or(false);
     siteWon = r.boolean("siteWon").value_or(false);
-    ngCycle = r.number("ngCycle").value_or(0);
+    ngCycle = counter(r.number("ngCycle"), 0);
     equippedBag = r.text("equippedBag").value_or(equippedBag);
 
     flags.clear();
@@ -251,7 +260,14 @@ void GameSession::applySaveJson(const Json& doc) {
         }
         return out;
     };
-    companionList = textList("companionList");
+    // The party names companions of this world, each once; any other entry is dropped
+    // (it would add nothing but could count a companion's bonus twice).
+    companionList.clear();
+    for (auto& id : textList("companionList")) {
+        if (companions.contains(id) && std::find(companionList.begin(), companionList.end(), id) == companionList.end()) {
+            companionList.push_back(std::move(id));
+        }
+    }
     visitOrder = textList("visitOrder");
 
     if (const Json* comps = r.object("companions")) {
@@ -260,9 +276,12 @@ void GameSession::applySaveJson(const Json& doc) {
             if (!c) continue;
             if (!entry.is_object()) throw SaveFormatError("Save companion " + id + " must be an object");
             SaveReader cr(entry, "companion " + id);
-            if (auto v = cr.number("hp")) c->hp = *v;
+            // Hit points within 0..the companion's maximum (which the world fixes).
+            if (auto v = cr.number("hp")) c->hp = clampTotal(*v, 0, std::max(0, c->maxHp));
             if (auto v = cr.boolean("recruited")) c->recruited = *v;
-            if (auto v = cr.number("skillChargeMax")) c->skillChargeMax = std::max(0, *v);
+            // A negative maximum leaves no range for the charges: it is read as 0, and
+            // like the player's own maximum it stays below 100.
+            if (auto v = cr.number("skillChargeMax")) c->skillChargeMax = clampTotal(*v, 0, 99);
             c->skillCharges = clampTotal(cr.number("skillCharges").value_or(c->skillCharges), 0, c->skillChargeMax);
         }
     }
@@ -293,9 +312,10 @@ void GameSession::applySaveJson(const Json& doc) {
             if (!m) continue;
             if (!entry.is_object()) throw SaveFormatError("Save monster " + id + " must be an object");
             SaveReader mr(entry, "monster " + id);
-            if (auto v = mr.number("maxHp")) m->maxHp = *v;
+            if (auto v = mr.number("maxHp")) m->maxHp = clampTotal(*v, 0, kCeiling);
             if (auto v = mr.number("hp")) m->hp = *v;
-            if (auto v = mr.number("attack")) m->attack = *v;
+            m->hp = clampTotal(m->hp, 0, m->maxHp);
+            if (auto v = mr.number("attack")) m->attack = clampTotal(*v, -kCeiling, kCeiling);
             if (auto v = mr.boolean("alive")) m->alive = *v;
         }
     }

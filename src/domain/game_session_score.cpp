@@ -45,7 +45,7 @@ std::string GameSession::doNewGamePlus() {
     const int keptMaxHp = playerMaxHp;
     const int keptAtk = playerAtkBonus;
     const int keptDef = playerDefBonus;
-    const int cycle = ngCycle + 1;
+    const int cycle = counters::addNonNegative(ngCycle, 1);
 
     populateWorld();
 

@@ -43,7 +43,7 @@ std::optional<DialogueResult> GameSession::buildTalkDialogue() {
         std::vector<DialogueReward> rewards;
         if (npc.giveItem && item(*npc.giveItem) && !hasItem(*npc.giveItem)) {
             invAdd(*npc.giveItem);
-            score += 5;
+            addScore(5);
             rewards = itemReward(*npc.giveItem);
         }
         say(std::move(text), std::move(rewards));
@@ -62,7 +62,7 @@ std::optional<DialogueResult> GameSession::buildTalkDialogue() {
                 // thanked for, and no unknown id reaches the inventory.
                 say(m.talkQuestSubmitThanks(npc.name));
             }
-            score += npc.questScore;
+            addScore(npc.questScore);
             npc.questDone = true;
             if (npc.id == "scp_079") {
                 setFlag("scp_079_unlocked");
@@ -83,19 +83,19 @@ std::optional<DialogueResult> GameSession::buildTalkDialogue() {
             setFlag("scp_079_unlocked");
             say(m["talk_ellis_keycard_given"],
                 keycardDefined ? itemReward("keycard_lvl3") : std::vector<DialogueReward>{});
-            score += 15;
+            addScore(15);
         } else {
             say(m["talk_ellis_keycard_need_ration"]);
         }
     } else if (npc.id == "wandering_merchant" && !hasFlag("merchant_favor") &&
                (hasItem("fish") || hasItem("magic_herb"))) {
         setFlag("merchant_favor");
-        score += 5;
+        addScore(5);
         say(m["talk_merchant_favor"]);
     } else if (npc.id == "village_elder" && hasFlag("bandit_cleared") && !hasFlag("elder_bandit_reward")) {
         setFlag("elder_bandit_reward");
-        gold = saturateToInt(static_cast<long long>(gold) + 30);
-        score += 20;
+        addGold(30);
+        addScore(20);
         say(m["talk_elder_bandit_reward"], {DialogueReward{std::nullopt, 30}});
     } else if (npc.id == "hunter" && npc.questDone && !hasFlag("hunter_tip")) {
         setFlag("hunter_tip");
@@ -123,8 +123,7 @@ std::string GameSession::formatDialogueLog(const DialogueResult& dialogue) const
     for (const auto& beat : dialogue.beats) {
         const std::string text = unicode::trim(beat.text);
         if (text.empty()) continue;
-        line(beat.isNarration ? m.msg("talk_narration_line", {{"text", text}})
-                              : beat.speaker + "\xEF\xBC\x9A\xE3\x80\x8C" + text + "\xE3\x80\x8D");
+        line(beat.isNarration ? m.msg("talk_narration_line", {{"text", text}}) : m.talkDialogueLine(beat.speaker, text));
     }
     return out;
 }

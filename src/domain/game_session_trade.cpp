@@ -28,10 +28,6 @@ bool buys(const NpcState& npc, ItemType type) {
     return std::find(npc.buysTypes.begin(), npc.buysTypes.end(), type) != npc.buysTypes.end();
 }
 
-int addGold(int gold, long long amount) {
-    return saturateToInt(static_cast<long long>(gold) + amount);
-}
-
 }  // namespace
 
 bool GameSession::npcCanTrade(const NpcState& npc) const {
@@ -90,7 +86,7 @@ CommandResult GameSession::doBuy(const std::vector<std::string>& words) {
         return CommandResult::ok(m.msg("buy_already_have", {{"item", goods->name}}));
     }
     if (gold < price) return CommandResult::ok(m.msg("buy_need_gold", {{"price", price}, {"gold", gold}}));
-    gold = addGold(gold, -static_cast<long long>(price));
+    addGold(-static_cast<std::int64_t>(price));
     invAdd(goods->id);
     return CommandResult::ok(m.msg("buy_success", {{"item", goods->name}, {"price", price}}), goldEvents(-price));
 }
@@ -125,7 +121,7 @@ CommandResult GameSession::doSell(const std::vector<std::string>& words) {
     const std::string itemName = it->name;
     invRemove(id);
     const int before = gold;
-    gold = addGold(gold, price);
+    addGold(price);
     return CommandResult::ok(m.msg("sell_success", {{"item", itemName}, {"price", price}}), goldEvents(gold - before));
 }
 
@@ -135,7 +131,7 @@ std::string GameSession::doHeal() {
     if (!npc) return m["heal_no_healer"];
     if (npc->type != NpcType::healer) return m.msg("heal_cannot", {{"name", npc->name}});
     if (gold < kHealCost) return m.msg("heal_need_gold", {{"cost", kHealCost}});
-    gold -= kHealCost;
+    addGold(-kHealCost);
     const int amount = rollDice(*randomness.dice);
     // The healer charges for the full roll, also when little or nothing was missing.
     playerHp = static_cast<int>(std::min<long long>(playerMaxHp, static_cast<long long>(playerHp) + amount));
@@ -158,7 +154,7 @@ std::string GameSession::doRecruit() {
     companion->recruited = true;
     companionList.push_back(companion->id);
     here.npcId.reset();  // the character leaves the room for good
-    score += 20;
+    addScore(20);
     return m.msg("recruit_success", {{"name", companion->name}, {"msg", companion->recruitDisplay(m)}});
 }
 

@@ -96,6 +96,16 @@ std::string GameMessages::format(std::string_view templ, const MsgParams& params
     return out;
 }
 
+std::string GameMessages::joinList(const std::vector<std::string>& parts) const {
+    const std::string separator = listSeparator();
+    std::string out;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i) out += separator;
+        out += parts[i];
+    }
+    return out;
+}
+
 std::string GameMessages::msg(std::string_view key, const MsgParams& params) const {
     const std::string* t = _table.find(std::string(key));
     return format(t ? std::string_view(*t) : key, params);

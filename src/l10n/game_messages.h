@@ -125,7 +125,18 @@ public:
     VORN_MSG(meleeCancelPending, "melee_cancel_pending")
     VORN_MSG(meleeCancelled, "melee_cancelled")
     VORN_MSG(meleeStoppedLowHp, "melee_stopped_low_hp")
+    // Punctuation of the language: what stands between the names of a list
+    // (", " in the European languages, "、" in Chinese and Japanese).
+    VORN_MSG(listSeparator, "list_separator")
 #undef VORN_MSG
+
+    // The parts joined with the language's list separator.
+    std::string joinList(const std::vector<std::string>& parts) const;
+    // One spoken line of a dialogue in the story log, quoted the way the language
+    // quotes speech ("Name: “text”", "Name：「text」").
+    std::string talkDialogueLine(const MsgArg& name, const MsgArg& text) const {
+        return msg("talk_dialogue_line", {{"name", name}, {"text", text}});
+    }
 
     std::string roomExits(const MsgArg& dirs) const { return msg("room_exits", {{"dirs", dirs}}); }
     std::string roomMonsterPresent(const MsgArg& rankTag, const MsgArg& label, int hp, int maxHp) const {

@@ -1,16 +1,31 @@
 #include "screens/home_screen.h"
 
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "l10n/app_localizations.h"
+#include "screens/exploration_screen.h"
+#include "services/audio/game_audio_service.h"
 #include "services/locale_preferences.h"
 #include "state/game_controller.h"
 #include "ui/components/game_button.h"
 #include "ui/components/game_panel.h"
+#include "ui/components/landscape_overlay.h"
 #include "ui/game_ui_theme.h"
+#include "ui/home/home_ambient_background.h"
+#include "ui/home/home_constants.h"
+#include "ui/home/home_enter_transition.h"
+#include "ui/home/home_hero_art.h"
+#include "ui/home/paint_tone.h"
+#include "ui/home/save_slot_picker.h"
 #include "ui/layout/landscape_layout.h"
 #include "ui/layout/landscape_scaffold.h"
 #include "ui/navigation/game_exit.h"
+#include "ui/navigation/landscape_page_route.h"
+#include "ui/prologue/prologue_flow.h"
 #include "ui/settings/settings_overlay.h"
 #include "ui/ui_timing.h"
 
@@ -22,95 +37,432 @@ std::function<std::unique_ptr<GameController>()>& factory() {
     return f;
 }
 QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+constexpr QRgb kBackground = 0xFF171711;
+constexpr QRgb kErrorInk = 0xFFD9A07A;
+constexpr const char* kButtonArt = "assets/images/home/button_enter.png";
+
+// The small pixel rule under the title: two thin lines and a brighter block.
+class PixelDivider : public QWidget {
+public:
+    explicit PixelDivider(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const double w = width(), h = height();
+        QColor line = QColor::fromRgb(0xFF8A7E62);
+        line.setAlphaF(0.55);
+        QColor block = QColor::fromRgb(0xFFC4B48A);
+        block.setAlphaF(0.7);
+        p.fillRect(QRectF(0, h / 2, 0.38 * w, 1), line);
+        p.fillRect(QRectF(0.42 * w, h / 2 - 1, 0.16 * w, 3), block);
+        p.fillRect(QRectF(0.62 * w, h / 2, 0.38 * w, 1), line);
+    }
+};
+
 }  // namespace
 
 void HomeScreen::setControllerFactory(std::function<std::unique_ptr<GameController>()> f) { factory() = std::move(f); }
 
-HomeScreen::HomeScreen(QWidget* parent) : QWidget(parent) {
+HomeScreen::HomeScreen(QWidget* parent) : QWidget(parent), _pointer(std::make_unique<HomePointerChannel>()) {
     _controller = factory() ? factory()() : std::make_unique<GameController>();
+    setFocusPolicy(Qt::StrongFocus);
     auto* scope = new GameSkinScope(GameUiSkin::fantasy, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scope);
-    _scaffold = new LandscapeScaffold(argb(GameUiTheme::data(GameUiSkin::fantasy).scaffold), scope);
+    _scaffold = new LandscapeScaffold(QColor::fromRgb(kBackground), scope);
     _scaffold->setBoxAlignment(Qt::AlignCenter);
     _scaffold->setSafeAreaTop(true);
+    _background = new HomeAmbientBackground(_pointer.get());
+    _scaffold->setBackgroundWidget(_background);
     auto* sl = new QVBoxLayout(scope);
     sl->setContentsMargins(0, 0, 0, 0);
     sl->addWidget(_scaffold);
-
-    auto* content = new QWidget();
-    auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(24, 24, 24, 24);
-    const auto& t = AppLocalizations::of();
-    const auto& skin = GameUiTheme::data(GameUiSkin::fantasy);
-    auto* top = new QHBoxLayout();
-    top->addStretch(1);
-    auto* gear = new SettingsGearButton(GameUiSkin::fantasy, 48, TutorialScope::explore, nullptr, content);
-    top->addWidget(gear);
-    auto* quit = new GameIconButton(48, content);
-    quit->setImageAsset(QStringLiteral("assets/ui/button_red_close.png"));
-    quit->setObjectName(QStringLiteral("home-quit"));
-    quit->setSemanticsLabel(qs(t.quit()));
-    quit->setOnPressed([this] {
-        GameExit::confirmQuitApp(this, [](bool yes) {
-            if (yes) GameExit::quitApplication();
-        });
-    });
-    top->addWidget(quit);
-    col->addLayout(top);
-    col->addStretch(2);
-    TextStyle ts;
-    ts.size = 56;
-    ts.weight = 800;
-    ts.color = argb(skin.accent);
-    ts.strokeColor = QColor(0x1A, 0x12, 0x08);
-    ts.strokeWidth = 3;
-    ts.align = Qt::AlignHCenter | Qt::AlignVCenter;
-    ts.maxLines = 1;
-    _title = new GameOutlinedText(qs(t.appTitle()), ts, content);
-    col->addWidget(_title);
-    TextStyle ss;
-    ss.size = 18;
-    ss.weight = 600;
-    ss.color = argb(skin.textLight);
-    ss.align = Qt::AlignHCenter | Qt::AlignTop;
-    ss.shadowColor = QColor(0, 0, 0, 160);
-    _status = new GameOutlinedText(qs(t.loading()), ss, content);
-    col->addWidget(_status);
-    col->addStretch(3);
-    _scaffold->setContent(content);
-
-    _listener = _controller->addListener([this] { scheduleRefresh(); });
+    buildContent();
+    setCornerControls(true);
+    _listener = _controller->addListener([this] { refresh(); });
+    refresh();
 }
 
 HomeScreen::~HomeScreen() {
+    if (_watchedWindow) _watchedWindow->removeEventFilter(this);
+    // The channel goes with the members, before the child layers that listen to it.
+    if (_fx) _fx->setChannel(nullptr);
+    if (_background) _background->setChannel(nullptr);
     if (_controller) _controller->removeListener(_listener);
 }
 
-void HomeScreen::showEvent(QShowEvent*) {
-    if (_started) return;
-    _started = true;
-    const auto& locale = LocalePreferences::instance();
-    _controller->setLocaleTag(locale.tagInForce());
-    // Loading starts after the first frame is up, and nobody waits for it.
-    ui::later(this, [this] { _controller->init(); });
+void HomeScreen::buildContent() {
+    const auto& t = AppLocalizations::of();
+    _content = new QWidget();
+    _content->setObjectName(QStringLiteral("home-content"));
+    _content->installEventFilter(this);
+    _hero = new HomeHeroArt(100, _content);
+    _title = new GameOutlinedText(qs(t.appTitle()), TextStyle{}, _content);
+    _title->setObjectName(QStringLiteral("home-title"));
+    _titleEn = new GameOutlinedText(qs(t.appTitleEn()), TextStyle{}, _content);
+    _divider = new PixelDivider(_content);
+    _tagline = new GameOutlinedText(QString(), TextStyle{}, _content);
+    _tagline->setObjectName(QStringLiteral("home-tagline"));
+    auto makeButton = [this](const char* sub, const std::string& semantics, const char* name,
+                             void (HomeScreen::*action)()) {
+        auto* b = new GameButton(QString(), QString::fromLatin1(sub), [this, action] { (this->*action)(); }, _content);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setImageAsset(QString::fromLatin1(kButtonArt));
+        b->setNarrowLabelRange(true);
+        b->setNineSlice(false);
+        b->setLabelColor(QColor::fromRgb(0xFFE8DCC0));
+        b->setSubLabelColor(QColor::fromRgb(0xFFC4B48A));
+        b->setSemanticsLabel(qs(semantics));
+        return b;
+    };
+    _continue = makeButton("continue", t.continueJourney(), "home-continue", &HomeScreen::continueGame);
+    _enter = makeButton("enter", t.enterVorn(), "home-enter", &HomeScreen::enterGame);
+    _hint = new GameOutlinedText(QString(), TextStyle{}, _content);
+    _hint->setObjectName(QStringLiteral("home-hint"));
+    _scaffold->setContent(_content);
 }
 
-void HomeScreen::scheduleRefresh() {
-    if (_refreshQueued) return;
-    _refreshQueued = true;
+void HomeScreen::setCornerControls(bool shown) {
+    if (!shown) {
+        delete _close;
+        delete _gear;
+        delete _fx;
+        _close = nullptr;
+        _gear = nullptr;
+        _fx = nullptr;
+        return;
+    }
+    if (_close) return;
+    const auto& t = AppLocalizations::of();
+    const double side = HomeConstants::closeButtonSizeFor(this);
+    _close = new GameIconButton(side, this);
+    _close->setObjectName(QStringLiteral("home-quit"));
+    _close->setImageAsset(QStringLiteral("assets/ui/button_red_close.png"));
+    _close->setSemanticsLabel(qs(t.close()));
+    _close->setOnPressed([this] { askQuit(); });
+    _gear = new SettingsGearButton(GameUiSkin::fantasy, side, TutorialScope::explore, nullptr, this);
+    _fx = new HomePointerFxOverlay(_pointer.get(), this);
+    _fx->setObjectName(QStringLiteral("home-pointer-fx"));
+    for (QWidget* w : {static_cast<QWidget*>(_close), static_cast<QWidget*>(_gear), static_cast<QWidget*>(_fx)}) {
+        w->show();
+        w->raise();
+    }
+    _fx->raise();
+    layoutCorners();
+    refresh();
+}
+
+void HomeScreen::showEvent(QShowEvent*) {
+    if (!_watchedWindow && window()->windowHandle()) {
+        // Every pointer event of the window, controls included, without taking it from them.
+        _watchedWindow = window()->windowHandle();
+        _watchedWindow->installEventFilter(this);
+    }
+    // The back key reaches the title whenever it is shown.
+    setFocus();
+    if (_started) return;
+    _started = true;
+    _controller->setLocaleTag(LocalePreferences::instance().tagInForce());
+    // Loading starts after the first frame is up, and nobody waits for it.
     ui::later(this, [this] {
-        _refreshQueued = false;
-        refresh();
+        GameAudioService::instance().playHomeBgm();
+        _controller->init();
     });
 }
 
+bool HomeScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _content && event->type() == QEvent::Resize) relayout();
+    if (watched == _watchedWindow) {
+        auto pos = [this, event] {
+            return mapFrom(window(), static_cast<QMouseEvent*>(event)->position().toPoint());
+        };
+        switch (event->type()) {
+            case QEvent::MouseButtonPress: setPointer(pos(), true); break;
+            case QEvent::MouseMove: setPointer(pos()); break;
+            case QEvent::MouseButtonRelease: clearPointer(); break;
+            default: break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void HomeScreen::setPointer(QPointF position, bool down) { _pointer->set(HomePointerSample{position, down}); }
+void HomeScreen::clearPointer() { _pointer->set(std::nullopt); }
+
+void HomeScreen::resizeEvent(QResizeEvent*) {
+    const double pad = LandscapeLayout::outerPadding(size(), QMarginsF());
+    _scaffold->setPadding(QMargins(px(pad), px(pad), px(pad), px(pad)));
+    if (_fx) _fx->setGeometry(rect());
+    layoutCorners();
+}
+
+void HomeScreen::layoutCorners() {
+    if (!_close) return;
+    const double side = HomeConstants::closeButtonSizeFor(this);
+    const int inset = px(HomeConstants::spFor(this, 8));
+    _close->setSide(side);
+    _gear->setSide(side);
+    _close->setGeometry(inset, inset, px(side), px(side));
+    _gear->setGeometry(width() - inset - px(side), inset, px(side), px(side));
+    _fx->setGeometry(rect());
+}
+
+void HomeScreen::keyPressEvent(QKeyEvent* e) {
+    // The title cannot be popped: the back key asks to quit, at any time.
+    if (e->key() == Qt::Key_Escape || e->key() == Qt::Key_Back) {
+        e->accept();
+        askQuit();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void HomeScreen::askQuit() {
+    GameExit::confirmQuitApp(this, [](bool yes) {
+        if (yes) GameExit::quitApplication();
+    });
+}
+
+bool HomeScreen::continueShown() const {
+    return _hasSaveSnapshot ? *_hasSaveSnapshot : _controller->hasAnySave;
+}
+
+QString HomeScreen::hintText() const { return _hint->text(); }
+
+void HomeScreen::setSnapshot(std::optional<bool> snapshot) {
+    _hasSaveSnapshot = snapshot;
+    refresh();
+}
+
 void HomeScreen::refresh() {
+    if (!_enter) return;
     const auto& t = AppLocalizations::of();
-    if (_controller->isLoading) _status->setText(qs(t.loading()));
-    else if (_controller->error) _status->setText(qs(*_controller->error));
-    else _status->setText(qs(t.homeHint()));
+    const bool loading = _controller->isLoading;
+    const bool active = !loading && !_entering;
+    _continue->setLabel(qs(loading ? t.loading() : t.continueJourney()));
+    _enter->setLabel(qs(loading ? t.loading() : t.enterVorn()));
+    _continue->setActiveEnabled(active);
+    _enter->setActiveEnabled(active);
+    if (_close) _close->setActiveEnabled(!loading);
+    // A failed load keeps the player here; saying why beats a title that silently refuses.
+    const bool failed = _controller->error.has_value() && !loading;
+    _hint->setText(failed ? qs(*_controller->error) : qs(t.homeHint()));
+    const bool wasShown = _continue->isVisibleTo(_content);
+    _continue->setVisible(continueShown());
+    if (wasShown != continueShown() || _hint->property("failed").toBool() != failed) {
+        _hint->setProperty("failed", failed);
+        relayout();
+    }
+}
+
+void HomeScreen::relayout() {
+    if (!_content || _content->width() <= 0) return;
+    const auto& t = AppLocalizations::of();
+    const QSizeF box = _content->size();
+    const double s = LandscapeLayout::uiScaleOf(_content);
+    const double sw = LandscapeLayout::uiScaleOf(this);
+    const bool failed = _hint->property("failed").toBool();
+    // The column is scaled down as a whole (never up) when it does not fit the box.
+    double k = 1;
+    struct Placed {
+        double heroW, heroH, nudge, titleH, enH, divW, divH, tagH, buttonW, buttonH, hintH, total, colW;
+    } m{};
+    for (int pass = 0; pass < 4; ++pass) {
+        const double sp = s * k;
+        m.colW = std::min({520.0, 960.0, box.width()});
+        const double innerW = std::max(1.0, m.colW - 2 * 16 * sp);
+        m.heroW = HomeConstants::heroSizeForScale(sp);
+        m.heroH = _hero->imageFailed() ? m.heroW : 0.78 * m.heroW;
+        m.nudge = HomeConstants::heroNudgeDownForScale(sp);
+        _title->setStyle([&] {
+            TextStyle st = centredText(30 * sp, 700, 0xFFC4B48A, 1.15, 2.0);
+            st.shadowColor = QColor(0, 0, 0, 115);
+            st.shadowOffset = {0, 2};
+            st.shadowBlur = 3;
+            return st;
+        }());
+        _titleEn->setStyle(centredText(12 * sp, 500, 0xFF8A7E62, 1.15, 4.0));
+        _tagline->setText(qs(s >= 0.85 ? t.taglineFull() : t.taglineShort()));
+        _tagline->setStyle(centredText(14 * sp, 500, 0xFFB8AA8E, 1.35));
+        _hint->setStyle(centredText(10 * sp, 500, failed ? kErrorInk : 0xFF6E6654));
+        m.titleH = _title->heightForWidth(px(innerW));
+        m.enH = _titleEn->heightForWidth(px(innerW));
+        m.divW = 120 * sp;
+        m.divH = 3 * sp;
+        m.tagH = _tagline->heightForWidth(px(innerW));
+        m.buttonW = std::max(216 * sp, LandscapeLayout::minTouchSize * k);
+        m.buttonH = m.buttonW / 3;
+        m.hintH = _hint->heightForWidth(px(innerW));
+        m.total = 12 * sp + m.nudge + m.heroH + m.titleH + 6 * sp + m.enH + 8 * sp + m.divH + 8 * sp + m.tagH + 12 * sp +
+                  (continueShown() ? m.buttonH + 10 * sw * k : 0) + m.buttonH + 10 * sw * k + m.hintH + 30 * sp;
+        if (m.total <= box.height() + 0.5) break;
+        k *= box.height() / m.total;
+    }
+    const double sp = s * k;
+    const double innerW = std::max(1.0, m.colW - 2 * 16 * sp);
+    const double left = (box.width() - innerW) / 2;
+    // Centred across, a little above the middle.
+    double y = std::max(0.0, (box.height() - m.total) * (1 - 0.12) / 2) + 12 * sp;
+    _hero->setArtSize(m.heroW);
+    // The hero is pushed down by its nudge, and what follows moves with it.
+    y += m.nudge;
+    _hero->setGeometry(px((box.width() - m.heroW) / 2), px(y), px(m.heroW), px(m.heroH));
+    y += m.heroH;
+    auto place = [&](QWidget* w, double h) {
+        w->setGeometry(px(left), px(y), px(innerW), px(h));
+        y += h;
+    };
+    place(_title, m.titleH);
+    y += 6 * sp;
+    place(_titleEn, m.enH);
+    y += 8 * sp;
+    _divider->setGeometry(px((box.width() - m.divW) / 2), px(y), px(m.divW), std::max(3, px(m.divH)));
+    y += m.divH + 8 * sp;
+    place(_tagline, m.tagH);
+    y += 12 * sp;
+    auto placeButton = [&](GameButton* b) {
+        b->setButtonHeight(m.buttonH);
+        b->setGeometry(px((box.width() - m.buttonW) / 2), px(y), px(m.buttonW), px(m.buttonH));
+        y += m.buttonH + 10 * sw * k;
+    };
+    if (continueShown()) placeButton(_continue);
+    placeButton(_enter);
+    place(_hint, m.hintH);
+    if (_curtain) _curtain->setGeometry(_content->rect());
+}
+
+// --- the flows ------------------------------------------------------------------------
+
+void HomeScreen::enterGame() {
+    if (_entering || _controller->isLoading) return;
+    if (_controller->occupiedCount() == 0) {
+        startNewGameAndEnter(_controller->firstEmptyIndex().value_or(0));
+        return;
+    }
+    setSnapshot(_controller->hasAnySave);
+    QPointer<HomeScreen> self(this);
+    SaveSlotPicker::show(this, *_controller, SaveSlotPickerMode::write, [self](std::optional<int> slot) {
+        if (!self) return;
+        if (!slot) {
+            self->setSnapshot(std::nullopt);
+            return;
+        }
+        const int chosen = *slot;
+        const bool occupied = chosen < static_cast<int>(self->_controller->slots.size()) &&
+                              self->_controller->slots[chosen].has_value();
+        if (!occupied) {
+            self->startNewGameAndEnter(chosen);
+            return;
+        }
+        const auto& t = AppLocalizations::of();
+        GameConfirmDialog::show(self, qs(t.startNewJourneyTitle()), qs(t.overwriteSaveMessage()),
+                                qs(t.overwriteAndStart()), QStringLiteral("overwrite"), GameUiSkin::fantasy,
+                                [self, chosen](bool yes) {
+                                    if (!self) return;
+                                    if (!yes) {
+                                        self->setSnapshot(std::nullopt);
+                                        return;
+                                    }
+                                    self->startNewGameAndEnter(chosen);
+                                });
+    });
+}
+
+void HomeScreen::startNewGameAndEnter(int slot) {
+    setSnapshot(_controller->hasAnySave);
+    QPointer<HomeScreen> self(this);
+    _controller->startNewGame(slot);
+    if (!self) return;
+    if (_controller->error) {
+        setSnapshot(std::nullopt);
+        return;
+    }
+    beginEntering(true);
+}
+
+void HomeScreen::continueGame() {
+    if (_entering || _controller->isLoading) return;
+    setSnapshot(_controller->hasAnySave);
+    if (const auto sole = _controller->soleOccupiedIndex()) {
+        loadSlotAndEnter(*sole);
+        return;
+    }
+    QPointer<HomeScreen> self(this);
+    SaveSlotPicker::show(this, *_controller, SaveSlotPickerMode::read, [self](std::optional<int> slot) {
+        if (!self) return;
+        const bool usable = slot && *slot < static_cast<int>(self->_controller->slots.size()) &&
+                            self->_controller->slots[*slot].has_value();
+        if (!usable) {
+            self->setSnapshot(std::nullopt);
+            return;
+        }
+        self->loadSlotAndEnter(*slot);
+    });
+}
+
+void HomeScreen::loadSlotAndEnter(int slot) {
+    QPointer<HomeScreen> self(this);
+    const bool loaded = _controller->continueGame(slot);
+    if (!self) return;
+    if (!loaded || _controller->error) {
+        setSnapshot(std::nullopt);
+        return;
+    }
+    beginEntering(false);
+}
+
+void HomeScreen::beginEntering(bool prologue) {
+    _prologuePending = prologue;
+    _entering = true;
+    setCornerControls(false);
+    QPointer<HomeScreen> self(this);
+    _curtain = new HomeEnterTransition([self] {
+        if (self) self->curtainDone();
+    }, _content);
+    _curtain->setObjectName(QStringLiteral("home-curtain"));
+    _curtain->setGeometry(_content->rect());
+    _curtain->show();
+    _curtain->raise();
+    refresh();
+}
+
+void HomeScreen::curtainDone() {
+    Navigator* nav = Navigator::of(this);
+    if (!nav || !nav->isPresent(this)) return;
+    if (_prologuePending) {
+        _prologuePending = false;
+        QPointer<HomeScreen> self(this);
+        PrologueFlow::show(this, [self] {
+            if (self) self->pushExploration();
+        });
+        return;
+    }
+    pushExploration();
+}
+
+void HomeScreen::pushExploration() {
+    Navigator* nav = Navigator::of(this);
+    if (!nav || !nav->isPresent(this)) return;
+    QPointer<HomeScreen> self(this);
+    // The title stays beneath, still showing the curtain's dark last frame.
+    nav->push(new ExplorationScreen(*_controller), LandscapePageRoute::of(), [self](std::optional<QVariant>) {
+        if (self) self->explorationReturned();
+    });
+}
+
+void HomeScreen::explorationReturned() {
+    _hasSaveSnapshot.reset();
+    _entering = false;
+    _prologuePending = false;
+    delete _curtain;
+    _curtain = nullptr;
+    setCornerControls(true);
+    refresh();
+    relayout();
+    _controller->refreshSlots();
 }
 
 }  // namespace vorn

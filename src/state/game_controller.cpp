@@ -23,6 +23,9 @@ GameController::GameController(Services services)
         _services.assets = std::make_shared<DirectoryAssetBundle>(DirectoryAssetBundle::defaultRoot());
     }
     if (!_services.monotonic) _services.monotonic = [] { return std::chrono::steady_clock::now(); };
+    // One UTC clock for the whole controller: the slot summaries and every session's
+    // "savedAt" read the same (injected) time.
+    if (!_services.utc) _services.utc = systemUtcClock();
 }
 
 GameController::GameController() : GameController(Services{}) {}
@@ -49,7 +52,9 @@ void GameController::setLocaleTag(const std::string& tag) {
 }
 
 std::unique_ptr<GameSession> GameController::createSession(bool starterItems) const {
-    return GameSession::create(WorldRepository(localeTag, *_services.assets), *_services.assets, starterItems);
+    auto s = GameSession::create(WorldRepository(localeTag, *_services.assets), *_services.assets, starterItems);
+    s->clock = _services.utc;
+    return s;
 }
 
 template <class F>
@@ -261,7 +266,7 @@ void GameController::handleResult(const CommandResult& result, bool wonBefore) {
     if (!result.message.empty()) append(result.message);
     if (result.dialogue) activeDialogue = DialoguePlayback{*result.dialogue};
     std::optional<std::string> pickedItem;
-    std::optional<int> goldSum;
+    std::optional<std::int64_t> goldSum;
     for (const auto& e : result.events) {
         switch (e.type) {
             case GameEventType::battleRequested:
@@ -281,7 +286,8 @@ void GameController::handleResult(const CommandResult& result, bool wonBefore) {
     }
     if (pickedItem || goldSum) {
         ++pulseSerial;
-        uiPulse = ExplorationUiPulse{pickedItem, goldSum, pulseSerial};
+        uiPulse = ExplorationUiPulse{pickedItem, goldSum ? std::optional<int>(saturateToInt(*goldSum)) : std::nullopt,
+                                     pulseSerial};
     }
     const GameMessages& m = session->messages();
     if (session->won && !wonBefore && pendingEnding != EndingKind::mainClear) {

@@ -474,8 +474,10 @@ void checkCoverage(const WorldDefinition& world, Problems& problems) {
     int recruitable = 0;
     for (const auto& [id, c] : world.companions) {
         if (!c.npcId) continue;
+        // A named copy: clang 14 cannot capture a structured binding in a lambda.
+        const std::optional<std::string> npcId = c.npcId;
         const bool standing = std::any_of(world.rooms.begin(), world.rooms.end(),
-                                          [&](const auto& entry) { return entry.second.npcId == c.npcId; });
+                                          [&](const auto& entry) { return entry.second.npcId == npcId; });
         if (standing && (!c.recruitItem || has(world.items, *c.recruitItem))) ++recruitable;
     }
     problems.require(recruitable >= 7, "only " + std::to_string(recruitable) +

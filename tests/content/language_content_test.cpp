@@ -7,7 +7,9 @@
 #include <regex>
 #include <set>
 
+#include "domain/game_session.h"
 #include "shipped_assets.h"
+#include "support/unicode.h"
 
 using namespace vorn;
 using namespace vorn::content;
@@ -197,3 +199,112 @@ TEST_P(Translation, StatusEffectsKeepTheBaseNumbers) {
 
 INSTANTIATE_TEST_SUITE_P(Languages, Translation, ::testing::ValuesIn(otherLanguageTags()),
                          [](const auto& info) { return info.param; });
+
+// Issue 12: the engine joined enemy names and item lists with "、" and wrote dialogue
+// lines as "Name：「text」" in every language ("Grey Wolf、Grey Wolf" in English), while
+// the Chinese and Japanese exit lists used an ASCII comma. The list separator and the
+// dialogue line now come from each language's catalogue.
+namespace {
+
+bool usesCjkPunctuation(const std::string& tag) { return tag == "ja" || tag == "zh_Hans" || tag == "zh_Hant"; }
+
+class EnginePunctuation : public ::testing::TestWithParam<std::string> {};
+
+}  // namespace
+
+TEST_P(EnginePunctuation, ListsAndDialogueLinesFollowTheLanguage) {
+    const std::string tag = GetParam();
+    const MessagesPtr m = loadMessages(tag);
+    ASSERT_TRUE(m->has("list_separator")) << tag;
+    ASSERT_TRUE(m->has("talk_dialogue_line")) << tag;
+    const std::string sep = m->listSeparator();
+    const std::string templ = (*m)["talk_dialogue_line"];
+    if (usesCjkPunctuation(tag)) {
+        EXPECT_EQ(sep, "、");
+        EXPECT_EQ(templ, "{name}：「{text}」");
+    } else {
+        EXPECT_EQ(sep, ", ");
+        EXPECT_EQ(templ.find("「"), std::string::npos) << templ;
+        EXPECT_EQ(templ.find("："), std::string::npos) << templ;
+        EXPECT_EQ(placeholdersOf(templ), (std::set<std::string>{"name", "text"})) << templ;
+    }
+    if (tag == "en_US") EXPECT_EQ(m->talkDialogueLine("Tamsin", "Easy…"), "Tamsin: “Easy…”");
+
+    auto s = GameSession::fromDefinition(loadWorld(tag), m, false);
+    const std::string other = usesCjkPunctuation(tag) ? ", " : "、";
+
+    // The exits of the start room.
+    const std::string description = s->roomDescription(s->currentRoomId);
+    const std::string exitsLine = description.substr(description.rfind('\n') + 1);
+    std::vector<std::string> dirs;
+    for (const auto& [dir, target] : s->room(s->currentRoomId).exits) dirs.push_back(m->mapDirName(name(dir)));
+    ASSERT_GE(dirs.size(), 2u);
+    EXPECT_NE(exitsLine.find(dirs[0] + sep + dirs[1]), std::string::npos) << exitsLine;
+    EXPECT_EQ(exitsLine.find(other), std::string::npos) << exitsLine;
+
+    // The enemies of a fight: one monster twice.
+    const MonsterState* foe = nullptr;
+    for (const auto& [id, mon] : s->monsters) {
+        if (mon.alive && mon.hostile) {
+            foe = &mon;
+            break;
+        }
+    }
+    ASSERT_NE(foe, nullptr);
+    const std::string foeName = foe->name;
+    RoomState& here = s->room(s->currentRoomId);
+    here.monsterIds = {foe->id, foe->id};
+    const auto appeared = s->checkCombat();
+    ASSERT_TRUE(appeared);
+    EXPECT_EQ(appeared->substr(0, appeared->find('\n')), m->combatEnemiesAppeared(foeName + sep + foeName));
+    s->endFight();
+    here.monsterIds.clear();
+
+    // Everything picked up at once.
+    std::vector<std::string> takeable;
+    for (const auto& [id, it] : s->items) {
+        if (it.takeable && it.type != ItemType::weapon && it.type != ItemType::armor) takeable.push_back(id);
+        if (takeable.size() == 2) break;
+    }
+    ASSERT_EQ(takeable.size(), 2u);
+    here.items = takeable;
+    const auto took = s->processCommand("take all");
+    EXPECT_EQ(took.message, m->takeMultiple(s->item(takeable[0])->name + sep + s->item(takeable[1])->name));
+
+    // A talk's story-log lines.
+    for (const auto& [id, room] : s->rooms) {
+        if (!room.npcId || !s->npcs.contains(*room.npcId)) continue;
+        s->currentRoomId = id;
+        break;
+    }
+    const auto talk = s->processCommand("talk");
+    ASSERT_TRUE(talk.dialogue) << tag;
+    int spoken = 0;
+    for (const auto& beat : talk.dialogue->beats) {
+        const std::string text = unicode::trim(beat.text);
+        if (beat.isNarration || text.empty()) continue;
+        ++spoken;
+        const std::string line = m->talkDialogueLine(beat.speaker, text);
+        EXPECT_NE(talk.message.find(line), std::string::npos) << line << "\nin\n" << talk.message;
+        EXPECT_EQ(usesCjkPunctuation(tag), line.find("：「") != std::string::npos) << line;
+    }
+    EXPECT_GE(spoken, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, EnginePunctuation, ::testing::ValuesIn(allLanguageTags()),
+                         [](const auto& info) { return info.param; });
+
+// Issue 12: the refining machine's answer names the item that went in, in every
+// outcome and every language.
+TEST(EngineTexts, EveryMachine914OutcomeNamesItsInput) {
+    std::vector<std::string> problems;
+    for (const auto& tag : allLanguageTags()) {
+        const Json doc = readJsonFile(catalogueFile(tag));
+        for (const char* key : {"scp_914_rough", "scp_914_one_to_one", "scp_914_fine", "scp_914_very_fine"}) {
+            if (!doc.contains(key) || !placeholdersOf(doc[key].get<std::string>()).count("name")) {
+                problems.push_back(tag + " " + key);
+            }
+        }
+    }
+    EXPECT_TRUE(problems.empty()) << "without {name}:\n" << listed(problems);
+}

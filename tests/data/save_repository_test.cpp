@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
 
 #include "fixtures/session_world.h"
 
@@ -35,6 +38,27 @@ protected:
 
     std::shared_ptr<MemoryPreferenceStore> store = std::make_shared<MemoryPreferenceStore>();
     system_clock::time_point now = kNow;
+};
+
+// Sets the process's time zone (a POSIX TZ text, so no zone database is needed) for
+// one test and puts the old one back.
+class ZoneForTest {
+public:
+    explicit ZoneForTest(const char* tz) {
+        if (const char* old = std::getenv("TZ")) _old = old;
+        setenv("TZ", tz, 1);
+        tzset();
+    }
+    ~ZoneForTest() {
+        if (_old) setenv("TZ", _old->c_str(), 1);
+        else unsetenv("TZ");
+        tzset();
+    }
+    ZoneForTest(const ZoneForTest&) = delete;
+    ZoneForTest& operator=(const ZoneForTest&) = delete;
+
+private:
+    std::optional<std::string> _old;
 };
 
 }  // namespace
@@ -183,7 +207,6 @@ TEST_F(SaveRepositoryTest, SavedAtIsReadAsUtcAndAnUnreadableStampMeansNow) {
         {"2026-12-15T09:52:22.123Z", stamp},
         {"2026-12-15T11:52:22.123+02:00", stamp},
         {"2026-12-15T04:22:22.123-05:30", stamp},
-        {"2026-12-15T09:52:22.123", stamp},  // no zone: UTC
         {"2026-12-15 09:52:22.123456Z", stamp + 456us},
         {"2026-12-15T09:52Z", stamp - 22123ms},
         {"yesterday", kNow},
@@ -196,6 +219,40 @@ TEST_F(SaveRepositoryTest, SavedAtIsReadAsUtcAndAnUnreadableStampMeansNow) {
         now = kNow;
         EXPECT_EQ(summaryOf(doc.dump())->savedAt, expected) << text;
     }
+}
+
+// Issue 12: a "savedAt" without a zone offset is an ISO 8601 local time; it was read
+// as UTC, so the slot's age was off by the machine's offset.
+TEST_F(SaveRepositoryTest, SavedAtWithoutAZoneIsTheMachinesLocalTime) {
+    const system_clock::time_point stamp = sys_days{2026y / December / 15} + 9h + 52min + 22s + 123ms;
+    {
+        ZoneForTest zone("XST-3");  // three hours east of Greenwich, no daylight saving
+        EXPECT_EQ(parseIsoTimestamp("2026-12-15T12:52:22.123"), stamp);
+        EXPECT_EQ(parseIsoTimestamp("2026-12-15 12:52"), stamp - 22123ms);
+        EXPECT_EQ(parseIsoTimestamp("2026-12-15T09:52:22.123Z"), stamp) << "a zone still wins";
+        EXPECT_EQ(parseIsoTimestamp("2026-12-15T11:52:22.123+02:00"), stamp);
+        Json doc = {{"version", 1}, {"savedAt", "2026-12-15T12:52:22.123"}};
+        EXPECT_EQ(summaryOf(doc.dump())->savedAt, stamp);
+        now = stamp + 5min;
+        EXPECT_EQ(SaveSlotInfo::formatRelativeTime(summaryOf(doc.dump())->savedAt, [this] { return now; }), "5m");
+    }
+    {
+        ZoneForTest zone("CET-1CEST,M3.5.0,M10.5.0/3");  // Central Europe, with summer time
+        EXPECT_EQ(parseIsoTimestamp("2026-12-15T10:52:22.123"), stamp);
+        EXPECT_EQ(parseIsoTimestamp("2026-07-01T11:00:00"), sys_days{2026y / July / 1} + 9h);
+    }
+    {
+        ZoneForTest zone("UTC0");
+        EXPECT_EQ(parseIsoTimestamp("2026-12-15T09:52:22.123"), stamp);
+        EXPECT_EQ(parseIsoTimestamp("1970-01-01T00:00:00"), system_clock::time_point{});
+        EXPECT_EQ(parseIsoTimestamp("1969-12-31T23:59:59"), system_clock::time_point{} - 1s) << "mktime's -1 is a real second";
+    }
+
+    // The game itself keeps writing UTC with "Z".
+    vorn::testing::SessionWorld w;
+    auto s = w.session();
+    s->clock = [stamp] { return stamp; };
+    EXPECT_EQ(s->toSaveJson()["savedAt"], "2026-12-15T09:52:22.123Z");
 }
 
 TEST_F(SaveRepositoryTest, RelativeTimeSteps) {

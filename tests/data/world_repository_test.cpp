@@ -192,3 +192,46 @@ TEST(WorldRepository, OverlayCandidatesAndStatusChain) {
     c.put("assets/data/l10n/en_US/monsters.json", "[]");
     EXPECT_EQ(loadError(c), "Room cave_a references unknown monster rat");
 }
+
+// Issue 12: a number beyond the range of every type (1e999) made the JSON reader throw
+// its own overflow error, which escaped the loader instead of failing the load like
+// any other malformed file, with the file named.
+TEST(WorldRepository, ANumberTooLargeForAnyTypeFailsTheLoadNamingTheFile) {
+    const std::string huge = R"([{"id": "x", "hp": 1e999}])";
+    struct Case {
+        const char* path;
+        std::string content;
+        const char* tag;
+    };
+    const Case cases[] = {
+        {"assets/data/items.json", R"([{"id": "torch", "name": "Torch", "type": "light", "value": 1e999}])", "en_US"},
+        {"assets/data/monsters.json", huge, "en_US"},
+        {"assets/data/npcs.json", huge, "en_US"},
+        {"assets/data/companions.json", huge, "en_US"},
+        {"assets/data/rooms.json", R"([{"id": "forest_entrance", "map": {"x": -1e999}}])", "en_US"},
+        {"assets/data/l10n/fr/items.json", R"([{"id": "torch", "name": "Torche", "weight": 1E+999}])", "fr"},
+        {"assets/data/l10n/en_US/rooms.json", R"([{"id": "cave_a", "dark": 1e999}])", "de"},
+        {"assets/data/status_effects.json", R"([{"id": "poison", "duration": 1e999}])", "en_US"},
+        {"assets/data/l10n/en_US/status_effects.json", R"([{"id": "poison", "duration": 1e999}])", "en_US"},
+        {"assets/data/sprites.json", R"({"rat": {"frame_size": 1e999}})", "en_US"},
+    };
+    for (const auto& c : cases) {
+        MiniWorldFiles f;
+        auto b = f.bundle();
+        b.put(c.path, c.content);
+        std::string text = "<loaded>";
+        bool loadError = false;
+        try {
+            load(b, c.tag);
+        } catch (const TypeError& e) {
+            text = e.what();
+            loadError = true;
+        } catch (const std::exception& e) {
+            text = std::string("not a load error: ") + e.what();
+        }
+        EXPECT_TRUE(loadError) << c.path << ": " << text;
+        const std::string file = std::string(c.path).substr(std::string(c.path).find_last_of('/') + 1);
+        EXPECT_NE(text.find(file), std::string::npos) << c.path << ": the error names the file: " << text;
+        EXPECT_NE(text.find("is not valid JSON"), std::string::npos) << c.path << ": " << text;
+    }
+}

@@ -76,7 +76,7 @@ TEST(Behaviours, RuinsOpenOnceThroughMovement) {
     s->invAdd("rusty_key");
     auto opened = s->processCommand("north");
     EXPECT_EQ(opened.message, s->roomDescription("ancient_ruins") + "\n\nroom_ancient_ruins_key_opened");
-    EXPECT_NE(opened.message.find("exits: south, north"), std::string::npos);  // described after the hook
+    EXPECT_NE(opened.message.find("exits: south + north"), std::string::npos);  // described after the hook
     ASSERT_TRUE(exitOf(*s, "ancient_ruins", Direction::north));
     EXPECT_EQ(*exitOf(*s, "ancient_ruins", Direction::north), "hidden_passage");
     EXPECT_TRUE(s->hasFlag("ruins_open"));

@@ -72,7 +72,7 @@ inline const char* kCatalogue = R"CAT({
     "scp_914_rough": "914 rough {name}",
     "scp_914_one_to_one": "914 same {name}",
     "scp_914_fine": "914 fine {name} -> {out}",
-    "scp_914_very_fine": "914 very fine {out}",
+    "scp_914_very_fine": "914 very fine {name} -> {out}",
     "scp_294_heal": "294 +{amount}",
     "scp_261_need_gold": "261 needs {cost}, have {gold}",
     "scp_261_success": "261 {item} for {cost}",
@@ -101,6 +101,7 @@ inline const char* kCatalogue = R"CAT({
     "party_member_ability": "can {desc}",
     "talk_npc_header": "== {name} {title} ==",
     "talk_narration_line": "* {text}",
+    "talk_dialogue_line": "{name}: '{text}'",
     "talk_quest_ask_default": "bring me {item}",
     "talk_quest_submit_thanks": "{name} thanks you",
     "talk_quest_submit_reward": "take {item}",
@@ -113,6 +114,7 @@ inline const char* kCatalogue = R"CAT({
     "item_scp_1981_tape_use": "1981 hit {dmg}",
     "item_fishing_rod_success": "fished at {place}",
     "room_exits": "exits: {dirs}",
+    "list_separator": " + ",
     "map_dir_north": "north", "map_dir_south": "south", "map_dir_east": "east",
     "map_dir_west": "west", "map_dir_up": "up", "map_dir_down": "down"
 })CAT";

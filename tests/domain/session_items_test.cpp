@@ -176,7 +176,7 @@ TEST(Take, AllTakesWhatFitsAndAllCapsIsAReference) {
 
     EXPECT_EQ(s->processCommand("take ALL").message, "took Small Stone");
     auto r = s->processCommand("take all");
-    EXPECT_EQ(r.message, "took Bread、Bread");
+    EXPECT_EQ(r.message, "took Bread + Bread") << "joined with the catalogue's list separator";
     ASSERT_EQ(r.events.size(), 2u);
     for (const auto& e : r.events) {
         EXPECT_EQ(e.type, GameEventType::itemPicked);
@@ -363,10 +363,11 @@ TEST(Machine914, OutcomesAndFallbacks) {
         {"fine", {}, 0.5, 0, "914 fine Coin -> Greater Potion", "greater_potion", 5, 0},
         {"fine without greater", {"greater_potion"}, 0.7, 0, "914 fine Coin -> Lesser Potion", "lesser_potion", 5, 0},
         {"fine with no potion defined", {"greater_potion", "lesser_potion"}, 0.7, 0, "914 same Coin", nullptr, 0, 1},
-        {"very fine pill", {}, 0.8, 0.2, "914 very fine SCP-500", "scp_500_pill", 15, 0},
-        {"very fine core", {}, 0.9, 0.35, "914 very fine Anomaly Core", "anomaly_core", 15, 0},
-        {"pill missing", {"scp_500_pill"}, 0.9, 0.1, "914 very fine Anomaly Core", "anomaly_core", 15, 0},
-        {"core missing", {"scp_500_pill", "anomaly_core"}, 0.9, 0.1, "914 very fine Diamond", "diamond", 15, 0},
+        // The answer names the item that went in in every outcome (issue 12).
+        {"very fine pill", {}, 0.8, 0.2, "914 very fine Coin -> SCP-500", "scp_500_pill", 15, 0},
+        {"very fine core", {}, 0.9, 0.35, "914 very fine Coin -> Anomaly Core", "anomaly_core", 15, 0},
+        {"pill missing", {"scp_500_pill"}, 0.9, 0.1, "914 very fine Coin -> Anomaly Core", "anomaly_core", 15, 0},
+        {"core missing", {"scp_500_pill", "anomaly_core"}, 0.9, 0.1, "914 very fine Coin -> Diamond", "diamond", 15, 0},
         {"nothing rare defined", {"scp_500_pill", "anomaly_core", "diamond"}, 0.9, 0.1, "914 same Coin", nullptr, 0, 1},
     };
     for (const auto& c : cases) {
@@ -414,6 +415,53 @@ TEST(Machine914, NeedsTheChamberAndSomethingToFeed) {
     s->invAdd("sack");
     EXPECT_EQ(s->processCommand("use scp_914").message, "scp_914_empty");
     EXPECT_EQ(countOf(*s, "sack"), 1);
+}
+
+// Issue 12: the machine took any carried item and could turn the only Level 2 keycard
+// (or an item a last boss needs) to dust, leaving the game unwinnable. Keys, quest
+// items, a boss's counter items and the equipped bag never go in; with nothing else
+// carried it answers as for an empty inventory and changes nothing.
+TEST(Machine914, NeverTakesKeysQuestItemsOrTheBag) {
+    TestWorld w;
+    w.item(R"({"id": "keycard_lvl2", "name": "Level 2 Keycard", "type": "key"})")
+        .item(R"({"id": "override_codes", "name": "Override Codes", "type": "quest"})")
+        // A tool, but the one counter to a boss: the machine keeps away from it too.
+        .item(R"({"id": "containment_box", "name": "Containment Box", "type": "tool"})")
+        .monster(R"({"id": "scp_682", "name": "Beast", "hp": 90, "atk": 9, "rank": "boss",
+                     "combat_rules": {"counter_all": ["containment_box"], "without_counter": {}, "with_counter": {}}})")
+        .item(R"({"id": "bag_starter", "name": "Pouch", "type": "bag", "capacity": 10})")
+        .item(R"({"id": "sack", "name": "Sack", "type": "bag"})")
+        .item(R"({"id": "bread", "name": "Bread", "type": "food"})")
+        .room(R"({"id": "scp_914_chamber", "name": "914"})");
+    auto s = w.session();
+    s->currentRoomId = "scp_914_chamber";
+    for (const char* id :
+         {"keycard_lvl2", "rusty_key", "magic_gem", "override_codes", "containment_box", "bag_starter", "sack"}) {
+        s->invAdd(id);
+    }
+    const auto before = s->inventory;
+    for (int i = 0; i < 5; ++i) {
+        machines(*s).ints = {i};
+        machines(*s).doubles = {0.1};  // a rough outcome would destroy the input
+        EXPECT_EQ(s->processCommand("use 914").message, "scp_914_empty");
+    }
+    EXPECT_EQ(s->inventory, before) << "nothing was taken";
+    EXPECT_EQ(s->score, 0);
+
+    // With one ordinary item beside them, that item is the only candidate.
+    s->invAdd("bread");
+    for (double r : {0.1, 0.3, 0.6, 0.9}) {
+        SCOPED_TRACE(r);
+        if (!s->hasItem("bread")) s->invAdd("bread");
+        machines(*s).ints = {0};
+        machines(*s).doubles = {r, 0.5};
+        const std::string message = s->processCommand("use 914").message;
+        EXPECT_NE(message.find("Bread"), std::string::npos) << "names the input: " << message;
+        for (const char* id :
+             {"keycard_lvl2", "rusty_key", "magic_gem", "override_codes", "containment_box", "bag_starter", "sack"}) {
+            EXPECT_EQ(countOf(*s, id), 1) << id;
+        }
+    }
 }
 
 TEST(Machine294And261, HealAndVend) {

@@ -240,7 +240,7 @@ TEST(Talk, FirstTalkGiftThenRepeatLine) {
     ASSERT_EQ(d.beats.size(), 2u);
     EXPECT_EQ(d.beats[0], (DialogueBeat{"Ona", "An old woman.", "ona.png", "👵", {}, true}));
     EXPECT_EQ(d.beats[1], (DialogueBeat{"Ona", "Welcome.", "ona.png", "👵", {DialogueReward{"fish", std::nullopt}}, false}));
-    EXPECT_EQ(first.message, "== Ona the Wise ==\n* An old woman.\nOna：「Welcome.」");
+    EXPECT_EQ(first.message, "== Ona the Wise ==\n* An old woman.\nOna: 'Welcome.'");
     EXPECT_TRUE(first.events.empty());
     EXPECT_EQ(countOf(*s, "fish"), 1);
     EXPECT_EQ(s->score, 5);
@@ -273,7 +273,7 @@ TEST(Talk, LogLeavesOutBlankBeatsTheDialogueKeeps) {
     EXPECT_EQ(beatTexts(*r.dialogue), (Texts{"   "}));
     EXPECT_EQ(r.message, "== Mute  ==");
     DialogueResult padded{"ghost", "", {DialogueBeat{"Ghost", "  Boo  ", "", "", {}, false}}};
-    EXPECT_EQ(s->formatDialogueLog(padded), "Ghost：「Boo」");  // no header: no such character
+    EXPECT_EQ(s->formatDialogueLog(padded), "Ghost: 'Boo'");  // no header: no such character
 }
 
 TEST(Talk, QuestAskAndHandIn) {

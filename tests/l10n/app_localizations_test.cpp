@@ -107,7 +107,10 @@ TEST(AppTextTables, TheProgramAnswersWhatTheTablesSay) {
     const std::map<std::string, std::pair<std::string, std::string>> sources = {
         {"en_US", {"en_US", ""}}, {"en", {"en_US", ""}},     {"pt_BR", {"pt_BR", ""}}, {"pt", {"pt_BR", "pt"}},
         {"zh", {"zh_Hans", ""}},  {"zh_Hant", {"zh_Hant", ""}}, {"ja", {"ja", ""}},   {"ru", {"ru", ""}}};
-    for (const auto& [variant, source] : sources) {
+    for (const auto& entry : sources) {
+        // Named references, not a structured binding: clang 14 cannot capture one in a lambda.
+        const std::string& variant = entry.first;
+        const std::pair<std::string, std::string>& source = entry.second;
         SCOPED_TRACE(variant);
         const auto& texts = byTag(variant);
         ASSERT_EQ(texts.localeName(), variant);

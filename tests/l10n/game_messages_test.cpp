@@ -53,6 +53,18 @@ TEST(GameMessagesFormat, OnePassPlaceholders) {
     EXPECT_EQ(m.mapLayerName("cave"), "map_layer_cave");
 }
 
+// Issue 12: lists and dialogue lines take their punctuation from the catalogue.
+TEST(GameMessagesFormat, ListSeparatorAndDialogueLine) {
+    GameMessages ja(GameMessages::Table{{"list_separator", "、"}, {"talk_dialogue_line", "{name}：「{text}」"}});
+    EXPECT_EQ(ja.joinList({"狼", "狼", "熊"}), "狼、狼、熊");
+    EXPECT_EQ(ja.joinList({"狼"}), "狼");
+    EXPECT_EQ(ja.joinList({}), "");
+    EXPECT_EQ(ja.talkDialogueLine("タムシン", "{text}"), "タムシン：「{text}」") << "one pass: the text is not rescanned";
+    GameMessages en(GameMessages::Table{{"list_separator", ", "}, {"talk_dialogue_line", "{name}: “{text}”"}});
+    EXPECT_EQ(en.joinList({"Grey Wolf", "Grey Wolf"}), "Grey Wolf, Grey Wolf");
+    EXPECT_EQ(en.talkDialogueLine("Tamsin", "Easy…"), "Tamsin: “Easy…”");
+}
+
 TEST(LocaleTagTest, FromLocaleAndResolve) {
     struct Case {
         PlatformLocale locale;

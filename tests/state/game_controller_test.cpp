@@ -657,6 +657,62 @@ TEST_F(ControllerTest, NoAutosaveOrEvaluationWhileAFightIsOn) {
     EXPECT_TRUE(unlocked("awaken"));
 }
 
+// Issue 12: the amnesia pill cleared the fight flag but left the encounter, so movement
+// was allowed again while every autosave was skipped: the player walked on unsaved,
+// and a return to the title rewound them to the room where the fight began.
+TEST_F(ControllerTest, TheAmnesiaPillEndsTheFightSoEveryLaterCommandAutosaves) {
+    auto& ctrl = start();
+    ctrl.startNewGame(0);
+    ctrl.session->invAdd("amnesia_pill");
+    run("east");  // autosaved in the clearing
+    run("west");
+    run("south");  // the wolf attacks
+    ASSERT_TRUE(ctrl.session->encounter);
+    ASSERT_TRUE(ctrl.encounterPending);
+    ctrl.clearEncounterPendingSilently();
+    const int turnsSavedBefore = (*saved(0))["turns"].get<int>();
+
+    run("use amnesia_pill");
+    EXPECT_EQ(count("You forget the fight."), 1);
+    EXPECT_FALSE(ctrl.session->inCombat);
+    EXPECT_FALSE(ctrl.session->encounter) << "no encounter is left behind, as after a flight";
+    EXPECT_FALSE(ctrl.session->combatCheckpointRoomId);
+    EXPECT_FALSE(ctrl.session->hasItem("amnesia_pill"));
+    EXPECT_FALSE(ctrl.encounterPending);
+    EXPECT_GT((*saved(0))["turns"].get<int>(), turnsSavedBefore) << "the command itself is saved";
+    EXPECT_EQ((*saved(0))["currentRoomId"], "den");
+
+    run("north");
+    run("east");
+    EXPECT_EQ((*saved(0))["currentRoomId"], "clearing");
+    EXPECT_EQ((*saved(0))["turns"], ctrl.session->turns);
+
+    // A return to the title and a reload come back where the player walked to.
+    ctrl.prepareReturnToTitle();
+    auto& next = start();
+    ASSERT_TRUE(next.continueGame(0));
+    EXPECT_EQ(next.session->currentRoomId, "clearing");
+    EXPECT_FALSE(next.session->fightInProgress());
+}
+
+// Issue 12: the controller hands its own UTC clock to every session it makes, so the
+// time a save records follows the injected clock.
+TEST_F(ControllerTest, EverySessionSavesWithTheControllersUtcClock) {
+    utcNow = std::chrono::sys_days{std::chrono::year{2031} / 3 / 4} + 5h + 6min + 7s;
+    auto& ctrl = start();
+    ctrl.startNewGame(1);
+    EXPECT_EQ((*saved(1))["savedAt"], "2031-03-04T05:06:07.000Z");
+    utcNow += 90min;
+    run("east");
+    EXPECT_EQ((*saved(1))["savedAt"], "2031-03-04T06:36:07.000Z");
+    ASSERT_TRUE(ctrl.slots[1]);
+    EXPECT_EQ(SaveSlotInfo::formatRelativeTime(ctrl.slots[1]->savedAt, [this] { return utcNow; }), "now");
+
+    auto& next = start();
+    ASSERT_TRUE(next.continueGame(1));  // a continued game saves again at once
+    EXPECT_EQ((*saved(1))["savedAt"], "2031-03-04T06:36:07.000Z");
+}
+
 TEST_F(ControllerTest, AFailedAutosaveIsSwallowedAndTheEvaluationStillRuns) {
     auto& ctrl = start();
     saves->setFailWrites(true);

@@ -145,9 +145,13 @@ void StatusEffectService::tickRoundEnd(CombatActor& actor, std::vector<CombatAct
         }
     }
     if (!anyRemoved) return;
+    // Compaction in place: an entry that stays where it is must not be moved onto
+    // itself (a self-move empties its id, and the status would stop counting).
     std::size_t out = 0;
     for (std::size_t i = 0; i < actor.statuses.size(); ++i) {
-        if (!remove[i]) actor.statuses[out++] = std::move(actor.statuses[i]);
+        if (remove[i]) continue;
+        if (out != i) actor.statuses[out] = std::move(actor.statuses[i]);
+        ++out;
     }
     actor.statuses.resize(out);
 }

@@ -20,12 +20,15 @@ bool monsterAlive(const GameSession& s, const std::string& id) {
 
 // A scripted hit hurts but never kills; the message still names the full amount.
 void scriptedHit(GameSession& s, int damage) {
-    s.playerHp = std::max(1, std::min(s.playerHp - damage, s.playerMaxHp));
+    s.playerHp = counters::add(s.playerHp, -std::int64_t(damage), 1, std::max(1, s.playerMaxHp));
 }
 
 void scriptedHeal(GameSession& s, int amount) {
-    s.playerHp = std::max(0, std::min(s.playerHp + amount, s.playerMaxHp));
+    s.playerHp = counters::add(s.playerHp, amount, 0, std::max(0, s.playerMaxHp));
 }
+
+// The maximum raised by a scripted item, computed wide and held at the int limit.
+void raiseMaxHp(GameSession& s, int amount) { s.playerMaxHp = counters::add(s.playerMaxHp, amount, 1); }
 
 // Hook targets are not checked when the world loads, so an exit is only written when
 // both ends exist; otherwise the passage simply stays shut.
@@ -241,7 +244,7 @@ void SpecialBehaviorRegistry::installItemHooks(GameSession& session) {
     install("health_ring", [](GameSession& s, Msgs m) -> std::optional<std::string> {
         if (!s.hasFlag("health_ring_used")) {
             s.setFlag("health_ring_used");
-            s.playerMaxHp += 10;
+            raiseMaxHp(s, 10);
             scriptedHeal(s, 10);
             return m["item_health_ring_use"];
         }
@@ -250,7 +253,7 @@ void SpecialBehaviorRegistry::installItemHooks(GameSession& session) {
     });
     install("scp_012_score", [](GameSession& s, Msgs m) -> std::optional<std::string> {
         scriptedHit(s, 8);
-        s.score += 3;
+        s.addScore(3);
         return dmgText(m, "item_scp_012_score_use", 8);
     });
     install("scp_035_mask", [](GameSession& s, Msgs m) -> std::optional<std::string> {
@@ -261,30 +264,30 @@ void SpecialBehaviorRegistry::installItemHooks(GameSession& session) {
     install("scp_113_rock", [](GameSession& s, Msgs m) -> std::optional<std::string> {
         if (s.hasFlag("scp_113_used")) return m["item_scp_113_used"];
         s.setFlag("scp_113_used");
-        s.playerMaxHp += 5;
+        raiseMaxHp(s, 5);
         scriptedHeal(s, 5);
         s.invRemove("scp_113_rock");
         return m["item_scp_113_rock_use"];
     });
     install("scp_513_bell", [](GameSession& s, Msgs m) -> std::optional<std::string> {
         s.setFlag("bell_rung");
-        s.score += 2;
+        s.addScore(2);
         return m["item_scp_513_bell_use"];
     });
     install("scp_701_script", [](GameSession& s, Msgs m) -> std::optional<std::string> {
-        s.score += 5;
+        s.addScore(5);
         return m["item_scp_701_script_use"];
     });
     install("scp_1981_tape", [](GameSession& s, Msgs m) -> std::optional<std::string> {
-        s.score += 8;
+        s.addScore(8);
         scriptedHit(s, 2);
         return dmgText(m, "item_scp_1981_tape_use", 2);
     });
     install("amnesia_pill", [](GameSession& s, Msgs m) -> std::optional<std::string> {
         if (!s.inCombat) return m["item_amnesia_pill_idle"];
-        // Only the flag ends: the encounter record stays for the combat bridge to settle.
-        s.inCombat = false;
-        s.combatMonsterId.clear();
+        // The fight ends as a flight ends it: no encounter is left behind, so nothing
+        // treats the game as still fighting (the autosave skips a game that is).
+        s.endFight();
         s.invRemove("amnesia_pill");
         return m["item_amnesia_pill_combat"];
     });
@@ -295,7 +298,7 @@ void SpecialBehaviorRegistry::installItemHooks(GameSession& session) {
         }
         if (!s.item("fish")) return m["item_fishing_rod_no_bag"];
         s.invAdd("fish");
-        s.score += 3;
+        s.addScore(3);
         const RoomState* here = s.rooms.find(s.currentRoomId);
         return m.msg("item_fishing_rod_success",
                      {{"place", here ? here->name : m["item_fishing_rod_place_default"]}});

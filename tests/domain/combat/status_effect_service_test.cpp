@@ -219,6 +219,75 @@ TEST(StatusTick, ZeroDurationTicksOnceAndUnknownIdsDropSilently) {
     EXPECT_EQ(f.target.statuses[0], (ActiveStatusEffect{"attackUp", 1, 1}));
 }
 
+// Issue 12: when a later status ran out, the compaction moved every status before it
+// onto itself, which emptied its id: a weaken stopped counting at once and a poison
+// with rounds left was dropped silently at the next tick.
+TEST(StatusTick, StatusesBeforeAnExpiredOneKeepTheirIdsUntilEachRunsOut) {
+    struct Case {
+        const char* what;
+        std::vector<ActiveStatusEffect> statuses;
+        std::vector<std::string> firstRound;  // steps of the first tick, in list order
+    };
+    const Case cases[] = {
+        {"the last one expires first",
+         {{"weak", 3, 1}, {"poison", 3, 1}, {"attackUp", 1, 1}},
+         {"statusTick", "statusExpire"}},
+        {"the middle one expires first",
+         {{"weak", 3, 1}, {"attackUp", 1, 1}, {"poison", 3, 1}},
+         {"statusExpire", "statusTick"}},
+    };
+    for (const auto& c : cases) {
+        ServiceFixture f;
+        f.target = heroActor(20, 10, 2, 20);
+        f.target.statuses = c.statuses;
+        EXPECT_EQ(CombatStats::effectiveAttack(f.target, f.registry), 9) << c.what << ": 10 - 3 + 2";
+
+        // Round 1: the poison bites, the might runs out; weaken and poison stay.
+        f.service.tickRoundEnd(f.target, f.steps);
+        EXPECT_EQ(kindNames(f.steps), c.firstRound) << c.what;
+        ASSERT_EQ(f.target.statuses.size(), 2u) << c.what;
+        EXPECT_EQ(f.target.statuses[0], (ActiveStatusEffect{"weak", 2, 1})) << c.what;
+        EXPECT_EQ(f.target.statuses[1], (ActiveStatusEffect{"poison", 2, 1})) << c.what;
+        EXPECT_EQ(CombatStats::effectiveAttack(f.target, f.registry), 7) << c.what << ": the weaken still counts";
+        EXPECT_EQ(f.target.hp, 18) << c.what;
+
+        // Round 2: the poison still ticks; nothing is dropped as unknown.
+        f.steps.clear();
+        f.service.tickRoundEnd(f.target, f.steps);
+        EXPECT_EQ(kindNames(f.steps), (std::vector<std::string>{"statusTick"})) << c.what;
+        ASSERT_EQ(f.steps.size(), 1u);
+        EXPECT_EQ(f.steps[0].statusId, "poison") << c.what;
+        EXPECT_EQ(f.target.hp, 16) << c.what;
+        ASSERT_EQ(f.target.statuses.size(), 2u) << c.what;
+        EXPECT_EQ(CombatStats::effectiveAttack(f.target, f.registry), 7) << c.what;
+
+        // Round 3: the last bite, then both run out with their own expiry steps.
+        f.steps.clear();
+        f.service.tickRoundEnd(f.target, f.steps);
+        EXPECT_EQ(kindNames(f.steps), (std::vector<std::string>{"statusExpire", "statusTick", "statusExpire"}))
+            << c.what;
+        ASSERT_EQ(f.steps.size(), 3u);
+        EXPECT_EQ(f.steps[0].statusId, "weak") << c.what;
+        EXPECT_EQ(f.steps[0].message, "WWeak fades from Hero") << c.what;
+        EXPECT_EQ(f.steps[2].statusId, "poison") << c.what;
+        EXPECT_EQ(f.steps[2].message, "PPoison fades from Hero") << c.what;
+        EXPECT_EQ(f.target.hp, 14) << c.what;
+        EXPECT_TRUE(f.target.statuses.empty()) << c.what;
+        EXPECT_EQ(CombatStats::effectiveAttack(f.target, f.registry), 10) << c.what;
+    }
+}
+
+// The same compaction with a status that runs out at the front and at the back at once:
+// the one between them moves down with its id intact.
+TEST(StatusTick, CompactionAroundSeveralExpiriesKeepsTheSurvivorsInOrder) {
+    ServiceFixture f;
+    f.target.statuses = {{"attackUp", 1, 1}, {"weak", 2, 2}, {"guard", 1, 1}, {"poison", 4, 1}, {"stun", 1, 1}};
+    f.service.tickRoundEnd(f.target, f.steps);
+    ASSERT_EQ(f.target.statuses.size(), 2u);
+    EXPECT_EQ(f.target.statuses[0], (ActiveStatusEffect{"weak", 1, 2}));
+    EXPECT_EQ(f.target.statuses[1], (ActiveStatusEffect{"poison", 3, 1}));
+}
+
 TEST(CombatStatsValues, DeltasTimesStacksUnclampedButSaturated) {
     StatusEffectRegistry registry = combatStatuses();
     CombatActor a = heroActor(20, 4, 1, 20);

@@ -158,7 +158,10 @@ const pic_gen::DynamicRegistrar kSheets([] {
     const auto layers = monsterLayers();
     const Family partyLight = familyForLayer("");
 
-    for (const auto& [id, entry] : sprites.items()) {
+    for (const auto& item : sprites.items()) {
+        // A named copy: lambdas below capture it (clang 14 cannot capture a structured binding).
+        const std::string id = item.key();
+        const auto& entry = item.value();
         if (!entry.is_object()) continue;
         const std::string path = entry.value("sheet", std::string());
         if (path.empty()) continue;

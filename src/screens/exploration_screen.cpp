@@ -1,0 +1,514 @@
+#include "screens/exploration_screen.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include "l10n/app_localizations.h"
+#include "services/audio/game_audio_service.h"
+#include "services/tutorial_preferences.h"
+#include "services/ui_preferences.h"
+#include "state/game_controller.h"
+#include "ui/components/game_button.h"
+#include "ui/components/game_panel.h"
+#include "ui/components/landscape_overlay.h"
+#include "ui/ending/ending_flow.h"
+#include "ui/exploration/exploration_keyboard_scope.h"
+#include "ui/exploration/exploration_tutorial_steps.h"
+#include "ui/game_ui_theme.h"
+#include "ui/layout/landscape_layout.h"
+#include "ui/layout/landscape_scaffold.h"
+#include "ui/navigation/game_exit.h"
+#include "ui/navigation/landscape_page_route.h"
+#include "ui/navigation/navigator.h"
+#include "ui/tutorial/ui_tutorial_overlay.h"
+#include "ui/ui_timing.h"
+#include "widgets/command_input_row.h"
+#include "widgets/item_fly_to_bag.h"
+#include "widgets/npc_dialogue_overlay.h"
+#include "widgets/quick_command_panel.h"
+#include "widgets/status_bar.h"
+#include "widgets/story_log_view.h"
+#include "widgets/vorn_map_panel.h"
+
+namespace vorn {
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+constexpr QRgb kLoadingBg = 0xFF3A2E22;
+constexpr int kMapFadeMs = 180;
+constexpr int kGoldToastMs = 900;
+
+}  // namespace
+
+ExplorationScreen::ExplorationScreen(GameController& controller, QWidget* parent)
+    : QWidget(parent), _controller(controller) {
+    setObjectName(QStringLiteral("exploration-screen"));
+    setFocusPolicy(Qt::StrongFocus);
+    if (_controller.uiPulse) _lastPulseSerial = _controller.uiPulse->serial;
+    _subscriptions.emplace_back(&_controller, _controller.addListener([this] { onControllerChanged(); }));
+    auto& tutorial = TutorialPreferences::instance();
+    _subscriptions.emplace_back(&tutorial, tutorial.addListener([this] { scheduleTutorialCheck(); }));
+    auto& uiPrefs = UiPreferences::instance();
+    _subscriptions.emplace_back(&uiPrefs, uiPrefs.addListener([this] { scheduleRefresh(); }));
+    if (!uiPrefs.loaded()) uiPrefs.load();
+    refresh();
+}
+
+ExplorationScreen::~ExplorationScreen() {
+    for (auto& [obs, id] : _subscriptions) obs->removeListener(id);
+    delete _flight.data();
+    // A talk waiting on the flight must never hang on it.
+    if (auto done = std::move(_flightDone)) done();
+}
+
+VornMapPanel* ExplorationScreen::mapPanel() const { return _map; }
+NpcDialogueOverlay* ExplorationScreen::dialogue() const { return _dialogue; }
+UiTutorialOverlay* ExplorationScreen::tutorial() const { return _tutorial; }
+ItemFlyToBag* ExplorationScreen::flight() const { return _flight; }
+
+bool ExplorationScreen::isTop() const {
+    Navigator* nav = Navigator::of(this);
+    if (!nav) return isVisible();
+    return nav->isTopPage(nav->routeOf(this));
+}
+
+bool ExplorationScreen::sideBySide() const { return LandscapeLayout::useSideBySide(QSizeF(size())); }
+
+void ExplorationScreen::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (_firstShown) return;
+    _firstShown = true;
+    QPointer<ExplorationScreen> self(this);
+    ui::later(this, [self] {
+        if (!self) return;
+        if (self->_controller.session) GameAudioService::instance().playExplorationBgm(self->_controller.mapLayer);
+        self->scheduleTutorialCheck();
+    });
+}
+
+// ---- Reactions to the controller ------------------------------------------------------
+
+void ExplorationScreen::onControllerChanged() {
+    // A pending fight stays flagged here: the encounter intro takes it up.
+    handlePulse();
+    presentEndingIfNeeded();
+    presentReturnToTitleIfNeeded();
+    scheduleTutorialCheck();
+    scheduleRefresh();
+}
+
+void ExplorationScreen::handlePulse() {
+    const auto& pulse = _controller.uiPulse;
+    if (!pulse || pulse->serial == _lastPulseSerial) return;
+    _lastPulseSerial = pulse->serial;
+    if (!pulse->itemId) return;
+    QPointer<ExplorationScreen> self(this);
+    ui::later(this, [self, id = *pulse->itemId] {
+        if (self && self->isTop()) self->flyItemToBag(id, std::nullopt, {});
+    });
+}
+
+void ExplorationScreen::presentEndingIfNeeded() {
+    if (_presentingEnding || !isTop() || _controller.pendingEnding != EndingKind::mainClear) return;
+    _presentingEnding = true;
+    QPointer<ExplorationScreen> self(this);
+    EndingFlow::presentIfNeeded(this, _controller, [self] {
+        if (!self) return;
+        self->_presentingEnding = false;
+        self->scheduleRefresh();
+    });
+}
+
+void ExplorationScreen::presentReturnToTitleIfNeeded() {
+    if (!isTop()) return;
+    // Consuming notifies at once: this listener runs again inside, finding nothing new.
+    if (_controller.consumePendingReturnToTitle()) GameExit::returnToTitle(this, _controller);
+}
+
+void ExplorationScreen::keyPressEvent(QKeyEvent* e) {
+    // The screen never pops by itself: the back key asks to return to the title.
+    if ((e->key() == Qt::Key_Escape || e->key() == Qt::Key_Back) && _view == View::game && isTop()) {
+        e->accept();
+        GameExit::returnToTitle(this, _controller);
+        return;
+    }
+    if (_map && _view == View::game && isTop() && _map->handleMapKey(e->key(), e->modifiers())) {
+        e->accept();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+// ---- Building and rebuilding ---------------------------------------------------------------
+
+void ExplorationScreen::scheduleRefresh() {
+    if (_refreshScheduled) return;
+    _refreshScheduled = true;
+    ui::later(this, [this] {
+        _refreshScheduled = false;
+        refresh();
+    });
+}
+
+void ExplorationScreen::rebuildNow() {
+    _refreshScheduled = false;
+    refresh();
+}
+
+void ExplorationScreen::buildGameView() {
+    const auto& t = AppLocalizations::of();
+    _scope = new GameSkinScope(GameUiTheme::skinForMapLayer(_controller.mapLayer), this);
+    _scope->setObjectName(QStringLiteral("exploration-skin"));
+    _scaffold = new LandscapeScaffold(GameUiTheme::scaffoldBgForMapLayer(_controller.mapLayer), _scope);
+    auto* sl = new QVBoxLayout(_scope);
+    sl->setContentsMargins(0, 0, 0, 0);
+    sl->addWidget(_scaffold);
+    _play = new QWidget;
+    _play->setObjectName(QStringLiteral("exploration-play"));
+    _scaffold->setContent(_play);
+    _play->installEventFilter(this);
+    _banner = new GameBanner(qs(t.appTitle()), 68, 22, _play);
+    _status = new StatusBar(_controller, _play);
+    _log = new StoryLogView(_controller, _play);
+    _dock = new QuickCommandPanel(_controller, [this](PickerRequest r) { showTargetPicker(std::move(r)); }, _play);
+    _input = new CommandInputRow(_controller, _play);
+    _keys = new ExplorationKeyboardScope(_controller, this, [this]() -> QWidget* { return _input->field(); });
+    _scope->setGeometry(rect());
+    _scope->show();
+}
+
+void ExplorationScreen::refresh() {
+    const View next = _controller.isLoading ? View::loading : (_controller.error ? View::error : View::game);
+    _view = next;
+    if (next != View::game) {
+        if (_scope) _scope->hide();
+        update();
+        return;
+    }
+    if (!_scope) buildGameView();
+    _scope->show();
+    _scope->setSkin(GameUiTheme::skinForMapLayer(_controller.mapLayer));
+    _scaffold->setBackgroundColor(GameUiTheme::scaffoldBgForMapLayer(_controller.mapLayer));
+    const double p = LandscapeLayout::outerPadding(QSizeF(size()), QMarginsF());
+    _scaffold->setPadding(QMargins(px(p), 0, px(p), px(p)));
+    _status->refresh();
+    _dock->refresh();
+    _input->refresh();
+    _log->update();
+    syncMapPanel();
+    syncDialogue();
+    syncTutorial();
+    layoutPlay();
+    update();
+}
+
+void ExplorationScreen::syncMapPanel() {
+    if (_controller.mapVisible) {
+        if (!_map) {
+            if (_fadingMap) _fadingMap->deleteLater();
+            _map = new VornMapPanel(_controller, _play);
+            if (!sideBySide()) {
+                // Stacked, the map fades in where it stands.
+                auto* fx = new QGraphicsOpacityEffect(_map);
+                fx->setOpacity(0);
+                _map->setGraphicsEffect(fx);
+                auto* anim = new QVariantAnimation(_map);
+                anim->setStartValue(0.0);
+                anim->setEndValue(1.0);
+                anim->setEasingCurve(QEasingCurve::OutCubic);
+                anim->setDuration(std::max(1, ui::scaledMs(kMapFadeMs)));
+                QObject::connect(anim, &QVariantAnimation::valueChanged, fx,
+                                 [fx](const QVariant& v) { fx->setOpacity(v.toDouble()); });
+                QObject::connect(anim, &QVariantAnimation::finished, _map.data(), [m = _map.data()] {
+                    m->setGraphicsEffect(nullptr);
+                });
+                anim->start(QAbstractAnimation::DeleteWhenStopped);
+            }
+            _map->show();
+        }
+        _map->refresh();
+        return;
+    }
+    if (!_map) return;
+    if (sideBySide()) {
+        _map->deleteLater();
+        _map = nullptr;
+        return;
+    }
+    // Stacked: the old map fades out in its box; the gap under it goes at once.
+    _fadingMap = _map;
+    _map = nullptr;
+    auto* fx = new QGraphicsOpacityEffect(_fadingMap);
+    _fadingMap->setGraphicsEffect(fx);
+    _fadingMap->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* anim = new QVariantAnimation(_fadingMap);
+    anim->setStartValue(1.0);
+    anim->setEndValue(0.0);
+    anim->setEasingCurve(QEasingCurve::InCubic);
+    anim->setDuration(std::max(1, ui::scaledMs(kMapFadeMs)));
+    QObject::connect(anim, &QVariantAnimation::valueChanged, fx, [fx](const QVariant& v) { fx->setOpacity(v.toDouble()); });
+    QPointer<ExplorationScreen> self(this);
+    QObject::connect(anim, &QVariantAnimation::finished, _fadingMap.data(), [self, m = _fadingMap.data()] {
+        m->deleteLater();
+        if (self) {
+            self->_fadingMap = nullptr;
+            self->layoutPlay();
+        }
+    });
+    anim->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void ExplorationScreen::syncDialogue() {
+    const auto& active = _controller.activeDialogue;
+    if (_dialogue && (!active || !_dialogueShown || !(*_dialogueShown == active->dialogue))) {
+        _dialogue->hide();
+        _dialogue->deleteLater();
+        _dialogue = nullptr;
+        _dialogueShown.reset();
+    }
+    if (!active || _dialogue) return;
+    QPointer<ExplorationScreen> self(this);
+    NpcDialogueOverlay::Callbacks cb;
+    cb.onClose = [self] {
+        if (self) self->_controller.clearActiveDialogue();
+    };
+    cb.onItemGranted = [self](const std::string& id, QPointF start, Done done) {
+        if (!self) return done();
+        self->flyItemToBag(id, start, std::move(done));
+    };
+    cb.onGoldDelta = [self](int amount, Done done) {
+        if (self) self->dialogueGoldDelta(amount, std::move(done));
+    };
+    _dialogueShown = active->dialogue;
+    _dialogue = new NpcDialogueOverlay(active->dialogue, _controller,
+                                       GameUiTheme::dataForMapLayer(_controller.mapLayer), std::move(cb), _play);
+    _dialogue->setGeometry(_play->rect());
+    _dialogue->show();
+    _dialogue->raise();
+}
+
+void ExplorationScreen::dialogueGoldDelta(int amount, Done done) {
+    _controller.pulseGoldDelta(amount);
+    ui::after(this, kGoldToastMs, std::move(done));
+}
+
+void ExplorationScreen::layoutPlay() {
+    if (!_play) return;
+    const QSizeF window(size());
+    const double s = LandscapeLayout::uiScaleForHeight(window.height());
+    const int w = _play->width(), h = _play->height();
+    const int gap = px(4 * s);
+    int y = 0;
+    const int bannerH = px(68 * s);
+    _banner->setBannerHeight(68 * s);
+    _banner->setFontSize(22 * s);
+    _banner->setGeometry(0, y, w, bannerH);
+    y += bannerH + gap;
+    const int statusH = _status->isVisible() ? _status->sizeHint().height() : 0;
+    _status->setGeometry(0, y, w, statusH);
+    y += statusH + gap;
+    const int inputH = _input->sizeHint().height();
+    const int dockH = _dock->sizeHint().height();
+    const int bottom = h - inputH - gap - dockH - gap;
+    const int middleH = std::max(0, bottom - y);
+    QWidget* mapBox = _map ? static_cast<QWidget*>(_map.data()) : _fadingMap.data();
+    if (sideBySide()) {
+        if (_map) {
+            const int mapGap = 6;
+            int mapW = std::max(px(160 * s), (w - mapGap) * 2 / 5);
+            mapW = std::min(mapW, std::max(0, w - mapGap - 40));
+            _log->setGeometry(0, y, w - mapGap - mapW, middleH);
+            _map->setGeometry(w - mapW, y, mapW, middleH);
+        } else {
+            _log->setGeometry(0, y, w, middleH);
+        }
+    } else {
+        // The height rule follows the window, but the 16:9 box of a tall window is
+        // short: the map never takes more than half the middle, so the log stays.
+        const int mapH = mapBox ? std::min(middleH / 2, px(std::max(140 * s, 0.22 * window.height()))) : 0;
+        if (mapBox) mapBox->setGeometry(0, y, w, mapH);
+        const int logTop = y + mapH + (_map ? 4 : 0);
+        _log->setGeometry(0, logTop, w, std::max(0, y + middleH - logTop));
+    }
+    _dock->setGeometry(0, bottom + gap, w, dockH);
+    _input->setGeometry(0, bottom + gap + dockH + gap, w, inputH);
+    if (_tutorial) _tutorial->setGeometry(_play->rect());
+    if (_dialogue) {
+        _dialogue->setGeometry(_play->rect());
+        _dialogue->raise();
+    }
+}
+
+void ExplorationScreen::resizeEvent(QResizeEvent*) {
+    if (_scope) _scope->setGeometry(rect());
+    if (_view == View::game && _scaffold) {
+        const double p = LandscapeLayout::outerPadding(QSizeF(size()), QMarginsF());
+        _scaffold->setPadding(QMargins(px(p), 0, px(p), px(p)));
+    }
+    layoutPlay();
+}
+
+bool ExplorationScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _play && event->type() == QEvent::Resize) layoutPlay();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ExplorationScreen::paintEvent(QPaintEvent*) {
+    if (_view == View::game) return;
+    QPainter p(this);
+    p.fillRect(rect(), QColor::fromRgba(kLoadingBg));
+    if (_view == View::error) {
+        TextStyle s;
+        s.size = 16;
+        s.weight = 600;
+        s.color = QColor(0xE0, 0x40, 0x40);
+        s.align = Qt::AlignCenter;
+        drawText(p, QRectF(rect()).adjusted(24, 24, -24, -24), qs(*_controller.error), s);
+        return;
+    }
+    // A circular progress indicator, turning with the frame clock.
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPointF c = QRectF(rect()).center();
+    const double r = 18;
+    p.setPen(QPen(QColor(0xE8, 0xC8, 0x8A), 4, Qt::SolidLine, Qt::RoundCap));
+    const int start = static_cast<int>((ui::nowMs() / 4) % 360) * 16;
+    p.drawArc(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), -start, 270 * 16);
+    ui::after(this, 16, [this] {
+        if (_view == View::loading) update();
+    });
+}
+
+// ---- Target picker and item flight ------------------------------------------------------------
+
+void ExplorationScreen::showTargetPicker(PickerRequest request) {
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("target-picker"));
+    auto* col = new QVBoxLayout(body);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(6);
+    const double h = ExplorationLayoutConstants::chipHeightFor(this);
+    auto shared = std::make_shared<PickerRequest>(std::move(request));
+    QPointer<ExplorationScreen> self(this);
+    for (std::size_t i = 0; i < shared->options.size(); ++i) {
+        auto* b = new GameButton(qs(shared->options[i].label), std::nullopt, {});
+        b->setObjectName(qs("picker-option-" + std::to_string(i)));
+        b->setNineSlice(true);
+        b->setFixedHeight(px(h));
+        b->setButtonHeight(h);
+        b->setOnPressed([self, b, shared, i] {
+            LandscapeOverlay::close(b);
+            if (!self) return;
+            // What was numbered must still stand, or the number would name another thing.
+            if (shared->stillValid && !shared->stillValid(self->_controller)) return;
+            self->_controller.executeCommand(shared->verb + " " + shared->options[i].value);
+        });
+        col->addWidget(b);
+    }
+    LandscapeOverlay::show(this, GameUiTheme::skinForMapLayer(_controller.mapLayer), qs(shared->title), body);
+}
+
+void ExplorationScreen::flyItemToBag(const std::string& itemId, std::optional<QPointF> windowStart, Done done) {
+    auto finish = [&done] {
+        if (done) done();
+    };
+    const GameSession* s = _controller.session.get();
+    if (!s || !_status) return finish();
+    const ItemDefinition* item = s->item(itemId);
+    QWidget* bag = _status->bagStat();
+    QWidget* win = window();
+    if (!bag || !bag->isVisible() || bag->width() <= 0 || bag->height() <= 0 || !win || !isVisible()) return finish();
+    const QPointF start = windowStart.value_or(QPointF(win->width() * 0.5, win->height() * 0.42));
+    const QPointF end = QPointF(bag->mapTo(win, QPoint(0, 0))) + QPointF(bag->width() / 2.0, bag->height() / 2.0);
+    if (_flight) {
+        // Only one flight shows: the older one vanishes where it is, but its waiter is released.
+        delete _flight.data();
+        if (auto old = std::move(_flightDone)) old();
+    }
+    const QString emoji = item && !item->emoji.empty() ? qs(item->emoji) : QStringLiteral("📦");
+    std::optional<QString> icon;
+    if (item) icon = qs(item->iconAsset());
+    _flightDone = std::move(done);
+    QPointer<ExplorationScreen> self(this);
+    auto me = std::make_shared<QPointer<ItemFlyToBag>>();
+    auto* flight = new ItemFlyToBag(emoji, icon, start, end, [self, me] {
+        ItemFlyToBag* landed = me->data();
+        if (landed) landed->deleteLater();
+        if (!self || self->_flight != landed) return;
+        self->_flight = nullptr;
+        if (auto d = std::move(self->_flightDone)) d();
+    }, win);
+    *me = flight;
+    _flight = flight;
+    flight->show();
+    flight->raise();
+}
+
+// ---- The guide --------------------------------------------------------------------------------
+
+void ExplorationScreen::scheduleTutorialCheck() {
+    if (_tutorialCheckScheduled) return;
+    _tutorialCheckScheduled = true;
+    ui::later(this, [this] {
+        _tutorialCheckScheduled = false;
+        tryStartTutorial();
+    });
+}
+
+void ExplorationScreen::tryStartTutorial() {
+    if (!isTop() || _showTutorial) return;
+    auto& prefs = TutorialPreferences::instance();
+    if (!prefs.loaded()) prefs.load();
+    if (!(!prefs.exploreSeen() || prefs.exploreReplayRequested())) return;
+    if (_controller.isLoading || !_controller.session || _controller.session->inCombat) return;
+    if (_presentingEnding || _controller.pendingEnding != EndingKind::none || _controller.encounterPending) return;
+    _mapVisibleBeforeTutorial = _controller.mapVisible;
+    _showTutorial = true;
+    scheduleRefresh();
+}
+
+void ExplorationScreen::syncTutorial() {
+    if (_showTutorial && !_tutorial) {
+        QPointer<ExplorationScreen> self(this);
+        auto steps = buildExplorationTutorialSteps(
+            {QStringLiteral("status-bar"), QStringLiteral("story-log"), QStringLiteral("map-panel"),
+             QStringLiteral("quick-commands"), QStringLiteral("command-row")},
+            [self] { return self && self->_controller.mapVisible; },
+            [self](Done ready) {
+                if (self) self->ensureMapVisibleForTutorial(std::move(ready));
+            });
+        _tutorial = new UiTutorialOverlay(std::move(steps), [self] {
+            if (self) self->endTutorial();
+        }, _play);
+        _tutorial->setGeometry(_play->rect());
+        _tutorial->show();
+        _tutorial->raise();
+    } else if (!_showTutorial && _tutorial) {
+        _tutorial->hide();
+        _tutorial->deleteLater();
+        _tutorial = nullptr;
+    }
+}
+
+void ExplorationScreen::ensureMapVisibleForTutorial(Done ready) {
+    if (_controller.mapVisible) return ready();
+    _controller.toggleMap();
+    rebuildNow();
+    // The panel is laid out before the spotlight measures it.
+    ui::after(this, 220, std::move(ready));
+}
+
+void ExplorationScreen::endTutorial() {
+    if (_mapVisibleBeforeTutorial == false && _controller.mapVisible) _controller.toggleMap();
+    _mapVisibleBeforeTutorial.reset();
+    QPointer<ExplorationScreen> self(this);
+    TutorialPreferences::instance().markExploreSeen();
+    if (!self) return;
+    _showTutorial = false;
+    scheduleRefresh();
+}
+
+}  // namespace vorn

@@ -1,0 +1,80 @@
+#pragma once
+// The upper part of the combat screen: a panel with the enemies' row above the
+// party's, one card per shown unit. The screen hands it its whole state on every
+// rebuild; the battlefield keeps one card per unit across rebuilds, so sprites,
+// floaters, pulses and fades run on, and drops a card once its unit is gone.
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <QWidget>
+
+#include "domain/combat/combat_actor.h"
+#include "domain/combat/combat_encounter.h"
+#include "ui/combat/combat_floater.h"
+#include "ui/sprites/entity_sprite_catalog.h"
+
+namespace vorn {
+
+class StatusEffectRegistry;
+class CombatUnitCard;
+class CombatHitPulseWrapper;
+class PreserveAnimatedOpacity;
+
+struct CombatBattlefieldData {
+    std::vector<CombatActor> allies;
+    std::vector<CombatActor> enemies;
+    std::map<std::string, EntitySpriteClip> clips;
+    CombatCommandMap allyCommands;
+    std::optional<std::string> activeActorId;
+    std::optional<std::string> highlightedId;
+    std::optional<bool> targetEnemies;
+    bool compact = false;
+    std::set<std::string> flashKeys;
+    std::map<std::string, std::vector<CombatFloaterSpec>> floaters;
+    std::map<std::string, int> hitCounts, attackCounts, critCounts;
+    std::map<std::string, double> deathFade;
+    int fadeDurationMs = 700;
+    std::map<std::string, int> displayHp;
+    std::function<void(const CombatActor&)> onUnitTap;
+};
+
+class CombatBattlefield : public QWidget {
+    Q_OBJECT
+public:
+    CombatBattlefield(const StatusEffectRegistry& registry, const SpriteCatalog& catalog, QWidget* parent = nullptr);
+    void setData(CombatBattlefieldData data, const StatusEffectRegistry& registry, const SpriteCatalog& catalog);
+
+    // The units each row shows, in order (at most four).
+    static std::vector<const CombatActor*> shownUnits(const std::vector<CombatActor>& side,
+                                                      const std::map<std::string, double>& deathFade);
+
+    CombatUnitCard* cardFor(const std::string& instanceId) const;
+    CombatHitPulseWrapper* wrapperFor(const std::string& instanceId) const;
+    PreserveAnimatedOpacity* fadeFor(const std::string& instanceId) const;
+    std::vector<std::string> shownIds() const;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    struct Unit {
+        CombatHitPulseWrapper* wrapper;
+        PreserveAnimatedOpacity* fade;
+        CombatUnitCard* card;
+        bool isAlly;
+    };
+    void relayout();
+    QMarginsF padding() const;
+    double labelHeight() const;
+
+    CombatBattlefieldData _data;
+    std::map<std::string, Unit> _units;
+    std::vector<std::string> _enemyOrder, _allyOrder;
+};
+
+}  // namespace vorn

@@ -1,0 +1,285 @@
+#include "ui/combat/combat_charge_meter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QHash>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+
+#include "domain/combat/combat_charge_power.h"
+#include "domain/combat/combat_types.h"
+#include "services/audio/game_audio_service.h"
+#include "ui/combat/combat_text.h"
+#include "ui/components/game_button.h"
+#include "ui/components/picture_cache.h"
+#include "ui/layout/landscape_layout.h"
+#include "ui/ui_timing.h"
+
+namespace vorn {
+
+using combat::totalClamp;
+
+namespace {
+
+const QString kBar = QStringLiteral("assets/images/ui/combat/charge_bar.png");
+const QString kNeedle = QStringLiteral("assets/images/ui/combat/charge_needle.png");
+const QString kConfirm = QStringLiteral("assets/images/ui/combat/charge_confirm.png");
+
+struct ColorMatrix {
+    double m[3][5];
+};
+constexpr ColorMatrix kBarMatrix{{{1.35, 0.05, 0.05, 0, 28}, {0.08, 1.28, 0.05, 0, 22}, {0.02, 0.05, 1.1, 0, 12}}};
+constexpr ColorMatrix kNeedleMatrix{{{1.55, 0.12, 0.05, 0, 36}, {0.15, 1.4, 0.08, 0, 28}, {0.05, 0.1, 1.15, 0, 16}}};
+
+// The picture brightened through its matrix, once per picture.
+const QPixmap& tinted(const QString& path, const ColorMatrix& cm) {
+    static QHash<QString, QPixmap> cache;
+    auto it = cache.find(path);
+    if (it != cache.end()) return *it;
+    const QPixmap& src = PictureCache::instance().picture(path);
+    QPixmap out;
+    if (!src.isNull()) {
+        QImage img = src.toImage().convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < img.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+            for (int x = 0; x < img.width(); ++x) {
+                const QRgb c = line[x];
+                const double in[4] = {double(qRed(c)), double(qGreen(c)), double(qBlue(c)), double(qAlpha(c))};
+                int o[3];
+                for (int r = 0; r < 3; ++r) {
+                    const double v = cm.m[r][0] * in[0] + cm.m[r][1] * in[1] + cm.m[r][2] * in[2] +
+                                     cm.m[r][3] * in[3] + cm.m[r][4];
+                    o[r] = static_cast<int>(totalClamp(v, 0.0, 255.0));
+                }
+                line[x] = qRgba(o[0], o[1], o[2], qAlpha(c));
+            }
+        }
+        out = QPixmap::fromImage(img);
+        out.setDevicePixelRatio(src.devicePixelRatio());
+    }
+    return *cache.insert(path, out);
+}
+
+void glowRoundRect(QPainter& p, const QRectF& r, double radius, QColor color, double blur, double spread) {
+    // A soft halo from a few widening, fading outlines.
+    const int steps = 5;
+    for (int i = steps; i >= 1; --i) {
+        const double grow = spread + blur * i / steps;
+        QColor c = color;
+        c.setAlphaF(static_cast<float>(color.alphaF() * (1.0 - double(i) / (steps + 1)) / 2.5));
+        QPainterPath path;
+        path.addRoundedRect(r.adjusted(-grow, -grow, grow, grow), radius + grow, radius + grow);
+        p.fillPath(path, c);
+    }
+}
+
+void downTriangle(QPainter& p, QPointF bottomCentre, double size, QColor color) {
+    QPainterPath tri;
+    const double w = size * 0.7, h = size * 0.55;
+    tri.moveTo(bottomCentre.x() - w / 2, bottomCentre.y() - h - size * 0.2);
+    tri.lineTo(bottomCentre.x() + w / 2, bottomCentre.y() - h - size * 0.2);
+    tri.lineTo(bottomCentre.x(), bottomCentre.y() - size * 0.2);
+    tri.closeSubpath();
+    p.fillPath(tri, color);
+}
+
+}  // namespace
+
+CombatChargeMeter::CombatChargeMeter(CombatChargeMeterSpec spec, QWidget* parent)
+    : QWidget(parent), _spec(std::move(spec)), _anchorMs(ui::nowMs()), _timer(new QTimer(this)) {
+    setObjectName(QStringLiteral("combat-charge-meter"));
+    _cancel = new GameButton(_spec.cancelLabel, std::nullopt, [this] {
+        if (!_struck && _spec.onCancel) {
+            auto cancel = _spec.onCancel;
+            cancel();
+        }
+    }, this);
+    _cancel->setObjectName(QStringLiteral("charge-cancel"));
+    _strike = new GameButton(_spec.strikeLabel, std::nullopt, [this] { strike(); }, this);
+    _strike->setObjectName(QStringLiteral("charge-strike"));
+    _strike->setLabelColor(QColor::fromRgba(0xFFFFF3D0));
+    if (PictureCache::instance().has(kConfirm)) {
+        _strike->setImageAsset(kConfirm);
+        _strike->setNineSlice(false);
+    }
+    _strike->setSemanticsLabel(_spec.strikeLabel);
+    setAccessibleName(_spec.strikeLabel);
+    _timer->setInterval(16);
+    connect(_timer, &QTimer::timeout, this, [this] { update(_track.adjusted(-20, -20, 20, 20).toAlignedRect()); });
+    _timer->start();
+}
+
+void CombatChargeMeter::setSpec(CombatChargeMeterSpec spec) {
+    if (!_struck && spec.sweepDurationMs != _spec.sweepDurationMs && spec.sweepDurationMs > 0) {
+        _anchorPhase = phaseNow();
+        _anchorMs = ui::nowMs();
+    } else {
+        spec.sweepDurationMs = _spec.sweepDurationMs;
+    }
+    _spec = std::move(spec);
+    _cancel->setLabel(_spec.cancelLabel);
+    _strike->setLabel(_spec.strikeLabel);
+    update();
+}
+
+double CombatChargeMeter::phaseNow() const {
+    const double d = std::max(1, _spec.sweepDurationMs);
+    return _anchorPhase + static_cast<double>(ui::nowMs() - _anchorMs) / d;
+}
+
+double CombatChargeMeter::sweepValueAt(double phase) {
+    if (!(phase > 0)) return 0;
+    const double cycle = std::floor(phase);
+    const double frac = phase - cycle;
+    // Odd passes run back from 1 to 0.
+    return static_cast<long long>(cycle) % 2 == 0 ? frac : 1.0 - frac;
+}
+
+double CombatChargeMeter::sweepValue() const {
+    return _struck ? _struckValue : totalClamp(sweepValueAt(phaseNow()), 0.0, 1.0);
+}
+
+bool CombatChargeMeter::inBrightZone(double value) { return CombatChargePower::band(value).perfect; }
+
+void CombatChargeMeter::strike() {
+    if (_struck) return;
+    const double power = totalClamp(sweepValue(), 0.0, 1.0);
+    _struck = true;
+    _struckValue = power;
+    _timer->stop();
+    _strike->setActiveEnabled(false);
+    _cancel->setOnPressed({});
+    update();
+    // The medium and heavy haptic impacts have no desktop counterpart.
+    GameAudioService::instance().playUiClick();
+    if (_spec.onStrike) {
+        auto cb = _spec.onStrike;
+        cb(power);
+    }
+}
+
+double CombatChargeMeter::needleLeft(double W, double n, double v) {
+    return totalClamp(0.07 * W + v * 0.86 * W - n / 2, 0.0, W - n);
+}
+
+void CombatChargeMeter::resizeEvent(QResizeEvent*) { relayout(); }
+
+void CombatChargeMeter::relayout() {
+    const double s = LandscapeLayout::uiScaleOf(this);
+    const double t = LandscapeLayout::minTouch(this, 48);
+    const double usable = LandscapeLayout::mediaSizeOf(this).width();
+    const double colW = std::min(static_cast<double>(width()), totalClamp(usable - 24, 280.0, 520.0));
+    const double padH = 14 * s, padV = 10 * s;
+    _barHeight = totalClamp(44 * s, 36.0, 56.0);
+    const double innerW = colW - 2 * padH;
+    TextStyle hs = combat_ui::outlined(13 * s, 600, QColor::fromRgba(0xFFFFF3D0), 1.2);
+    const double hintH = measureText(_spec.hint, hs, innerW).size.height();
+    const double stripH = _barHeight + 36;
+    const double colH = padV + hintH + 12 * s + stripH + 14 * s + (t + 8) + padV;
+    _column = QRectF((width() - colW) / 2, (height() - colH) / 2, colW, colH);
+    double y = _column.top() + padV;
+    _hintRect = QRectF(_column.left() + padH, y, innerW, hintH);
+    y += hintH + 12 * s;
+    _track = QRectF(_column.left() + padH, y, innerW, stripH);
+    y += stripH + 14 * s;
+    const double cw = totalClamp(100 * s, 88.0, 140.0), sw = totalClamp(168 * s, 140.0, 220.0);
+    const double rowW = cw + 14 * s + sw;
+    const double x = _column.left() + (colW - rowW) / 2;
+    _cancel->setButtonHeight(t);
+    _cancel->setGeometry(QRectF(x, y + 4, cw, t).toRect());
+    _strike->setButtonHeight(t + 8);
+    _strike->setGeometry(QRectF(x + cw + 14 * s, y, sw, t + 8).toRect());
+}
+
+void CombatChargeMeter::mousePressEvent(QMouseEvent* e) {
+    // The layer takes every tap; only the strip strikes.
+    if (!_struck && _track.contains(e->position())) strike();
+    e->accept();
+}
+
+void CombatChargeMeter::paintTrack(QPainter& p, const QRectF& strip, double H, double v) const {
+    const double W = strip.width();
+    const double bottom = strip.bottom();
+    p.setRenderHint(QPainter::Antialiasing);
+    // 1. The frame's glow.
+    const QRectF frame(strip.left(), bottom - 6 - (H + 10), W, H + 10);
+    glowRoundRect(p, frame, frame.height() / 2, QColor(0xFF, 0xE0, 0x66, 89), 10, 1);
+    QLinearGradient g(frame.topLeft(), frame.bottomLeft());
+    g.setColorAt(0, QColor::fromRgba(0xE8C4A86A));
+    g.setColorAt(1, QColor::fromRgba(0xCC8B6914));
+    QPainterPath fp;
+    fp.addRoundedRect(frame, frame.height() / 2, frame.height() / 2);
+    p.fillPath(fp, g);
+    p.strokePath(fp, QPen(QColor::fromRgba(0xFFFFE066), 1.5));
+    // 2. The bar picture, or its stand-by drawing.
+    const QRectF bar(strip.left(), bottom - 8 - H, W, H);
+    const QPixmap& barPic = tinted(kBar, kBarMatrix);
+    if (!barPic.isNull()) {
+        p.save();
+        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        p.drawPixmap(bar, barPic, QRectF(barPic.rect()));
+        p.restore();
+    } else {
+        QPainterPath bp;
+        bp.addRoundedRect(bar, H / 2, H / 2);
+        p.fillPath(bp, QColor::fromRgba(0xFF5A4830));
+        p.strokePath(bp, QPen(QColor::fromRgba(0xFFE8C56A), 2.5));
+        QPainterPath hl;
+        hl.addRoundedRect(QRectF(bar.left() + 0.92 * W, bar.top() + 2, 0.08 * W - 2, H - 4), 4, 4);
+        p.fillPath(hl, QColor::fromRgba(0x99FFE066));
+    }
+    // 3. The bright zone over the perfect band.
+    const QRectF zone(strip.left() + 0.8612 * W, bottom - 10 - (H - 4), 0.93 * W - 0.8612 * W, H - 4);
+    QLinearGradient zg(zone.topLeft(), zone.topRight());
+    zg.setColorAt(0, QColor::fromRgba(0x00FFE066));
+    zg.setColorAt(0.5, QColor::fromRgba(0x66FFE066));
+    zg.setColorAt(1, QColor::fromRgba(0x99FFCC44));
+    QPainterPath zp;
+    zp.addRoundedRect(zone, 4, 4);
+    p.fillPath(zp, zg);
+    // 4. The needle.
+    const double s = LandscapeLayout::uiScaleOf(this);
+    const double n = totalClamp(26 * s, 22.0, 34.0);
+    const QRectF needle(strip.left() + needleLeft(W, n, v), bottom - 2 - (H + 28), n, H + 28);
+    const QRectF glow(needle.center().x() - 0.85 * n / 2, needle.center().y() - 0.9 * needle.height() / 2, 0.85 * n,
+                      0.9 * needle.height());
+    glowRoundRect(p, glow, n / 2, QColor(0xFF, 0xE0, 0x66, 242), 14, 3);
+    glowRoundRect(p, glow, n / 2, QColor(0xFF, 0xAA, 0x33, 178), 6, 1);
+    const QPixmap& needlePic = tinted(kNeedle, kNeedleMatrix);
+    if (!needlePic.isNull()) {
+        const QSizeF fit = QSizeF(needlePic.size() / needlePic.devicePixelRatio()).scaled(needle.size(), Qt::KeepAspectRatio);
+        p.save();
+        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        p.drawPixmap(QRectF(needle.center() - QPointF(fit.width() / 2, fit.height() / 2), fit), needlePic,
+                     QRectF(needlePic.rect()));
+        p.restore();
+    } else {
+        QPainterPath stem;
+        stem.addRoundedRect(QRectF(needle.center().x() - 2, needle.top() + 4, 4, needle.height() - 14), 2, 2);
+        p.fillPath(stem, QColor::fromRgba(0xFFFFE066));
+        downTriangle(p, QPointF(needle.center().x(), needle.bottom()), 32, QColor::fromRgba(0xFFFFE066));
+    }
+    const double ts = totalClamp(1.15 * n, 22.0, 34.0);
+    QPointF tip(needle.center().x(), needle.bottom());
+    for (int i = 3; i >= 1; --i) downTriangle(p, tip + QPointF(0, i * 0.6), ts + i * 2.5, QColor(0xFF, 0x88, 0, 40));
+    downTriangle(p, tip, ts, QColor::fromRgba(0xFFFFF3A0));
+}
+
+void CombatChargeMeter::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0, 0, 0, 184));
+    const double s = LandscapeLayout::uiScaleOf(this);
+    TextStyle hs = combat_ui::outlined(13 * s, 600, QColor::fromRgba(0xFFFFF3D0), 1.2);
+    hs.align = Qt::AlignHCenter | Qt::AlignTop;
+    hs.shadowColor = QColor(0, 0, 0, 166);
+    hs.shadowOffset = {0, 1};
+    hs.shadowBlur = 2;
+    drawText(p, _hintRect, _spec.hint, hs);
+    paintTrack(p, _track, _barHeight, sweepValue());
+}
+
+}  // namespace vorn

@@ -1,0 +1,68 @@
+#pragma once
+// The hero's timed skill: a needle sweeps to and fro along a track whose right end
+// carries the bright zone of the perfect band. A tap on the track, the strike
+// button or the screen's Enter stops it once; the stop's place is the power.
+// The needle follows the screens' frame clock, so a test can strike at a known time.
+#include <functional>
+
+#include <QString>
+#include <QWidget>
+
+class QTimer;
+
+namespace vorn {
+
+class GameButton;
+
+struct CombatChargeMeterSpec {
+    QString hint;
+    QString strikeLabel;
+    QString cancelLabel;
+    std::function<void(double)> onStrike;
+    std::function<void()> onCancel;
+    int sweepDurationMs = 1700;
+};
+
+class CombatChargeMeter : public QWidget {
+    Q_OBJECT
+public:
+    CombatChargeMeter(CombatChargeMeterSpec spec, QWidget* parent = nullptr);
+    // A rebuild: a new sweep time is taken on without restarting the needle.
+    void setSpec(CombatChargeMeterSpec spec);
+
+    // The needle's place 0..1 now, and the track's pure rule behind it.
+    double sweepValue() const;
+    static double sweepValueAt(double elapsedSweeps);
+    void strike();
+    bool struck() const { return _struck; }
+    int sweepDurationMs() const { return _spec.sweepDurationMs; }
+    GameButton* cancelButton() const { return _cancel; }
+    GameButton* strikeButton() const { return _strike; }
+    QRectF trackRect() const { return _track; }
+    // The needle box's left edge on a strip of width W (kept inside the strip).
+    static double needleLeft(double stripWidth, double needleWidth, double value);
+    static bool inBrightZone(double value);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+
+private:
+    double phaseNow() const;
+    void relayout();
+    void paintTrack(QPainter& p, const QRectF& strip, double barHeight, double value) const;
+
+    CombatChargeMeterSpec _spec;
+    bool _struck = false;
+    double _struckValue = 0;
+    qint64 _anchorMs;
+    double _anchorPhase = 0;
+    QTimer* _timer;
+    GameButton* _cancel;
+    GameButton* _strike;
+    QRectF _column, _hintRect, _track;
+    double _barHeight = 44;
+};
+
+}  // namespace vorn

@@ -1,0 +1,124 @@
+#include "ui/combat/combat_command_menu.h"
+
+#include <cmath>
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include "l10n/app_localizations.h"
+#include "ui/combat/combat_text.h"
+#include "ui/components/game_button.h"
+#include "ui/layout/landscape_layout.h"
+
+namespace vorn {
+
+using combat_ui::qs;
+
+bool CombatCommandMenuState::optionEnabled(CombatCommandOption option) const {
+    // A running melee can always be asked to stop once, whatever else holds.
+    if (option == CombatCommandOption::melee && meleeActive) return !meleeStopRequested;
+    if (!enabled) return false;
+    switch (option) {
+        case CombatCommandOption::item: return hasItems;
+        case CombatCommandOption::skill: return canUseSkill;
+        case CombatCommandOption::melee: return canUseMelee;
+        default: return true;
+    }
+}
+
+QString CombatCommandMenuState::label(CombatCommandOption option) const {
+    const auto& t = AppLocalizations::of();
+    switch (option) {
+        case CombatCommandOption::attack: return qs(t.combatAttack());
+        case CombatCommandOption::skill: return qs(t.combatSkill());
+        case CombatCommandOption::item: return qs(t.combatItem());
+        case CombatCommandOption::defend: return qs(t.combatDefend());
+        case CombatCommandOption::melee: return qs(meleeActive ? t.combatStopMelee() : t.combatMelee());
+        case CombatCommandOption::flee: return qs(t.combatFlee());
+    }
+    return {};
+}
+
+QString CombatCommandMenuState::subLabel(CombatCommandOption option) const {
+    switch (option) {
+        case CombatCommandOption::attack: return QStringLiteral("Atk");
+        case CombatCommandOption::skill: return skillChargeLabel.value_or(QStringLiteral("Skill"));
+        case CombatCommandOption::item: return QStringLiteral("Item");
+        case CombatCommandOption::defend: return QStringLiteral("Def");
+        case CombatCommandOption::melee: return meleeActive ? QStringLiteral("Halt") : QStringLiteral("Melee");
+        case CombatCommandOption::flee: return QStringLiteral("Flee");
+    }
+    return {};
+}
+
+CombatCommandMenu::CombatCommandMenu(std::function<void(CombatCommandOption)> onSelect, QWidget* parent)
+    : GamePanel(parent), _onSelect(std::move(onSelect)) {
+    setBorder(true);
+    setFrameOpacity(0.52);
+    for (CombatCommandOption option : kCombatCommandOptions) {
+        auto* b = new GameButton(this);
+        b->setObjectName(QStringLiteral("combat-option-%1").arg(static_cast<int>(option)));
+        b->setNineSlice(true);
+        b->setOnPressed([this, option] {
+            if (_state.optionEnabled(option) && _onSelect) _onSelect(option);
+        });
+        _buttons[static_cast<int>(option)] = b;
+    }
+    setState(_state);
+}
+
+double CombatCommandMenu::buttonWidthFor(const QWidget* w, double innerWidth) {
+    const double s = LandscapeLayout::uiScaleOf(w);
+    double width = ExplorationLayoutConstants::preferredChipWidth(w);
+    const double f = (innerWidth - 25 * s) / 6;
+    if (f < width) width = combat::totalClamp(f, 48.0, width);
+    return width;
+}
+
+void CombatCommandMenu::setState(const CombatCommandMenuState& state) {
+    _state = state;
+    for (CombatCommandOption option : kCombatCommandOptions) {
+        GameButton* b = button(option);
+        const QString label = state.label(option);
+        b->setLabel(label);
+        b->setSubLabel(state.subLabel(option));
+        b->setSemanticsLabel(label);
+        b->setActiveEnabled(state.optionEnabled(option));
+    }
+    update();
+}
+
+void CombatCommandMenu::resizeEvent(QResizeEvent* e) {
+    GamePanel::resizeEvent(e);
+    relayout();
+}
+
+void CombatCommandMenu::relayout() {
+    const double s = LandscapeLayout::uiScaleOf(this);
+    const double padH = 10 * s, padV = 8 * s;
+    const double inner = width() - 2 * padH;
+    const double w = buttonWidthFor(this, inner);
+    const double h = CombatLayoutConstants::goldenHeight(w);
+    // Spaced evenly: equal room around and between the buttons.
+    const double free = std::max(0.0, inner - 6 * w);
+    const double gap = free / 7;
+    const double top = padV + std::max(0.0, (height() - 2 * padV - h) / 2);
+    for (int i = 0; i < 6; ++i) {
+        GameButton* b = _buttons[i];
+        b->setButtonHeight(h);
+        b->setGeometry(QRectF(padH + gap + i * (w + gap), top, w, h).toRect());
+    }
+}
+
+void CombatCommandMenu::paintEvent(QPaintEvent* e) {
+    GamePanel::paintEvent(e);
+    if (_state.selectedIndex < 0 || _state.selectedIndex > 5) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(_buttons[_state.selectedIndex]->geometry()).adjusted(-2, -2, 2, 2);
+    QPainterPath path;
+    path.addRoundedRect(r.adjusted(1, 1, -1, -1), 4, 4);
+    p.strokePath(path, QPen(QColor::fromRgba(combat_ui::kGold), 2));
+}
+
+}  // namespace vorn

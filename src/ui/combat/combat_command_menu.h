@@ -1,0 +1,51 @@
+#pragma once
+// The six orders of the command dock in one row. The screen decides every input;
+// the menu shows them and reports a tap on an enabled option.
+#include <array>
+#include <functional>
+#include <optional>
+
+#include "ui/combat/combat_command_labels.h"
+#include "ui/components/game_panel.h"
+
+namespace vorn {
+
+class GameButton;
+
+struct CombatCommandMenuState {
+    int selectedIndex = -1;
+    bool enabled = true;
+    bool hasItems = false;
+    bool canUseSkill = true;
+    std::optional<QString> skillChargeLabel;
+    bool canUseMelee = true;
+    bool meleeActive = false;
+    bool meleeStopRequested = false;
+
+    bool optionEnabled(CombatCommandOption option) const;
+    QString label(CombatCommandOption option) const;
+    QString subLabel(CombatCommandOption option) const;
+};
+
+class CombatCommandMenu : public GamePanel {
+    Q_OBJECT
+public:
+    explicit CombatCommandMenu(std::function<void(CombatCommandOption)> onSelect, QWidget* parent = nullptr);
+    void setState(const CombatCommandMenuState& state);
+    const CombatCommandMenuState& state() const { return _state; }
+    GameButton* button(CombatCommandOption option) const { return _buttons[static_cast<int>(option)]; }
+    // Width of each option for an inner width, and its height.
+    static double buttonWidthFor(const QWidget* w, double innerWidth);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    void relayout();
+    std::function<void(CombatCommandOption)> _onSelect;
+    CombatCommandMenuState _state;
+    std::array<GameButton*, 6> _buttons{};
+};
+
+}  // namespace vorn

@@ -1,0 +1,114 @@
+#include "ui/combat/combat_command_queue.h"
+
+#include <algorithm>
+
+#include <QPainter>
+
+#include "domain/combat/combat_encounter.h"
+#include "l10n/app_localizations.h"
+#include "ui/combat/combat_command_labels.h"
+#include "ui/combat/combat_text.h"
+#include "ui/sprites/entity_sprite.h"
+
+namespace vorn {
+
+using combat_ui::outlined;
+using combat_ui::qs;
+
+namespace {
+constexpr double kPadH = 12, kPadV = 10, kRowH = 16, kRowGap = 3;
+
+TextStyle titleStyle(const QWidget* w) { return outlined(14, 600, argb(GameUiTheme::of(w).textMuted), 1.0); }
+double titleHeight(const QWidget* w) { return measureText(QStringLiteral("Ag"), titleStyle(w), 0).size.height(); }
+}  // namespace
+
+CombatCommandQueue::CombatCommandQueue(QWidget* parent) : GamePanel(parent) {
+    setDark(true);
+    setBorder(true);
+    setFrameOpacity(0.52);
+}
+
+std::vector<CombatCommandQueue::Row> CombatCommandQueue::rowsFor(const CombatEncounter& encounter,
+                                                                 const std::optional<std::string>& activeActorId) {
+    auto allies = encounter.livingAllies();
+    std::stable_sort(allies.begin(), allies.end(),
+                     [](const CombatActor* a, const CombatActor* b) { return a->commandOrder < b->commandOrder; });
+    const auto& t = AppLocalizations::of();
+    std::vector<Row> out;
+    for (const CombatActor* a : allies) {
+        const bool active = activeActorId && *activeActorId == a->instanceId;
+        QString summary;
+        if (const CombatCommand* c = encounter.allyCommands.find(a->instanceId))
+            summary = CombatCommandLabels::summarize(t, *c, encounter);
+        else
+            summary = active ? qs(t.combatQueuePending()) : QStringLiteral("—");
+        out.push_back({a->instanceId, qs(a->name) + QStringLiteral(": ") + summary, active});
+    }
+    return out;
+}
+
+void CombatCommandQueue::setData(const CombatEncounter& encounter, const SpriteCatalog& catalog,
+                                 const std::optional<std::string>& activeActorId) {
+    _rows = rowsFor(encounter, activeActorId);
+    std::map<std::string, EntitySprite*> next;
+    for (const auto& row : _rows) {
+        const CombatActor* a = encounter.actorById(row.id);
+        const QString emoji = a && !a->emoji.empty() ? qs(a->emoji) : QStringLiteral("⚔️");
+        auto it = _sprites.find(row.id);
+        EntitySprite* s = nullptr;
+        if (it != _sprites.end()) {
+            s = it->second;
+            _sprites.erase(it);
+            s->setEntity(qs(a ? a->baseId : row.id), catalog);
+            s->setFallbackEmoji(emoji);
+        } else {
+            s = new EntitySprite(qs(a ? a->baseId : row.id), emoji, catalog, EntitySpriteClip::idle, 16, this);
+            s->show();
+        }
+        next[row.id] = s;
+    }
+    for (auto& [id, s] : _sprites) s->deleteLater();
+    _sprites = std::move(next);
+    place();
+    updateGeometry();
+    update();
+}
+
+QSize CombatCommandQueue::sizeHint() const {
+    const double h = 2 * kPadV + titleHeight(this) + 6 + _rows.size() * (kRowH + kRowGap);
+    return {200, static_cast<int>(std::ceil(h))};
+}
+
+void CombatCommandQueue::place() {
+    double y = kPadV + titleHeight(this) + 6;
+    for (const auto& row : _rows) {
+        if (auto* s = _sprites[row.id]) s->move(static_cast<int>(kPadH), static_cast<int>(y));
+        y += kRowH + kRowGap;
+    }
+}
+
+void CombatCommandQueue::resizeEvent(QResizeEvent* e) {
+    GamePanel::resizeEvent(e);
+    place();
+}
+
+void CombatCommandQueue::paintEvent(QPaintEvent* e) {
+    GamePanel::paintEvent(e);
+    QPainter p(this);
+    const auto& skin = GameUiTheme::of(this);
+    const double w = width() - 2 * kPadH;
+    const double th = titleHeight(this);
+    drawText(p, QRectF(kPadH, kPadV, w, th), qs(AppLocalizations::of().combatQueueTitle()),
+             combat_ui::oneLine(titleStyle(this)));
+    double y = kPadV + th + 6;
+    for (const auto& row : _rows) {
+        TextStyle s = combat_ui::oneLine(
+            outlined(13, 600, row.active ? QColor::fromRgba(0xFFFFE066) : argb(skin.textLight), 1.05));
+        s.align = Qt::AlignLeft | Qt::AlignVCenter;
+        drawText(p, QRectF(kPadH + kRowH + 6, y - 2, w - kRowH - 6, kRowH + 4), row.text, s);
+        y += kRowH + kRowGap;
+        if (y > height()) break;
+    }
+}
+
+}  // namespace vorn

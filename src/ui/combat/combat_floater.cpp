@@ -1,0 +1,114 @@
+#include "ui/combat/combat_floater.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include <QEasingCurve>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRectF>
+
+#include "domain/combat/combat_types.h"
+#include "ui/combat/combat_text.h"
+#include "ui/components/game_text.h"
+
+namespace vorn {
+
+using combat::totalClamp;
+
+QColor CombatFloaterLook::colorFor(CombatFloaterKind kind) {
+    switch (kind) {
+        case CombatFloaterKind::damage: return QColor::fromRgba(0xFFFF6666);
+        case CombatFloaterKind::heal: return QColor::fromRgba(0xFF5CFF8A);
+        case CombatFloaterKind::miss: return QColor::fromRgba(0xFFAAAAAA);
+        case CombatFloaterKind::critDamage: return QColor::fromRgba(0xFFFFE066);
+    }
+    return Qt::white;
+}
+
+namespace {
+double clampedPower(double power) { return std::isnan(power) ? 1.0 : totalClamp(power, 1.0, 4.0); }
+double ease(QEasingCurve::Type type, double t) { return QEasingCurve(type).valueForProgress(totalClamp(t, 0.0, 1.0)); }
+}  // namespace
+
+double CombatFloaterLook::numberSize(double power) { return totalClamp(14.0 * clampedPower(power), 14.0, 40.0); }
+double CombatFloaterLook::critSize(double power) { return totalClamp(9.0 * clampedPower(power), 9.0, 18.0); }
+
+CombatFloaterLook::Motion CombatFloaterLook::motionAt(double t) {
+    t = std::isnan(t) ? 1.0 : totalClamp(t, 0.0, 1.0);
+    Motion m{};
+    m.rise = -36.0 * ease(QEasingCurve::OutCubic, t);
+    m.opacity = t <= 0.35 ? 1.0 : 1.0 - ease(QEasingCurve::InQuad, (t - 0.35) / 0.65);
+    // Grows past full size in the first 30 % and settles back, on one ease-out.
+    const double e = ease(QEasingCurve::OutQuad, t);
+    m.scale = e <= 0.3 ? 0.6 + (1.15 - 0.6) * (e / 0.3) : 1.15 + (1.0 - 1.15) * ((e - 0.3) / 0.7);
+    return m;
+}
+
+void CombatFloaterLook::paint(QPainter& p, QPointF anchor, const CombatFloaterSpec& spec, double t) {
+    const Motion m = motionAt(t);
+    if (m.opacity <= 0.001) return;
+    using combat_ui::outlined;
+    TextStyle number = outlined(numberSize(spec.power), 700, colorFor(spec.kind), 1.5);
+    number.strokeColor = QColor(0, 0, 0, 222);
+    number.align = Qt::AlignHCenter | Qt::AlignTop;
+    TextStyle crit = outlined(critSize(spec.power), 600, QColor::fromRgba(0xFFFFE066), 1.2);
+    crit.strokeColor = QColor(0, 0, 0, 222);
+    crit.align = Qt::AlignHCenter | Qt::AlignTop;
+    const QString critText = QStringLiteral("CRIT");
+    const QSizeF ns = measureText(spec.text, number, 0).size;
+    const QSizeF cs = spec.isCrit ? measureText(critText, crit, 0).size : QSizeF();
+    const double w = std::max(ns.width(), cs.width()) + 4;
+    const double h = ns.height() + cs.height();
+    p.save();
+    p.setOpacity(p.opacity() * m.opacity);
+    p.translate(anchor.x(), anchor.y() + m.rise + h / 2);
+    p.scale(m.scale, m.scale);
+    double y = -h / 2;
+    if (spec.isCrit) {
+        drawText(p, QRectF(-w / 2, y, w, cs.height()), critText, crit);
+        y += cs.height();
+    }
+    drawText(p, QRectF(-w / 2, y, w, ns.height()), spec.text, number);
+    p.restore();
+}
+
+void CombatCritSparkLook::paint(QPainter& p, const QRectF& area, double t) {
+    t = totalClamp(t, 0.0, 1.0);
+    const QPointF c = area.center();
+    const QColor from = QColor::fromRgba(0xFFFFE066), to = QColor::fromRgba(0xFFFF8800);
+    QColor ray(static_cast<int>(from.red() + (to.red() - from.red()) * t),
+               static_cast<int>(from.green() + (to.green() - from.green()) * t),
+               static_cast<int>(from.blue() + (to.blue() - from.blue()) * t));
+    ray.setAlphaF(static_cast<float>(1.0 - t));
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen pen(ray, 2);
+    pen.setCapStyle(Qt::RoundCap);
+    p.setPen(pen);
+    const double len = 8 + 22 * t;
+    for (int i = 0; i < 8; ++i) {
+        const double a = i * std::numbers::pi / 4 + 0.4 * t;
+        p.drawLine(c, c + QPointF(std::cos(a) * len, std::sin(a) * len));
+    }
+    QColor dot = from;
+    dot.setAlphaF(static_cast<float>(0.5 * (1.0 - t)));
+    p.setPen(Qt::NoPen);
+    p.setBrush(dot);
+    const double r = 4 * (1 - t);
+    if (r > 0) p.drawEllipse(c, r, r);
+    p.restore();
+}
+
+CombatHitPulseLook::Offset CombatHitPulseLook::at(double t, bool isAlly, bool blow) {
+    const double e = ease(QEasingCurve::OutQuad, t);
+    Offset o{};
+    o.dx = 4 * std::sin(4 * std::numbers::pi * e) * (1 - e);
+    o.dy = (1 - e) * 5 * (isAlly ? -1 : 1);
+    const double s = blow ? (isAlly ? 1 + 0.04 * (1 - e) : 1 - 0.02 * (1 - e)) : 1.0;
+    o.scale = totalClamp(s, 0.88, 1.06);
+    return o;
+}
+
+}  // namespace vorn

@@ -1,0 +1,106 @@
+#include "ui/combat/combat_item_picker.h"
+
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include "l10n/app_localizations.h"
+#include "ui/combat/combat_text.h"
+#include "ui/components/game_button.h"
+
+namespace vorn {
+
+using combat_ui::qs;
+
+namespace {
+constexpr double kPadH = 12, kPadV = 10, kButtonW = 100, kButtonH = 61.8, kGap = 8;
+
+TextStyle titleStyle(const QWidget* w) {
+    TextStyle s;
+    s.size = 12;
+    s.weight = 600;
+    s.lineHeight = 1.15;
+    s.color = argb(GameUiTheme::of(w).labelSecondary);
+    s.maxLines = 1;
+    return s;
+}
+double titleHeight(const QWidget* w) { return measureText(QStringLiteral("Ag"), titleStyle(w), 0).size.height(); }
+}  // namespace
+
+CombatItemPicker::CombatItemPicker(std::function<void(const std::string&)> onPick, QWidget* parent)
+    : GamePanel(parent), _onPick(std::move(onPick)), _scroll(new QScrollArea(this)), _row(new QWidget()) {
+    setObjectName(QStringLiteral("combat-item-picker"));
+    setBorder(true);
+    setFrameOpacity(0.52);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setWidget(_row);
+    _scroll->setWidgetResizable(false);
+    _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    _scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    _scroll->viewport()->setAutoFillBackground(false);
+    _row->setAutoFillBackground(false);
+    _scroll->setFocusPolicy(Qt::NoFocus);
+}
+
+QString CombatItemPicker::subLabelFor(const CombatUsableItem& item) {
+    if (item.count >= 2) return QStringLiteral("x%1 %2").arg(item.count).arg(qs(item.effectHint));
+    if (!item.effectHint.empty()) return qs(item.effectHint);
+    if (item.heal < 1) return QStringLiteral("use");
+    return QStringLiteral("+%1HP").arg(item.heal);
+}
+
+void CombatItemPicker::setItems(const std::vector<CombatUsableItem>& items,
+                                const std::optional<std::string>& selectedItemId) {
+    if (_buttons.size() != items.size()) {
+        for (auto* b : _buttons) b->deleteLater();
+        _buttons.clear();
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            auto* b = new GameButton(_row);
+            b->setObjectName(QStringLiteral("combat-item-%1").arg(i));
+            b->setButtonHeight(kButtonH);
+            b->setGeometry(QRectF(i * (kButtonW + kGap), 0, kButtonW, kButtonH).toRect());
+            b->show();
+            _buttons.push_back(b);
+        }
+        _row->resize(static_cast<int>(items.size() * (kButtonW + kGap)), static_cast<int>(std::ceil(kButtonH)));
+    }
+    _items = items;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        GameButton* b = _buttons[i];
+        const auto& item = items[i];
+        b->setLabel(qs(item.label));
+        b->setSemanticsLabel(qs(item.label));
+        b->setSubLabel(subLabelFor(item));
+        b->setDanger(selectedItemId && *selectedItemId == item.id);
+        const std::string id = item.id;
+        b->setOnPressed([this, id] {
+            if (_onPick) _onPick(id);
+        });
+    }
+    _scroll->setVisible(!items.empty());
+    updateGeometry();
+    update();
+}
+
+QSize CombatItemPicker::sizeHint() const {
+    const double h = _items.empty() ? 2 * kPadV + titleHeight(this)
+                                    : 2 * kPadV + titleHeight(this) + 6 + kButtonH + 10;
+    return {300, static_cast<int>(std::ceil(h))};
+}
+
+void CombatItemPicker::resizeEvent(QResizeEvent* e) {
+    GamePanel::resizeEvent(e);
+    const double top = kPadV + titleHeight(this) + 6;
+    _scroll->setGeometry(QRectF(kPadH, top, width() - 2 * kPadH, height() - top - kPadV + 4).toRect());
+}
+
+void CombatItemPicker::paintEvent(QPaintEvent* e) {
+    GamePanel::paintEvent(e);
+    QPainter p(this);
+    const auto& t = AppLocalizations::of();
+    drawText(p, QRectF(kPadH, kPadV, width() - 2 * kPadH, titleHeight(this)),
+             qs(_items.empty() ? t.combatNoItems() : t.combatPickItem()), titleStyle(this));
+}
+
+}  // namespace vorn

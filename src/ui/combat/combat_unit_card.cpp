@@ -1,0 +1,234 @@
+#include "ui/combat/combat_unit_card.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVariantAnimation>
+
+#include "l10n/app_localizations.h"
+#include "ui/combat/combat_command_labels.h"
+#include "ui/combat/combat_text.h"
+#include "ui/components/game_panel.h"
+#include "ui/game_ui_theme.h"
+#include "ui/sprites/entity_sprite.h"
+#include "ui/ui_timing.h"
+
+namespace vorn {
+
+using combat_ui::outlined;
+using combat_ui::qs;
+
+namespace {
+
+QString fallbackEmojiFor(const CombatActor& a) {
+    if (!a.emoji.empty()) return qs(a.emoji);
+    return a.side == CombatSide::enemy ? QStringLiteral("👾") : QStringLiteral("⚔️");
+}
+
+QRgb mix(QRgb a, QRgb b, double t) {
+    auto ch = [t](int x, int y) { return static_cast<int>(std::lround(x + (y - x) * t)); };
+    return qRgba(ch(qRed(a), qRed(b)), ch(qGreen(a), qGreen(b)), ch(qBlue(a), qBlue(b)), ch(qAlpha(a), qAlpha(b)));
+}
+
+}  // namespace
+
+CombatUnitCardFrame CombatUnitCardFrame::forState(bool highlighted, bool targetable, bool flashDamage,
+                                                  bool flashHeal) {
+    CombatUnitCardFrame f{0x00000000, 1, 0x22000000};
+    if (highlighted) f = {combat_ui::kGold, 3, 0x33E8B84A};
+    else if (targetable) f = {0xFF6EC1FF, 3, 0x336EC1FF};
+    if (flashDamage) f.background = 0x55FF4444;
+    else if (flashHeal) f.background = 0x5544FF88;
+    return f;
+}
+
+CombatUnitCard::CombatUnitCard(const CombatUnitCardData& data, const SpriteCatalog& catalog, QWidget* parent)
+    : QWidget(parent), _data(data), _frameAnim(new QVariantAnimation(this)) {
+    _sprite = new EntitySprite(qs(data.actor.baseId), fallbackEmojiFor(data.actor), catalog, data.clip,
+                               data.compact ? 64 : 90, this);
+    _badge = new QLabel(this);
+    _badge->setTextFormat(Qt::PlainText);
+    _badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+    _badge->setFont(gameFont(7, 600));
+    _badge->setStyleSheet(QStringLiteral("QLabel{color:#E8B84A;background:rgba(26,18,8,204);border-radius:4px;"
+                                         "padding:1px 3px;}"));
+    _to = _from = CombatUnitCardFrame::forState(data.highlighted, data.targetable, data.flashDamage, data.flashHeal);
+    _frameAnim->setStartValue(0.0);
+    _frameAnim->setEndValue(1.0);
+    connect(_frameAnim, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        _frameT = v.toDouble();
+        update();
+    });
+    setData(data, catalog);
+}
+
+void CombatUnitCard::setOnTap(std::function<void()> onTap) {
+    _onTap = std::move(onTap);
+    setCursor(_onTap ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setAccessibleDescription(_onTap ? QStringLiteral("button") : QString());
+}
+
+void CombatUnitCard::animateFrame(const CombatUnitCardFrame& to) {
+    if (to.border == _to.border && to.borderWidth == _to.borderWidth && to.background == _to.background) return;
+    // Start from what shows now, even mid-change.
+    _from = {mix(_from.border, _to.border, _frameT), _from.borderWidth + (_to.borderWidth - _from.borderWidth) * _frameT,
+             mix(_from.background, _to.background, _frameT)};
+    _to = to;
+    _frameT = 0;
+    _frameAnim->stop();
+    const int ms = ui::scaledMs(180);
+    if (ms <= 0) {
+        _frameT = 1;
+        update();
+        return;
+    }
+    _frameAnim->setDuration(ms);
+    _frameAnim->start();
+}
+
+void CombatUnitCard::setData(const CombatUnitCardData& data, const SpriteCatalog& catalog) {
+    _data = data;
+    _sprite->setEntity(qs(data.actor.baseId), catalog);
+    _sprite->setFallbackEmoji(fallbackEmojiFor(data.actor));
+    _sprite->setClip(data.clip);
+    animateFrame(CombatUnitCardFrame::forState(data.highlighted, data.targetable, data.flashDamage, data.flashHeal));
+    _badge->setText(badgeText());
+    _badge->setVisible(data.queuedCommand.has_value());
+    _badge->adjustSize();
+    setAccessibleName(semanticsLabel());
+    place();
+    update();
+}
+
+QString CombatUnitCard::badgeText() const {
+    if (!_data.queuedCommand) return {};
+    return CombatCommandLabels::shortLabel(AppLocalizations::of(), _data.queuedCommand->type);
+}
+
+QString CombatUnitCard::statsLine() const {
+    return QStringLiteral("⚔%1 🛡%2 💨%3").arg(_data.attack).arg(_data.defense).arg(_data.actor.speed);
+}
+
+std::optional<QString> CombatUnitCard::skillLine() const {
+    const auto& a = _data.actor;
+    if (a.side != CombatSide::ally || a.skillChargeMax <= 0) return std::nullopt;
+    return qs(AppLocalizations::of().combatSkillShort()) +
+           QStringLiteral(" %1/%2").arg(a.skillCharges).arg(a.skillChargeMax);
+}
+
+QString CombatUnitCard::semanticsLabel() const {
+    const auto& a = _data.actor;
+    return qs(AppLocalizations::of().combatUnitSemantics(a.name, _data.shownHp(), a.maxHp, _data.attack,
+                                                         _data.defense, a.speed));
+}
+
+double CombatUnitCard::spriteSide() const {
+    const double pad = _data.compact ? 2 : 4;
+    const double wanted = _data.compact ? 64 : 90;
+    // On a short card the sprite gives way before it covers the text below it.
+    return std::max(16.0, std::min({wanted, width() - 2 * pad, height() - 2 * pad - 40.0}));
+}
+
+void CombatUnitCard::place() {
+    const double pad = _data.compact ? 2 : 4;
+    const double side = spriteSide();
+    _sprite->setSpriteSize(side);
+    const int x = static_cast<int>(std::lround((width() - side) / 2));
+    _sprite->move(x, static_cast<int>(pad));
+    // The badge overlaps the sprite's top-right corner, two pixels outside it.
+    const int bx = std::min(width() - _badge->width(), x + static_cast<int>(side) + 2 - _badge->width() / 2);
+    _badge->move(std::max(0, bx), std::max(0, static_cast<int>(pad) - 2));
+    _badge->raise();
+}
+
+void CombatUnitCard::resizeEvent(QResizeEvent*) { place(); }
+
+void CombatUnitCard::mousePressEvent(QMouseEvent* e) {
+    _pressed = _onTap && e->button() == Qt::LeftButton;
+    e->setAccepted(_pressed);
+}
+
+void CombatUnitCard::mouseReleaseEvent(QMouseEvent* e) {
+    const bool fire = _pressed && rect().contains(e->position().toPoint());
+    _pressed = false;
+    if (fire && _onTap) {
+        auto tap = _onTap;  // the tap may rebuild the battlefield
+        tap();
+    }
+}
+
+void CombatUnitCard::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const auto& skin = GameUiTheme::of(this);
+    const bool compact = _data.compact;
+    const double t = _frameT;
+    const QRgb border = mix(_from.border, _to.border, t);
+    const double bw = _from.borderWidth + (_to.borderWidth - _from.borderWidth) * t;
+    const QRgb bg = mix(_from.background, _to.background, t);
+    const QRectF r = QRectF(rect()).adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2);
+    QPainterPath path;
+    path.addRoundedRect(r, 6, 6);
+    p.fillPath(path, QColor::fromRgba(bg));
+    if (qAlpha(border) > 0) p.strokePath(path, QPen(QColor::fromRgba(border), bw));
+
+    const double pad = compact ? 2 : 4;
+    const double side = spriteSide();
+    const double top = pad + side + 2;
+    const double avail = height() - pad - top;
+    const double w = width() - 2 * pad;
+    if (avail <= 2 || w <= 4) return;
+    const auto& a = _data.actor;
+    const int h = _data.shownHp();
+
+    TextStyle name = combat_ui::oneLine(outlined(compact ? 10 : 12, 600, argb(skin.textLight), 1.15));
+    name.align = Qt::AlignHCenter | Qt::AlignTop;
+    TextStyle hp = outlined(compact ? 8 : 9, 700, argb(skin.textLight), 1.1);
+    hp.align = Qt::AlignHCenter | Qt::AlignTop;
+    const auto skill = skillLine();
+    TextStyle sk = outlined(compact ? 8 : 9, 600,
+                            a.skillCharges > 0 ? QColor::fromRgba(0xFFFFE066) : argb(skin.textMuted), 1.05);
+    sk.align = Qt::AlignHCenter | Qt::AlignTop;
+    TextStyle stats = combat_ui::oneLine(outlined(compact ? 7 : 8, 600, argb(skin.textMuted), 1.0));
+    stats.align = Qt::AlignHCenter | Qt::AlignTop;
+
+    const QString nameText = qs(a.name);
+    const QString hpText = QStringLiteral("%1/%2").arg(h).arg(a.maxHp);
+    const double nameH = measureText(nameText, name, w).size.height();
+    const double barW = std::clamp(w, 28.0, 120.0);
+    const double barH = compact ? 11 : 14;
+    const double hpH = measureText(hpText, hp, w).size.height();
+    const double skH = skill ? measureText(*skill, sk, w).size.height() : 0;
+    const QString statsText = statsLine();
+    const double stH = measureText(statsText, stats, w).size.height();
+    const double chipsH = CombatStatusChips::heightFor(_data.chips, w, compact);
+    const double natural = nameH + 3 + barH + hpH + skH + 2 + stH + chipsH;
+    // The block shrinks as a whole to fit the card, never grows.
+    const double scale = natural > avail ? avail / natural : 1.0;
+    p.save();
+    p.translate(pad + w / 2, top);
+    p.scale(scale, scale);
+    const double x0 = -w / 2;
+    double y = 0;
+    drawText(p, QRectF(x0, y, w, nameH), nameText, name);
+    y += nameH + 3;
+    GameProgressBar::paintBar(p, QRectF(-barW / 2, y, barW, barH), a.maxHp < 1 ? 0.0 : double(h) / a.maxHp);
+    y += barH;
+    drawText(p, QRectF(x0, y, w, hpH), hpText, hp);
+    y += hpH;
+    if (skill) {
+        drawText(p, QRectF(x0, y, w, skH), *skill, sk);
+        y += skH;
+    }
+    y += 2;
+    drawText(p, QRectF(x0, y, w, stH), statsText, stats);
+    y += stH;
+    if (chipsH > 0) CombatStatusChips::paint(p, QRectF(x0, y, w, chipsH), _data.chips, compact);
+    p.restore();
+}
+
+}  // namespace vorn

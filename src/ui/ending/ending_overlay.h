@@ -1,0 +1,60 @@
+#pragma once
+// One full-screen ending page: its picture, title, subtitle and two buttons.
+// The page calls exactly one of its callbacks when a button is tapped and
+// never closes itself; the ending flow decides what follows.
+#include <functional>
+
+#include <QWidget>
+
+#include "state/ending_kind.h"
+
+class QGraphicsOpacityEffect;
+
+namespace vorn {
+
+class GameButton;
+class TimedProgress;
+
+struct EndingTexts {
+    QString picture;
+    QString title;
+    QString subtitle;
+    QString primaryLabel;
+    QString secondaryLabel;
+    static EndingTexts of(EndingKind kind);
+};
+
+class EndingOverlay : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int fadeMs = 700;
+    EndingOverlay(EndingKind kind, std::function<void()> onPrimary, std::function<void()> onSecondary,
+                  QWidget* parent = nullptr);
+    EndingKind kind() const { return _kind; }
+    GameButton* primaryButton() const { return _primary; }
+    GameButton* secondaryButton() const { return _secondary; }
+    double contentOpacity() const;
+    // Sizes of the buttons and the texts for a screen size.
+    static QSizeF buttonSizeFor(QSizeF screen);
+    static double titleSizeFor(QSizeF screen) { return isShort(screen) ? 20 : 26; }
+    static double subtitleSizeFor(QSizeF screen) { return isShort(screen) ? 12 : 14; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    static bool isShort(QSizeF s);
+    void relayout();
+
+    EndingKind _kind;
+    EndingTexts _texts;
+    GameButton* _primary;
+    GameButton* _secondary;
+    QWidget* _buttons;
+    QGraphicsOpacityEffect* _buttonsFade;
+    TimedProgress* _fade;
+    QRectF _pictureRect, _titleRect, _subtitleRect;
+};
+
+}  // namespace vorn

@@ -1,0 +1,488 @@
+#include "ui/home/home_ambient_background.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <numbers>
+
+#include <QPainter>
+#include <QPaintEvent>
+#include <QRadialGradient>
+#include <QTimer>
+
+#include "ui/home/paint_tone.h"
+#include "ui/home/timed_progress.h"
+#include "ui/ui_timing.h"
+
+namespace vorn {
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+// Deterministic draws in [0, 1): every particle gets the same numbers each frame.
+class SeededDraws {
+public:
+    explicit SeededDraws(quint32 seed) : _s(seed * 2654435761u + 0x9E3779B9u) {}
+    double next() {
+        _s += 0x6D2B79F5u;
+        quint32 z = _s;
+        z = (z ^ (z >> 15)) * (z | 1u);
+        z ^= z + (z ^ (z >> 7)) * (z | 61u);
+        return static_cast<double>(z ^ (z >> 14)) / 4294967296.0;
+    }
+
+private:
+    quint32 _s;
+};
+
+double wrap(double a, double b) {
+    const double r = std::fmod(a, b);
+    return r < 0 ? r + b : r;
+}
+QPointF lerp(QPointF a, QPointF b, double k) { return a + (b - a) * k; }
+double length(QPointF v) { return std::hypot(v.x(), v.y()); }
+QColor blend(QRgb a, QRgb b, double k, double opacity) {
+    k = std::clamp(k, 0.0, 1.0);
+    QColor c(static_cast<int>(std::lround(qRed(a) + (qRed(b) - qRed(a)) * k)),
+             static_cast<int>(std::lround(qGreen(a) + (qGreen(b) - qGreen(a)) * k)),
+             static_cast<int>(std::lround(qBlue(a) + (qBlue(b) - qBlue(a)) * k)));
+    c.setAlphaF(std::clamp(opacity, 0.0, 1.0));
+    return c;
+}
+// Blends anti-aliased discs straight into the backdrop's pixels. The picture
+// under them already carries the vignette, so each disc's colour is darkened
+// by the vignette at its centre: the same result as darkening afterwards,
+// since the vignette hardly changes across a few pixels.
+class DiscSink {
+public:
+    DiscSink(QImage& img, const std::vector<quint8>& keep) : _img(img), _keep(keep), _dpr(img.devicePixelRatio()) {}
+    void operator()(QPointF c, double r, const QColor& color) {
+        const double alpha = color.alphaF();
+        if (alpha <= 0 || r <= 0) return;
+        const int W = _img.width(), H = _img.height();
+        const double cx = c.x() * _dpr, cy = c.y() * _dpr, rr = r * _dpr;
+        const int x0 = std::max(0, static_cast<int>(std::floor(cx - rr - 1)));
+        const int x1 = std::min(W - 1, static_cast<int>(std::ceil(cx + rr + 1)));
+        const int y0 = std::max(0, static_cast<int>(std::floor(cy - rr - 1)));
+        const int y1 = std::min(H - 1, static_cast<int>(std::ceil(cy + rr + 1)));
+        if (x0 > x1 || y0 > y1) return;
+        const int kx = std::clamp(static_cast<int>(cx), 0, W - 1), ky = std::clamp(static_cast<int>(cy), 0, H - 1);
+        const double k = _keep[static_cast<std::size_t>(ky) * W + kx] / 255.0;
+        const double sr = color.red() * k, sg = color.green() * k, sb = color.blue() * k;
+        for (int y = y0; y <= y1; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(_img.scanLine(y));
+            const double dy = y + 0.5 - cy;
+            for (int x = x0; x <= x1; ++x) {
+                const double dx = x + 0.5 - cx;
+                const double cover = std::clamp(rr - std::sqrt(dx * dx + dy * dy) + 0.5, 0.0, 1.0);
+                if (cover <= 0) continue;
+                const double a = alpha * cover;
+                const QRgb d = line[x];
+                line[x] = qRgb(static_cast<int>(qRed(d) + (sr - qRed(d)) * a + 0.5),
+                               static_cast<int>(qGreen(d) + (sg - qGreen(d)) * a + 0.5),
+                               static_cast<int>(qBlue(d) + (sb - qBlue(d)) * a + 0.5));
+            }
+        }
+    }
+
+private:
+    QImage& _img;
+    const std::vector<quint8>& _keep;
+    double _dpr;
+};
+
+void disc(QPainter& p, QPointF c, double r, const QColor& color) {
+    if (color.alpha() == 0 || r <= 0) return;
+    p.setBrush(color);
+    p.drawEllipse(c, r, r);
+}
+void disc(DiscSink& sink, QPointF c, double r, const QColor& color) { sink(c, r, color); }
+
+// A particle pushed and turned away from the pointer, and how much it glows.
+struct Reacted {
+    QPointF at;
+    double glow = 0;
+};
+Reacted react(QPointF q, double radius, const HomeBackdropFrame& f) {
+    if (!f.pointer || f.presence <= 0) return {q, 0};
+    const QPointF P = *f.pointer;
+    const double d = length(q - P) + 0.001;
+    Reacted out{q, 0};
+    if (d <= radius) {
+        const double k = 1 - d / radius;
+        const double angle = std::atan2(q.y() - P.y(), q.x() - P.x()) + 1.35 * k * f.presence;
+        const double push = k * f.presence * (d < 0.35 * radius ? 48 + 28 : 48 - 18);
+        out.at = q + QPointF(std::cos(angle), std::sin(angle)) * push + f.velocity * (0.35 * k);
+    }
+    const double d2 = length(out.at - P);
+    out.glow = d2 <= radius ? (1 - d2 / radius) * f.presence : 0;
+    return out;
+}
+
+void drawDust(DiscSink& p, double w, double h, const HomeBackdropFrame& f) {
+    SeededDraws rng(42);
+    const int n = static_cast<int>(std::lround(std::clamp(w * h / 5200, 90.0, 160.0)));
+    const double t = f.phase;
+    for (int i = 0; i < n; ++i) {
+        const double r1 = rng.next(), r2 = rng.next(), r3 = rng.next(), r4 = rng.next();
+        const double x = wrap(r1 * w + 28 * std::sin(2 * kPi * (r4 + t)) + t * w * (0.04 + 0.1 * r3), w);
+        const double y = wrap(r2 * h + 18 * std::cos(1.1 * kPi * (r4 + t)), h);
+        const Reacted m = react({x, y}, 200, f);
+        const double r5 = rng.next(), r6 = rng.next();
+        const double o = std::clamp((0.08 + 0.16 * r5) * (0.45 + 0.55 * std::sin(5 * kPi * (r4 + t))) * (1 + 1.8 * m.glow),
+                                    0.0, 0.55);
+        disc(p, m.at, 0.7 + 1.4 * r6 + 1.2 * m.glow, toneAt(0xFFC4B48A, o));
+    }
+}
+
+void drawSparks(DiscSink& p, double w, double h, const HomeBackdropFrame& f) {
+    SeededDraws rng(45);
+    const int n = static_cast<int>(std::lround(std::clamp(w * h / 9000, 50.0, 90.0)));
+    const double t = f.phase;
+    for (int i = 0; i < n; ++i) {
+        const double r1 = rng.next(), r2 = rng.next(), r3 = rng.next(), r4 = rng.next();
+        const double W = 2 * kPi * (t + r4);
+        const double x = wrap(r1 * w + 36 * std::cos(1.2 * W) + t * w * (0.06 + 0.12 * r3), w);
+        const double y = wrap(r2 * h + 24 * std::sin(0.8 * W) - 0.04 * t * h, h);
+        const Reacted m = react({x, y}, 240, f);
+        const double r5 = rng.next(), r6 = rng.next();
+        const double o = std::clamp(
+            (0.12 + 0.22 * r5) * (0.35 + 0.65 * std::sin(6 * kPi * (r4 + 2 * t))) * (1 + 2.2 * m.glow), 0.0, 0.72);
+        const double c = 1.1 + 2.2 * r6 + 2 * m.glow;
+        disc(p, m.at, c, blend(0xFFC4B48A, 0xFFFFE6A8, 0.7 * m.glow, o));
+        if (o > 0.35) disc(p, m.at, 2.4 * c, blend(0xFFC4B48A, 0xFFFFE6A8, 0.7 * m.glow, 0.18 * o));
+    }
+}
+
+void drawEmbers(DiscSink& p, double w, double h, const HomeBackdropFrame& f) {
+    SeededDraws rng(51);
+    const int n = static_cast<int>(std::lround(std::clamp(std::min(w, h) / 14, 18.0, 36.0)));
+    const double t = f.phase;
+    for (int i = 0; i < n; ++i) {
+        const double r1 = rng.next(), r2 = rng.next();
+        const double x = wrap(r2 * w + 40 * std::sin(2 * kPi * (1.4 * t + r1)), w);
+        const double rise = wrap(0.35 * t + r1, 1);
+        const double y = wrap((1 - rise) * h + 10 * std::cos(2 * kPi * (t + r1)), h);
+        const Reacted m = react({x, y}, 280, f);
+        const double fl = 0.5 + 0.5 * std::sin(2 * kPi * (r1 + 3 * t));
+        const double o = std::clamp(0.16 + 0.22 * fl + 0.35 * m.glow, 0.0, 0.85);
+        const double k = 0.5 * fl + 0.5 * m.glow;
+        const double c = 1.6 + 1.4 * fl + 2.5 * m.glow;
+        disc(p, m.at, 3.2 * c, blend(0xFFC4A060, 0xFFFFF0C0, k, 0.12 * o));
+        disc(p, m.at, c, blend(0xFFC4A060, 0xFFFFF0C0, k, o));
+    }
+}
+
+// One band's opacity at a fraction of its height: 0, a at 0.35, 0.85 a at 0.65, 0.
+double bandOpacity(double f, double a) {
+    if (f <= 0 || f >= 1) return 0;
+    if (f < 0.35) return a * f / 0.35;
+    if (f < 0.65) return a + (0.85 * a - a) * (f - 0.35) / 0.3;
+    return 0.85 * a * (1 - f) / 0.35;
+}
+
+// The pointer's aura at full presence, by radius.
+const QImage& auraSprite(int r) {
+    static std::map<int, QImage> cache;
+    if (auto it = cache.find(r); it != cache.end()) return it->second;
+    if (cache.size() > 128) cache.clear();
+    QImage img(2 * r, 2 * r, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    const QPointF c(r, r);
+    QRadialGradient aura(c, r);
+    aura.setColorAt(0, toneAt(0xFFFFE6A8, 0.22));
+    aura.setColorAt(0.28, toneAt(0xFFC4B48A, 0.16));
+    aura.setColorAt(0.58, toneAt(0xFF9A9080, 0.1));
+    aura.setColorAt(1, toneAt(0xFF9A9080, 0));
+    p.setBrush(aura);
+    p.drawEllipse(c, r, r);
+    QRadialGradient inner(c, 0.85 * r);
+    inner.setColorAt(0, toneAt(0xFF9A9080, 0.18));
+    inner.setColorAt(1, toneAt(0xFF9A9080, 0));
+    p.setBrush(inner);
+    p.drawEllipse(c, 0.85 * r, 0.85 * r);
+    p.end();
+    return cache.emplace(r, std::move(img)).first->second;
+}
+
+}  // namespace
+
+void HomePointerMotion::onSample(const std::optional<HomePointerSample>& sample) {
+    if (!sample) {
+        target.reset();
+        return;
+    }
+    if (sample->down && energy < 0.9) energy = 1;
+    target = sample->position;
+    if (presence == 0) {
+        presence = 0.35;
+        energy = std::max(energy, 0.85);
+    }
+}
+
+void HomePointerMotion::tick() {
+    if (target) {
+        const std::optional<QPointF> previous = smoothed;
+        smoothed = previous ? lerp(*previous, *target, 0.18) : *target;
+        if (previous) velocity = lerp(velocity, (*smoothed - *previous) * 18.0, 0.25);
+        presence = std::min(presence + 0.1, 1.0);
+        energy = std::min(energy + 0.035, 1.0);
+        return;
+    }
+    if (presence <= 0) return;
+    presence = std::max(presence - 0.035, 0.0);
+    energy = std::max(energy - 0.05, 0.0);
+    velocity = lerp(velocity, QPointF(), 0.12);
+    if (presence <= 0.01) {
+        smoothed.reset();
+        presence = 0;
+        energy = 0;
+        velocity = QPointF();
+    }
+}
+
+HomeBackdropFrame HomeBackdropFrame::of(double phase, const HomePointerMotion& m) {
+    HomeBackdropFrame f;
+    f.phase = phase;
+    f.pointer = m.presence > 0 ? m.smoothed : std::nullopt;
+    f.presence = m.presence;
+    f.velocity = m.velocity;
+    f.energy = m.energy;
+    return f;
+}
+
+void HomeAmbientRenderer::prepare(QSize devSize, double dpr) {
+    if (devSize == _size && dpr == _dpr) return;
+    _size = devSize;
+    _dpr = dpr;
+    const int W = devSize.width(), H = devSize.height();
+    _base.assign(static_cast<std::size_t>(H) * 3, 0);
+    const QRgb stops[3] = {0xFF1E1C16, 0xFF171711, 0xFF12100C};
+    for (int y = 0; y < H; ++y) {
+        const double f = (y + 0.5) / H * 2;
+        const int i = std::min(1, static_cast<int>(f));
+        const double k = f - i;
+        _base[3 * y] = qRed(stops[i]) + (qRed(stops[i + 1]) - qRed(stops[i])) * k;
+        _base[3 * y + 1] = qGreen(stops[i]) + (qGreen(stops[i + 1]) - qGreen(stops[i])) * k;
+        _base[3 * y + 2] = qBlue(stops[i]) + (qBlue(stops[i + 1]) - qBlue(stops[i])) * k;
+    }
+    // The vignette: clear to 0.42 of its radius, black at 0.18 at 0.76, 0.58 at the
+    // radius and beyond. Stored as a darkening per pixel with the clear span per row,
+    // so a frame only touches the pixels it darkens.
+    const double R = 0.72 * std::max(W, H), cx = W / 2.0, cy = H / 2.0;
+    _keep.assign(static_cast<std::size_t>(W) * H, 255);
+    _clearFrom.assign(H, 0);
+    _clearTo.assign(H, 0);
+    for (int y = 0; y < H; ++y) {
+        const double dy = y + 0.5 - cy;
+        const double inner = 0.42 * R;
+        if (std::abs(dy) < inner) {
+            const double half = std::sqrt(inner * inner - dy * dy);
+            _clearFrom[y] = std::clamp(static_cast<int>(std::ceil(cx - half)), 0, W);
+            _clearTo[y] = std::clamp(static_cast<int>(std::floor(cx + half)), 0, W);
+        }
+        for (int x = 0; x < W; ++x) {
+            const double d = std::hypot(x + 0.5 - cx, dy) / R;
+            double a = 0;
+            if (d >= 1) a = 0.58;
+            else if (d > 0.76) a = 0.18 + (0.58 - 0.18) * (d - 0.76) / 0.24;
+            else if (d > 0.42) a = 0.18 * (d - 0.42) / 0.34;
+            _keep[static_cast<std::size_t>(y) * W + x] = static_cast<quint8>(std::lround((1 - a) * 255));
+        }
+    }
+}
+
+void HomeAmbientRenderer::render(QImage& target, const HomeBackdropFrame& f) {
+    if (target.isNull()) return;
+    if (target.format() != QImage::Format_RGB32 && target.format() != QImage::Format_ARGB32_Premultiplied)
+        target = target.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const double dpr = target.devicePixelRatio();
+    prepare(target.size(), dpr);
+    const int W = target.width(), H = target.height();
+    const double w = W / dpr, h = H / dpr;
+
+    // Gradient and fog depend on the row alone: one colour per row, filled straight in.
+    const double cy = f.pointer ? (f.pointer->y() / h - 0.5) * 22 * f.presence : 0;
+    const double th = 2 * kPi * f.phase;
+    struct Band {
+        double top, height, a;
+    } bands[4] = {{0.28 * h + 12 * std::sin(th) + 0.4 * cy, 0.14 * h, 0.07},
+                  {0.48 * h + 14 * std::cos(0.75 * th) + cy, 0.12 * h, 0.055},
+                  {0.68 * h + 10 * std::sin(0.5 * th + 1.2), 0.11 * h, 0.045},
+                  {0.84 * h + 8 * std::cos(0.4 * th + 0.6), 0.09 * h, 0.035}};
+    for (int y = 0; y < H; ++y) {
+        double r = _base[3 * y], g = _base[3 * y + 1], b = _base[3 * y + 2];
+        const double ly = (y + 0.5) / dpr;
+        for (const Band& band : bands) {
+            const double o = bandOpacity((ly - band.top) / band.height, band.a);
+            if (o <= 0) continue;
+            r += (0x9A - r) * o;
+            g += (0x90 - g) * o;
+            b += (0x80 - b) * o;
+        }
+        // The vignette is applied here, to the rows, and to each particle by its
+        // colour: one pass over the pixels instead of a second one at the end.
+        const QRgb px = qRgb(static_cast<int>(r + 0.5), static_cast<int>(g + 0.5), static_cast<int>(b + 0.5));
+        auto* line = reinterpret_cast<QRgb*>(target.scanLine(y));
+        const quint8* keep = _keep.data() + static_cast<std::size_t>(y) * W;
+        const quint32 rb = px & 0x00FF00FFu, ga = (px >> 8) & 0x000000FFu;
+        auto shaded = [&](int from, int to) {
+            for (int x = from; x < to; ++x) {
+                const quint32 k = keep[x] + 1u;
+                line[x] = 0xFF000000u | (((rb * k) >> 8) & 0x00FF00FFu) | (((ga * k) & 0x0000FF00u));
+            }
+        };
+        if (_clearTo[y] > _clearFrom[y]) {
+            shaded(0, _clearFrom[y]);
+            std::fill(line + _clearFrom[y], line + _clearTo[y], px);
+            shaded(_clearTo[y], W);
+        } else {
+            shaded(0, W);
+        }
+    }
+
+    DiscSink discs(target, _keep);
+    drawDust(discs, w, h, f);
+    drawSparks(discs, w, h, f);
+    drawEmbers(discs, w, h, f);
+
+    // Grain: single squares of white at 0.025, ten patterns per loop.
+    SeededDraws grain(static_cast<quint32>(std::floor(10 * f.phase)) + 49);
+    const int grains = static_cast<int>(std::lround(std::clamp(w * h / 7000, 100.0, 220.0)));
+    const int side = std::max(1, static_cast<int>(std::lround(dpr)));
+    for (int i = 0; i < grains; ++i) {
+        const int gx = static_cast<int>(grain.next() * w * dpr), gy = static_cast<int>(grain.next() * h * dpr);
+        for (int yy = gy; yy < std::min(H, gy + side); ++yy) {
+            auto* line = reinterpret_cast<QRgb*>(target.scanLine(yy));
+            for (int xx = gx; xx < std::min(W, gx + side); ++xx) {
+                const int white = _keep[static_cast<std::size_t>(yy) * W + xx];
+                const QRgb c = line[xx];
+                auto up = [white](int v) { return v + static_cast<int>((white - v) * 0.025 + 0.5); };
+                line[xx] = qRgb(up(qRed(c)), up(qGreen(c)), up(qBlue(c)));
+            }
+        }
+    }
+}
+
+void paintHomePointerFx(QPainter& p, QSizeF size, const HomeBackdropFrame& f) {
+    if (!f.pointer || f.presence <= 0) return;
+    const QPointF P = *f.pointer;
+    const double pr = f.presence, e = f.energy, t = f.phase;
+    const double m = std::min(size.width(), size.height());
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+
+    // Aura: drawn from a picture of the whole glow at full presence, faded by
+    // the presence; the two gradient discs would cost a few milliseconds a frame.
+    const int r = std::max(1, static_cast<int>(std::lround(m * (0.28 + 0.08 * e))));
+    p.save();
+    p.setOpacity(pr);
+    p.drawImage(P - QPointF(r, r), auraSprite(r));
+    p.restore();
+
+    // Orbit: two turns per loop, flattened to 0.72.
+    const int N = static_cast<int>(std::lround(22 + 18 * e));
+    for (int i = 0; i < N; ++i) {
+        const double phi = 2 * kPi * i / N + 4 * kPi * t;
+        const double rho = m * (0.08 + 0.04 * e) * (0.7 + 0.55 * std::sin(1.7 * phi + i));
+        const QPointF c = P + QPointF(rho * std::cos(phi), 0.72 * rho * std::sin(phi));
+        const double o = std::clamp((0.5 + 0.5 * std::sin(2 * phi)) * (0.25 + 0.45 * pr), 0.0, 0.9);
+        const double rad = 1.2 + 0.55 * (i % 4) + 0.8 * e;
+        p.setBrush(toneAt(0xFFFFE6A8, o));
+        p.drawEllipse(c, rad, 0.72 * rad);
+    }
+
+    // Trail behind a moving pointer; at rest it points to the right.
+    const double s = std::clamp(length(f.velocity), 0.0, 40.0);
+    if (!(s < 0.8 && e < 0.2)) {
+        const QPointF D = s >= 0.1 ? f.velocity / s : QPointF(-1, 0);
+        SeededDraws rng(static_cast<quint32>(static_cast<qint64>(std::floor(13 * P.x() + 7 * P.y()))));
+        const int n = static_cast<int>(std::lround(10 + 0.7 * s + 14 * e));
+        for (int i = 1; i <= n; ++i) {
+            const double fr = static_cast<double>(i) / n;
+            const double rr = rng.next();
+            const double along = 12 + fr * (28 + 1.2 * s);
+            const double side = 28 * fr * (rr - 0.5);
+            const QPointF c = P - D * along + QPointF(-D.y(), D.x()) * side;
+            disc(p, c, 1 + 2.8 * (1 - fr),
+                 toneAt(0xFFFFF0C0, std::clamp(0.55 * pr * (1 - fr) * (0.5 + 0.5 * e), 0.0, 0.85)));
+        }
+    }
+
+    // Rings.
+    if (e >= 0.05) {
+        p.setBrush(Qt::NoBrush);
+        for (int i = 0; i < 3; ++i) {
+            const double phi = wrap(0.33 * i + 2.2 * t, 1);
+            QPen pen(toneAt(0xFFC4B48A, 0.35 * (1 - phi) * pr * e));
+            pen.setWidthF(1.2 + 1.6 * (1 - phi));
+            p.setPen(pen);
+            const double rad = 18 + phi * (70 + 50 * e);
+            p.drawEllipse(P, rad, rad);
+        }
+    }
+    p.restore();
+}
+
+HomeBackdropLayer::HomeBackdropLayer(HomePointerChannel* channel, QWidget* parent)
+    : QWidget(parent), _timer(new QTimer(this)), _startedAt(ui::nowMs()) {
+    _timer->setInterval(TimedProgress::frameMs);
+    connect(_timer, &QTimer::timeout, this, [this] { onFrame(); });
+    _timer->start();
+    setChannel(channel);
+}
+
+HomeBackdropLayer::~HomeBackdropLayer() { setChannel(nullptr); }
+
+void HomeBackdropLayer::setChannel(HomePointerChannel* channel) {
+    if (_channel == channel) return;
+    if (_channel) _channel->removeListener(_listener);
+    _channel = channel;
+    if (_channel) _listener = _channel->addListener([this] { _motion.onSample(_channel->sample()); });
+}
+
+HomeBackdropFrame HomeBackdropLayer::frame() const {
+    const qint64 elapsed = ui::nowMs() - _startedAt;
+    const double phase = static_cast<double>(((elapsed % loopMs) + loopMs) % loopMs) / loopMs;
+    return HomeBackdropFrame::of(phase, _motion);
+}
+
+void HomeBackdropLayer::onFrame() {
+    _motion.tick();
+    update();
+}
+
+HomeAmbientBackground::HomeAmbientBackground(HomePointerChannel* channel, QWidget* parent)
+    : HomeBackdropLayer(channel, parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void HomeAmbientBackground::paintEvent(QPaintEvent*) {
+    const double dpr = devicePixelRatioF();
+    const QSize dev(std::max(1, static_cast<int>(width() * dpr)), std::max(1, static_cast<int>(height() * dpr)));
+    if (_image.size() != dev) {
+        _image = QImage(dev, QImage::Format_RGB32);
+        _image.setDevicePixelRatio(dpr);
+    }
+    _renderer.render(_image, frame());
+    QPainter p(this);
+    p.drawImage(QPointF(0, 0), _image);
+}
+
+HomePointerFxOverlay::HomePointerFxOverlay(HomePointerChannel* channel, QWidget* parent)
+    : HomeBackdropLayer(channel, parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+}
+
+void HomePointerFxOverlay::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    paintHomePointerFx(p, size(), frame());
+}
+
+}  // namespace vorn

@@ -1,0 +1,99 @@
+#include "ui/home/home_hero_art.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include <QPainter>
+#include <QRadialGradient>
+#include <QTimer>
+
+#include "ui/components/picture_cache.h"
+#include "ui/home/pixel_vezaz_mark.h"
+#include "ui/home/paint_tone.h"
+#include "ui/home/timed_progress.h"
+#include "ui/layout/landscape_layout.h"
+#include "ui/ui_timing.h"
+
+namespace vorn {
+
+namespace {
+constexpr double kPi = std::numbers::pi;
+}  // namespace
+
+void paintHeroGlow(QPainter& p, QSizeF box, double s, double t) {
+    const double w = box.width(), h = box.height();
+    const double q = std::sin(kPi * t), d = 0.55 + 0.45 * q;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    const QPointF c(0.5 * w, 0.42 * h);
+    const double r = s * (0.1 + 0.03 * d);
+    QRadialGradient g(c, r);
+    g.setColorAt(0, toneAt(0xFFFFE6A0, 0.22 * d));
+    g.setColorAt(0.45, toneAt(0xFFC4A060, 0.08 * d));
+    g.setColorAt(1, toneAt(0xFFC4A060, 0));
+    p.setBrush(g);
+    p.drawEllipse(c, r, r);
+    p.fillRect(QRectF(-0.1 * w + 0.15 * t * w, (0.62 + 0.02 * q) * h, 1.2 * w, 0.12 * h),
+               toneAt(0xFF9A9080, 0.04 + 0.03 * std::sin(2 * kPi * t)));
+    static constexpr QPointF spots[6] = {{0.18, 0.16}, {0.82, 0.22}, {0.12, 0.38},
+                                         {0.88, 0.40}, {0.22, 0.58}, {0.78, 0.62}};
+    for (int i = 0; i < 6; ++i) {
+        const double k = std::clamp(0.35 + 0.65 * std::sin(2 * kPi * (std::fmod(0.37 * i, 1.0) + t)), 0.0, 1.0);
+        const double rad = 0.8 + 0.35 * (i % 3);
+        p.setBrush(toneAt(0xFFC4B48A, 0.18 * k));
+        p.drawEllipse(QPointF(spots[i].x() * w, spots[i].y() * h), rad, rad);
+    }
+    p.restore();
+}
+
+HomeHeroArt::HomeHeroArt(double size, QWidget* parent)
+    : QWidget(parent), _size(size), _startedAt(ui::nowMs()), _timer(new QTimer(this)) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    _imageFailed = PictureCache::instance().picture(QString::fromLatin1(picturePath)).isNull();
+    _timer->setInterval(TimedProgress::frameMs);
+    connect(_timer, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    _timer->start();
+}
+
+void HomeHeroArt::setArtSize(double size) {
+    if (size == _size) return;
+    _size = size;
+    updateGeometry();
+    update();
+}
+
+double HomeHeroArt::phase() const {
+    const qint64 period = 2 * swingMs;
+    const double u = static_cast<double>(((ui::nowMs() - _startedAt) % period + period) % period) / swingMs;
+    return u <= 1 ? u : 2 - u;
+}
+
+QSize HomeHeroArt::sizeHint() const {
+    return {px(_size), px(_imageFailed ? _size : 0.78 * _size)};
+}
+
+void HomeHeroArt::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const double t = phase();
+    const QSizeF box = _imageFailed ? QSizeF(_size, _size) : QSizeF(_size, 0.78 * _size);
+    const QPointF origin((width() - box.width()) / 2, (height() - box.height()) / 2);
+    // Breathing: scaled about the centre, then lifted a little.
+    const double scale = 1 + 0.028 * (t - 0.5);
+    p.translate(origin + QPointF(box.width() / 2, box.height() / 2 - 2.4 * std::sin(kPi * t)));
+    p.scale(scale, scale);
+    p.translate(-box.width() / 2, -box.height() / 2);
+    if (_imageFailed) {
+        paintPixelVezazMark(p, box);
+        return;
+    }
+    const QPixmap& pic = PictureCache::instance().picture(QString::fromLatin1(picturePath));
+    const QSizeF fit = QSizeF(pic.size()).scaled(box, Qt::KeepAspectRatio);
+    const QRectF target((box.width() - fit.width()) / 2, box.height() - fit.height(), fit.width(), fit.height());
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.drawPixmap(target, pic, QRectF(pic.rect()));
+    paintHeroGlow(p, box, _size, t);
+}
+
+}  // namespace vorn

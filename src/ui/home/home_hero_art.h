@@ -1,0 +1,37 @@
+#pragma once
+// The hero picture of the title with a slow breathing motion and a warm glow;
+// the pixel tower takes its place, with the same motion, when the picture
+// cannot be loaded.
+#include <QWidget>
+
+class QTimer;
+
+namespace vorn {
+
+void paintHeroGlow(class QPainter& p, QSizeF box, double size, double phase);
+
+class HomeHeroArt : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr const char* picturePath = "assets/images/home/vorn_vezaz_hero.png";
+    static constexpr int swingMs = 4000;  // one way; the motion runs forth and back
+
+    explicit HomeHeroArt(double size, QWidget* parent = nullptr);
+    void setArtSize(double size);
+    bool imageFailed() const { return _imageFailed; }
+    // 0..1..0 over two swings.
+    double phase() const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    double _size;
+    bool _imageFailed = false;
+    qint64 _startedAt;
+    QTimer* _timer;
+};
+
+}  // namespace vorn

@@ -1,0 +1,27 @@
+#include "ui/prologue/prologue_flow.h"
+
+#include <QPointer>
+
+#include "ui/navigation/navigator.h"
+#include "ui/prologue/prologue_crawl.h"
+
+namespace vorn {
+
+void PrologueFlow::show(QWidget* context, std::function<void()> closed) {
+    Navigator* nav = Navigator::of(context);
+    if (!nav) {
+        if (closed) closed();
+        return;
+    }
+    QPointer<Navigator> guard(nav);
+    auto* page = new PrologueCrawl([guard] {
+        if (guard && guard->routeCount() > 1) guard->pop();
+    }, durationMs);
+    page->setObjectName(QStringLiteral("prologue-page"));
+    nav->push(page, PageTransition{0, 0, 300, true}, [closed = std::move(closed)](std::optional<QVariant>) {
+        if (closed) closed();
+    });
+    page->setFocus();
+}
+
+}  // namespace vorn

@@ -1,0 +1,182 @@
+#include "ui/sprites/entity_sprite.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QPainter>
+#include <QVariantAnimation>
+
+#include "domain/combat/combat_types.h"
+#include "ui/components/game_text.h"
+#include "ui/components/picture_cache.h"
+#include "ui/ui_timing.h"
+
+namespace vorn {
+
+using combat::totalClamp;
+
+int EntitySpriteTiming::stepMs(const SpriteSheetDef& def) { return totalClamp(def.stepMs, 16, 1000); }
+
+int EntitySpriteTiming::clipLengthMs(const SpriteSheetDef& def, const SpriteClipDef& clip) {
+    if (clip.frames < 1) return 0;
+    const long long len = static_cast<long long>(stepMs(def)) * clip.frames;
+    return static_cast<int>(std::min<long long>(len, 1'000'000));
+}
+
+int EntitySpriteTiming::frameAt(double progress, int frames) {
+    if (frames <= 1 || std::isnan(progress)) return 0;
+    return totalClamp(static_cast<int>(std::floor(progress * frames)), 0, frames - 1);
+}
+
+EntitySprite::EntitySprite(const QString& entityId, const QString& fallbackEmoji, const SpriteCatalog& catalog,
+                           EntitySpriteClip clip, double size, QWidget* parent)
+    : QWidget(parent), _emoji(fallbackEmoji), _requested(clip), _clip(clip), _size(std::max(0.0, size)) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFixedSize(sizeHint());
+    _entityId = entityId;
+    _catalogKey = &catalog;
+    const SpriteSheetDef* def = catalog.defFor(entityId.toStdString());
+    if (def) _def = *def;
+    resolveAtlas();
+    syncController();
+}
+
+QSize EntitySprite::sizeHint() const {
+    const int side = std::max(1, static_cast<int>(std::lround(_size)));
+    return {side, side};
+}
+
+void EntitySprite::setEntity(const QString& entityId, const SpriteCatalog& catalog) {
+    if (entityId == _entityId && &catalog == _catalogKey) return;
+    _entityId = entityId;
+    _catalogKey = &catalog;
+    const SpriteSheetDef* def = catalog.defFor(entityId.toStdString());
+    _def = def ? std::optional<SpriteSheetDef>(*def) : std::nullopt;
+    _loadFailed = false;
+    resolveAtlas();
+    syncController();
+    update();
+}
+
+void EntitySprite::setFallbackEmoji(const QString& emoji) {
+    if (emoji == _emoji) return;
+    _emoji = emoji;
+    update();
+}
+
+void EntitySprite::setSpriteSize(double size) {
+    size = std::max(0.0, size);
+    if (size == _size) return;
+    _size = size;
+    setFixedSize(sizeHint());
+    update();
+}
+
+void EntitySprite::setClip(EntitySpriteClip clip) {
+    if (clip == _requested) return;  // asking again does not replay a one-shot clip
+    _requested = clip;
+    if (clip == EntitySpriteClip::idle && _clip == EntitySpriteClip::idle) return;
+    _clip = clip;
+    _frame = 0;
+    syncController();
+    update();
+}
+
+void EntitySprite::resolveAtlas() {
+    // The cache reads the sheet once for every sprite; a sheet that does not load
+    // (or a square the sheet cannot hold) is the emoji from now on.
+    if (!_def || !_def->hasSheet()) return;
+    if (_def->frameSize < 1 || PictureCache::instance().picture(QString::fromStdString(_def->sheet)).isNull())
+        _loadFailed = true;
+}
+
+bool EntitySprite::showsEmoji() const { return !sourceRect().has_value(); }
+
+bool EntitySprite::animating() const { return _controller != nullptr; }
+
+const SpriteClipDef* EntitySprite::drawnClip() const {
+    if (!_def || !_def->hasSheet() || _loadFailed) return nullptr;
+    if (const SpriteClipDef* c = _def->clipDef(_clip)) return c;
+    return _def->clipDef(EntitySpriteClip::idle);
+}
+
+std::optional<QRect> EntitySprite::sourceRect() const {
+    const SpriteClipDef* clip = drawnClip();
+    if (!clip) return std::nullopt;
+    const int fs = _def->frameSize;
+    const int k = totalClamp(_frame, 0, clip->frames - 1);
+    const int row = std::max(0, clip->row);
+    return QRect(k * fs, row * fs, fs, fs);
+}
+
+QString EntitySprite::fallbackEmoji() const { return _emoji.isEmpty() ? QStringLiteral("👤") : _emoji; }
+
+void EntitySprite::syncController() {
+    if (_controller) {
+        _controller->disconnect(this);
+        _controller->stop();
+        _controller->deleteLater();
+        _controller = nullptr;
+    }
+    const int generation = ++_generation;
+    if (!_def || !_def->hasSheet() || _loadFailed) return;
+    const SpriteClipDef* clip = _def->clipDef(_clip);
+    if (!clip) return;  // a missing clip shows the idle clip's first frame, still
+    const int length = ui::scaledMs(EntitySpriteTiming::clipLengthMs(*_def, *clip));
+    const bool loop = clip->loop;
+    if (length <= 0) {
+        // Nothing to run (no frames, or time stands still in tests): a one-shot
+        // clip is over at once, a loop rests on its first frame.
+        if (!loop && _clip != EntitySpriteClip::idle && clip->frames >= 1) {
+            ui::later(this, [this, generation] {
+                if (generation != _generation) return;
+                _clip = EntitySpriteClip::idle;
+                _frame = 0;
+                update();
+                syncController();
+            });
+        }
+        return;
+    }
+    const int frames = clip->frames;
+    auto* anim = new QVariantAnimation(this);
+    _controller = anim;
+    anim->setStartValue(0.0);
+    anim->setEndValue(1.0);
+    anim->setDuration(length);
+    anim->setLoopCount(loop ? -1 : 1);
+    connect(anim, &QVariantAnimation::valueChanged, this, [this, frames](const QVariant& v) {
+        const int f = EntitySpriteTiming::frameAt(v.toDouble(), frames);
+        if (f == _frame) return;
+        _frame = f;
+        update();
+    });
+    if (!loop) {
+        connect(anim, &QVariantAnimation::finished, this, [this, anim] {
+            if (_controller != anim) return;
+            _clip = EntitySpriteClip::idle;
+            _frame = 0;
+            update();
+            ui::later(this, [this, anim] {
+                if (_controller == anim) syncController();
+            });
+        });
+    }
+    anim->start();
+}
+
+void EntitySprite::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QRectF box(QPointF((width() - _size) / 2.0, (height() - _size) / 2.0), QSizeF(_size, _size));
+    if (const auto src = sourceRect()) {
+        const QPixmap& sheet = PictureCache::instance().picture(QString::fromStdString(_def->sheet));
+        if (sheet.isNull()) return;
+        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.drawPixmap(box, sheet, QRectF(*src));
+        return;
+    }
+    drawEmojiIcon(p, box, fallbackEmoji(), _size * 0.86);
+}
+
+}  // namespace vorn

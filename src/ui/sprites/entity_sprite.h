@@ -1,0 +1,67 @@
+#pragma once
+// One combatant drawn from its sprite sheet (square frames, one clip per row), or
+// as its emoji when it has no sheet that can be drawn. A clip that does not loop
+// plays once and the sprite goes back to its idle loop by itself.
+#include <optional>
+
+#include <QString>
+#include <QWidget>
+
+#include "ui/sprites/entity_sprite_catalog.h"
+
+class QVariantAnimation;
+
+namespace vorn {
+
+// The timing rules of a clip, shared with the playback that waits for it.
+struct EntitySpriteTiming {
+    static int stepMs(const SpriteSheetDef& def);
+    // step × frames; 0 for a clip without frames.
+    static int clipLengthMs(const SpriteSheetDef& def, const SpriteClipDef& clip);
+    // The frame shown at a clip progress of 0..1.
+    static int frameAt(double progress, int frames);
+};
+
+class EntitySprite : public QWidget {
+    Q_OBJECT
+public:
+    EntitySprite(const QString& entityId, const QString& fallbackEmoji, const SpriteCatalog& catalog,
+                 EntitySpriteClip clip, double size, QWidget* parent = nullptr);
+
+    // The owner's values of the latest rebuild; each compares with the previous one.
+    void setEntity(const QString& entityId, const SpriteCatalog& catalog);
+    void setFallbackEmoji(const QString& emoji);
+    void setClip(EntitySpriteClip clip);
+    void setSpriteSize(double size);
+
+    EntitySpriteClip playingClip() const { return _clip; }
+    int frame() const { return _frame; }
+    bool showsEmoji() const;
+    bool animating() const;
+    // The sheet's square the sprite draws now, or none when it draws the emoji.
+    std::optional<QRect> sourceRect() const;
+    QString fallbackEmoji() const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    void resolveAtlas();
+    void syncController();
+    const SpriteClipDef* drawnClip() const;
+
+    QString _entityId;
+    const SpriteCatalog* _catalogKey = nullptr;  // only compared: the sheet is copied below
+    std::optional<SpriteSheetDef> _def;
+    QString _emoji;
+    EntitySpriteClip _requested;
+    EntitySpriteClip _clip;
+    double _size;
+    int _frame = 0;
+    bool _loadFailed = false;
+    int _generation = 0;  // a continuation of an older clip does nothing
+    QVariantAnimation* _controller = nullptr;
+};
+
+}  // namespace vorn

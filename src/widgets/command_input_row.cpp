@@ -1,0 +1,81 @@
+#include "widgets/command_input_row.h"
+
+#include <QLineEdit>
+#include <QPainter>
+
+#include "l10n/app_localizations.h"
+#include "state/game_controller.h"
+#include "ui/components/game_button.h"
+#include "ui/components/picture_cache.h"
+#include "ui/layout/landscape_layout.h"
+
+namespace vorn {
+
+CommandInputRow::CommandInputRow(GameController& controller, QWidget* parent)
+    : GamePanel(parent), _controller(controller), _field(new QLineEdit(this)), _send(new GameIconButton(40, this)) {
+    setObjectName(QStringLiteral("command-row"));
+    setDark(false);
+    setBorder(false);
+    setTextured(false);
+    _field->setObjectName(QStringLiteral("command-input"));
+    _field->setFrame(false);
+    _field->setPlaceholderText(QString::fromStdString(AppLocalizations::of().cmdHint()));
+    connect(_field, &QLineEdit::returnPressed, this, [this] {
+        submit();
+        _field->clearFocus();
+    });
+    _send->setObjectName(QStringLiteral("command-send"));
+    _send->setSemanticsLabel(QString::fromStdString(AppLocalizations::of().cmdSend()));
+    _send->setIconPainter([this](QPainter& p, const QRectF& box) {
+        const double side = 18 * LandscapeLayout::uiScaleOf(this);
+        const QSize sz(px(side), px(side));
+        const QPixmap pm = PictureCache::instance().scaled(QStringLiteral("assets/ui/minimap_arrow_b.png"), sz, true);
+        if (!pm.isNull()) p.drawPixmap(QPointF(box.center().x() - sz.width() / 2.0, box.center().y() - sz.height() / 2.0), pm);
+    });
+    _send->setOnPressed([this] { submit(); });
+    refresh();
+}
+
+void CommandInputRow::submit() {
+    const QString text = _field->text().trimmed();
+    if (text.isEmpty()) return;
+    // Cleared before the controller decides: a refused command is gone, as typed commands are.
+    _field->clear();
+    _controller.executeCommand(text.toStdString());
+}
+
+void CommandInputRow::refresh() {
+    const auto& skin = GameUiTheme::of(this);
+    const double s = LandscapeLayout::uiScaleOf(this);
+    QFont f = gameFont(14 * s, 600);
+    _field->setFont(f);
+    QPalette pal = _field->palette();
+    pal.setColor(QPalette::Text, argb(skin.labelDark));
+    pal.setColor(QPalette::PlaceholderText, argb(skin.labelSecondary));
+    pal.setColor(QPalette::Base, Qt::transparent);
+    _field->setPalette(pal);
+    _field->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:none;}"));
+    const double side = LandscapeLayout::minTouch(this, 36);
+    _send->setSide(side);
+    _send->setFixedSize(px(side), px(side));
+    setPadding(QMargins(px(14 * s), px(8 * s), px(10 * s), px(8 * s)));
+    updateGeometry();
+    resizeEvent(nullptr);
+}
+
+QSize CommandInputRow::sizeHint() const {
+    const double s = LandscapeLayout::uiScaleOf(this);
+    return {300, px(LandscapeLayout::minTouch(this, 36) + 16 * s)};
+}
+
+void CommandInputRow::resizeEvent(QResizeEvent* e) {
+    if (e) GamePanel::resizeEvent(e);
+    const double s = LandscapeLayout::uiScaleOf(this);
+    const int side = _send->width();
+    const int l = px(14 * s), r = px(10 * s);
+    _send->move(width() - r - side, (height() - side) / 2);
+    const int fieldH = std::min(height(), px(14 * s * 1.6 + 8));
+    _field->setGeometry(l, (height() - fieldH) / 2, std::max(10, width() - l - r - side - px(4 * s)), fieldH);
+}
+
+}  // namespace vorn

@@ -1,0 +1,78 @@
+#pragma once
+// A talk, beat by beat, over the whole play area: each beat's text typed out
+// one character every 32 ms, then its rewards one at a time (the item's card,
+// then its flight into the bag; or a gold pulse), then "Tap to continue". Every
+// tap lands here; a tap after the last beat closes the talk.
+#include <functional>
+
+#include <QPointer>
+#include <QWidget>
+
+#include "ui/exploration/dialogue_state.h"
+#include "ui/game_ui_theme.h"
+
+class QTimer;
+
+namespace vorn {
+
+class DialogueItemGrantPopup;
+class GameController;
+class PreserveAnimatedOpacity;
+
+class NpcDialogueOverlay : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int typeMs = 32;
+    static constexpr int goldHoldMs = 520;
+    using Done = std::function<void()>;
+    struct Callbacks {
+        std::function<void()> onClose;
+        // Each completes by calling its `done`, once.
+        std::function<void(const std::string& itemId, QPointF windowStart, Done done)> onItemGranted;
+        std::function<void(int amount, Done done)> onGoldDelta;
+    };
+    NpcDialogueOverlay(DialogueResult dialogue, GameController& controller, GameUiSkinData skin, Callbacks callbacks,
+                       QWidget* parent = nullptr);
+    ~NpcDialogueOverlay() override;
+
+    const DialogueState& state() const { return _state; }
+    DialogueItemGrantPopup* popup() const;
+    double hintOpacity() const;
+    bool compact() const;
+    // The portrait picture shown, or empty when the emoji stands in.
+    QString portraitPicture() const;
+    // As a tap does.
+    void advance();
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void showEvent(QShowEvent*) override;
+
+private:
+    struct Metrics {
+        double marginH, marginBottom, insetL, insetT, insetR, insetB, minContent, nameSize, nameGap, textBox,
+            textSize, hintGap, hintIcon, hintText;
+    };
+    Metrics metrics() const;
+    QRectF panelRect() const;
+    void startTyping(int beat);
+    void onTypingFinished();
+    void playNextReward();
+    void rewardFinished();
+    void updateHint();
+
+    DialogueState _state;
+    GameController& _controller;
+    GameUiSkinData _skin;
+    Callbacks _cb;
+    QTimer* _timer;
+    QPointer<DialogueItemGrantPopup> _popup;
+    QWidget* _hint;
+    PreserveAnimatedOpacity* _hintFade;
+    bool _started = false;
+    QString _lastPortrait;  // kept on screen until the next picture is ready
+};
+
+}  // namespace vorn

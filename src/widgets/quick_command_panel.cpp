@@ -1,0 +1,197 @@
+#include "widgets/quick_command_panel.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QPointer>
+
+#include "l10n/app_localizations.h"
+#include "state/game_controller.h"
+#include "ui/components/game_button.h"
+#include "ui/components/landscape_overlay.h"
+#include "ui/exploration/flow_box.h"
+#include "ui/layout/landscape_layout.h"
+#include "ui/navigation/game_exit.h"
+#include "ui/navigation/landscape_page_route.h"
+#include "ui/settings/settings_overlay.h"
+#include "widgets/direction_pad.h"
+#include "widgets/inventory_panel.h"
+#include "widgets/up_down_pad.h"
+
+namespace vorn {
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+constexpr int kChips = 8;
+
+}  // namespace
+
+QuickCommandPanel::QuickCommandPanel(GameController& controller, PickTarget onPickTarget, QWidget* parent)
+    : GamePanel(parent), _controller(controller), _onPickTarget(std::move(onPickTarget)),
+      _pad(new DirectionPad([this](Direction d) { _controller.move(d); }, this)),
+      _upDown(new VerticalUpDownPad([this](Direction d) { _controller.move(d); }, this)) {
+    setObjectName(QStringLiteral("quick-commands"));
+    setDark(false);
+    setBorder(false);
+    setTextured(false);
+    for (int i = 0; i < kChips; ++i) {
+        auto* b = new GameButton(this);
+        b->setNineSlice(true);
+        b->setNarrowLabelRange(false);
+        b->setGraphicsEffect(new QGraphicsOpacityEffect(b));
+        _chips.push_back(b);
+    }
+    refresh();
+}
+
+GameUiSkin QuickCommandPanel::skin() const { return GameUiTheme::skinForMapLayer(_controller.mapLayer); }
+
+void QuickCommandPanel::refresh() {
+    const DockFacts facts = DockFacts::of(_controller);
+    _inCombat = facts.inCombat;
+    _actions = dockActions(facts);
+    for (int i = 0; i < kChips; ++i) {
+        GameButton* b = _chips[static_cast<std::size_t>(i)];
+        if (i >= static_cast<int>(_actions.size())) {
+            b->hide();
+            continue;
+        }
+        const QuickAction& a = _actions[static_cast<std::size_t>(i)];
+        b->show();
+        b->setLabel(qs(a.label));
+        b->setSubLabel(qs(a.command));
+        b->setObjectName(a.more ? QStringLiteral("quick-command-more") : qs("quick-command-" + a.command));
+        auto* fx = static_cast<QGraphicsOpacityEffect*>(b->graphicsEffect());
+        if (a.more) {
+            b->setDanger(false);
+            b->setSemanticsLabel(qs(AppLocalizations::of().cmdMoreSemantics()));
+            fx->setOpacity(1.0);
+        } else {
+            b->setDanger(a.primary || a.highlighted);
+            b->setSemanticsLabel(qs(a.label));
+            fx->setOpacity(a.highlighted ? 1.0 : 0.82);
+        }
+        b->setActiveEnabled(a.enabled);
+        if (a.enabled) {
+            b->setOnPressed([this, i] {
+                if (i < static_cast<int>(_actions.size())) tap(_actions[static_cast<std::size_t>(i)]);
+            });
+        } else {
+            b->setOnPressed({});
+        }
+    }
+    _pad->setVisible(!_inCombat);
+    _upDown->setVisible(!_inCombat);
+    _pad->setPadEnabled(facts.dockEnabled);
+    _upDown->setPadEnabled(facts.dockEnabled);
+    updateGeometry();
+    relayout();
+}
+
+void QuickCommandPanel::tap(const QuickAction& a) {
+    // The action is copied: refreshing the dock during the command replaces the list.
+    const QuickAction action = a;
+    switch (action.tap) {
+        case DockTap::execute: _controller.executeCommand(action.command); break;
+        case DockTap::inventoryAll: InventoryPanel::show(this, _controller, InventoryPanelMode::all, skin()); break;
+        case DockTap::inventoryUsable: InventoryPanel::show(this, _controller, InventoryPanelMode::usable, skin()); break;
+        case DockTap::inventoryDroppable:
+            InventoryPanel::show(this, _controller, InventoryPanelMode::droppable, skin());
+            break;
+        case DockTap::takePicker: pick(takePicker(_controller), "take"); break;
+        case DockTap::moreSheet: showMoreSheet(); break;
+    }
+}
+
+void QuickCommandPanel::pick(std::optional<PickerRequest> request, const char* verb) {
+    // Nothing to number: the bare verb, which the game answers with what it offers.
+    if (!request) {
+        _controller.executeCommand(verb);
+        return;
+    }
+    if (_onPickTarget) _onPickTarget(std::move(*request));
+}
+
+void QuickCommandPanel::showMoreSheet() {
+    const double gap = ExplorationLayoutConstants::chipSpacingFor(this);
+    auto* body = new FlowBox(gap);
+    body->setObjectName(QStringLiteral("more-sheet"));
+    const double w = ExplorationLayoutConstants::preferredChipWidth(this);
+    const double h = ExplorationLayoutConstants::chipHeightFor(this);
+    for (const MoreEntry& e : moreEntries(DockFacts::of(_controller))) {
+        auto* b = new GameButton(qs(e.label), qs(e.command), {});
+        b->setObjectName(qs("more-" + e.command));
+        b->setNineSlice(true);
+        b->setFixedSize(px(w), px(h));
+        b->setButtonHeight(h);
+        b->setActiveEnabled(e.enabled);
+        if (e.enabled) {
+            QPointer<QuickCommandPanel> self(this);
+            b->setOnPressed([self, b, e] {
+                LandscapeOverlay::close(b);
+                if (self) self->runMore(e);
+            });
+        }
+        body->addItem(b);
+    }
+    LandscapeOverlay::show(this, skin(), qs(AppLocalizations::of().cmdMoreTitle()), body);
+}
+
+void QuickCommandPanel::runMore(const MoreEntry& e) {
+    switch (e.action) {
+        case MoreAction::execute: _controller.executeCommand(e.command); break;
+        case MoreAction::buyPicker: pick(buyPicker(_controller), "buy"); break;
+        case MoreAction::sellPicker: pick(sellPicker(_controller), "sell"); break;
+        case MoreAction::returnToTitle: GameExit::returnToTitle(this, _controller); break;
+        case MoreAction::settings: {
+            QPointer<QuickCommandPanel> self(this);
+            SettingsEntry::open(this, skin(), TutorialScope::explore, [self] {
+                if (self && ScreenGuard(self).shown()) GameExit::returnToTitle(self, self->_controller);
+            });
+            break;
+        }
+    }
+}
+
+double QuickCommandPanel::dockHeight() const {
+    const double H = ExplorationLayoutConstants::dockMaxHeight(this, _inCombat);
+    const double padV = ExplorationLayoutConstants::panelPadV(this);
+    // On short play areas the chip height falls under the touch minimum: the dock grows instead.
+    return std::max(H, LandscapeLayout::minTouchSize + padV);
+}
+
+QSize QuickCommandPanel::sizeHint() const { return {400, px(dockHeight())}; }
+
+void QuickCommandPanel::resizeEvent(QResizeEvent* e) {
+    GamePanel::resizeEvent(e);
+    relayout();
+}
+
+void QuickCommandPanel::relayout() {
+    const double s = LandscapeLayout::uiScaleOf(this);
+    const double padH = ExplorationLayoutConstants::panelPadH(this);
+    const double padV = ExplorationLayoutConstants::panelPadV(this);
+    const double R = std::max(LandscapeLayout::minTouchSize, height() - padV);
+    double x = padH;
+    const double top = (height() - R) / 2;
+    if (!_inCombat) {
+        const double W = std::min(ExplorationLayoutConstants::directionPadWidthFor(this), R);
+        _pad->setPadWidth(W);
+        _pad->move(px(x), px(top + (R - W) / 2));
+        x += W + 8 * s;
+        const double B = std::min(ExplorationLayoutConstants::upDownButtonSizeFor(this), std::max(1.0, (R - 2) / 2));
+        _upDown->setMetrics(B, R);
+        _upDown->move(px(x), px(top));
+        x += _upDown->width() + 8 * s;
+    }
+    const int n = std::min(kChips, static_cast<int>(_actions.size()));
+    const double gap = ExplorationLayoutConstants::chipSpacingFor(this);
+    const double avail = std::max(1.0, width() - padH - x - gap * (n - 1));
+    const double w = n > 0 ? avail / n : 0;
+    for (int i = 0; i < n; ++i) {
+        GameButton* b = _chips[static_cast<std::size_t>(i)];
+        b->setFixedSize(std::max(1, px(w)), px(R));
+        b->setButtonHeight(R);
+        b->move(px(x + i * (w + gap)), px(top));
+    }
+}
+
+}  // namespace vorn

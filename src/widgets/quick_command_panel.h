@@ -1,0 +1,56 @@
+#pragma once
+// The dock between the story log and the command row: outside combat the
+// compass and up/down pads and eight chips (the last opens the More sheet); in
+// combat eight fixed chips. Every chip sends the words a player could type.
+#include <functional>
+#include <vector>
+
+#include "ui/components/game_panel.h"
+#include "ui/exploration/exploration_model.h"
+
+namespace vorn {
+
+class DirectionPad;
+class GameButton;
+class GameController;
+class VerticalUpDownPad;
+
+class QuickCommandPanel : public GamePanel {
+    Q_OBJECT
+public:
+    using PickTarget = std::function<void(PickerRequest)>;
+    QuickCommandPanel(GameController& controller, PickTarget onPickTarget, QWidget* parent = nullptr);
+
+    // Rebuilt from the controller at every screen rebuild.
+    void refresh();
+    const std::vector<QuickAction>& actions() const { return _actions; }
+    GameButton* chip(int i) const { return i >= 0 && i < static_cast<int>(_chips.size()) ? _chips[i] : nullptr; }
+    DirectionPad* directionPad() const { return _pad; }
+    VerticalUpDownPad* upDownPad() const { return _upDown; }
+    // The dock's height for its place (the row never below the touch minimum).
+    double dockHeight() const;
+    QSize sizeHint() const override;
+
+    // The More sheet (also reachable from tests).
+    void showMoreSheet();
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    void tap(const QuickAction& a);
+    void runMore(const MoreEntry& e);
+    void pick(std::optional<PickerRequest> request, const char* verb);
+    void relayout();
+    GameUiSkin skin() const;
+
+    GameController& _controller;
+    PickTarget _onPickTarget;
+    std::vector<QuickAction> _actions;
+    std::vector<GameButton*> _chips;
+    DirectionPad* _pad;
+    VerticalUpDownPad* _upDown;
+    bool _inCombat = false;
+};
+
+}  // namespace vorn

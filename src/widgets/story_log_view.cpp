@@ -1,0 +1,193 @@
+#include "widgets/story_log_view.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
+#include <QVariantAnimation>
+#include <QWheelEvent>
+
+#include "state/game_controller.h"
+#include "ui/exploration/exploration_model.h"
+#include "ui/ui_timing.h"
+
+namespace vorn {
+namespace {
+
+constexpr double kLineGap = 8;
+constexpr int kBarWidth = 8;
+
+}  // namespace
+
+StoryLogView::StoryLogView(GameController& controller, QWidget* parent)
+    : GamePanel(parent), _controller(controller), _bar(new QScrollBar(Qt::Vertical, this)),
+      _fadeAnim(new QVariantAnimation(this)) {
+    setObjectName(QStringLiteral("story-log"));
+    setDark(true);
+    setBorder(true);
+    setTextured(true);
+    setFrameOpacity(0.52);
+    const QColor thumb = argb(GameUiTheme::of(this).textMuted);
+    _bar->setStyleSheet(QStringLiteral("QScrollBar:vertical{background:transparent;width:%1px;margin:0;}"
+                                       "QScrollBar::handle:vertical{background:rgba(%2,%3,%4,178);border-radius:4px;"
+                                       "min-height:24px;}"
+                                       "QScrollBar::add-line,QScrollBar::sub-line{height:0;}"
+                                       "QScrollBar::add-page,QScrollBar::sub-page{background:transparent;}")
+                            .arg(kBarWidth)
+                            .arg(thumb.red())
+                            .arg(thumb.green())
+                            .arg(thumb.blue()));
+    _bar->setFocusPolicy(Qt::NoFocus);
+    connect(_bar, &QScrollBar::valueChanged, this, [this] { update(); });
+    _fadeAnim->setStartValue(0.0);
+    _fadeAnim->setEndValue(1.0);
+    connect(_fadeAnim, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        _fade = v.toDouble();
+        update();
+    });
+    _knownLength = static_cast<int>(_controller.log.size());
+    _listener = _controller.addListener([this] { onLogChanged(); });
+    scheduleScrollToBottom();
+}
+
+StoryLogView::~StoryLogView() { _controller.removeListener(_listener); }
+
+QString StoryLogView::lineText(const LogEntry& e) {
+    return QString::fromStdString(e.isCommand ? commandEchoText(e.text) : e.text);
+}
+
+TextStyle StoryLogView::lineStyle(const QWidget* w, bool isCommand) {
+    const auto& skin = GameUiTheme::of(w);
+    TextStyle s;
+    s.size = 13;
+    s.lineHeight = 1.5;
+    s.color = argb(isCommand ? skin.accent : skin.textLight);
+    s.weight = isCommand ? 600 : 500;
+    s.strokeWidth = isCommand ? 1.1 : 0.9;
+    s.strokeColor = QColor(0, 0, 0, 184);
+    s.align = Qt::AlignLeft | Qt::AlignTop;
+    return s;
+}
+
+void StoryLogView::onLogChanged() {
+    const int n = static_cast<int>(_controller.log.size());
+    if (n > _knownLength) {
+        _knownLength = n;
+        if (isVisible()) {
+            _fadeAnim->stop();
+            _fade = 0;
+            _fadeAnim->setDuration(std::max(1, ui::scaledMs(fadeMs)));
+            _fadeAnim->start();
+        }
+    } else if (n < _knownLength) {
+        _knownLength = n;
+    }
+    scheduleScrollToBottom();
+}
+
+void StoryLogView::scheduleScrollToBottom() {
+    if (_scrollScheduled) return;
+    _scrollScheduled = true;
+    ui::later(this, [this] {
+        _scrollScheduled = false;
+        syncLayout();
+        if (_bar->value() != _bar->maximum()) _bar->setValue(_bar->maximum());
+        update();
+    });
+}
+
+bool StoryLogView::atEnd() const { return _bar->value() == _bar->maximum(); }
+
+QRectF StoryLogView::listRect() const {
+    // Panel padding, then the list's own padding; the bar sits in the right padding.
+    return QRectF(rect()).adjusted(14 + 6, 10 + 4, -(8 + 10 + kBarWidth), -(10 + 8));
+}
+
+void StoryLogView::syncLayout() {
+    const auto& log = _controller.log;
+    const double w = std::max(1.0, listRect().width());
+    bool restart = w != _layoutWidth || log.size() < _texts.size();
+    if (!restart) {
+        for (std::size_t i = 0; i < _texts.size(); ++i) {
+            // Entries are only ever appended; a changed one means a new log.
+            if (_texts[i] != lineText(log[i])) {
+                restart = true;
+                break;
+            }
+            if (i + 64 < _texts.size()) i = _texts.size() - 65;  // check the tail only
+        }
+    }
+    if (restart) {
+        _tops.clear();
+        _texts.clear();
+        _pictures.clear();
+        _contentHeight = 0;
+        _layoutWidth = w;
+    }
+    for (std::size_t i = _texts.size(); i < log.size(); ++i) {
+        const QString text = lineText(log[i]);
+        const double h = measureText(text, lineStyle(this, log[i].isCommand), w).size.height();
+        _tops.push_back(_contentHeight);
+        _texts.push_back(text);
+        _contentHeight += h + kLineGap;
+    }
+    const double viewH = listRect().height() + 4 + 8;
+    const int maxScroll = std::max(0, static_cast<int>(std::ceil(_contentHeight + 4 + 8 - viewH)));
+    _bar->setRange(0, maxScroll);
+    _bar->setPageStep(std::max(1, static_cast<int>(viewH)));
+    _bar->setSingleStep(20);
+}
+
+void StoryLogView::resizeEvent(QResizeEvent* e) {
+    GamePanel::resizeEvent(e);
+    _bar->setGeometry(width() - 8 - kBarWidth, 10, kBarWidth, std::max(0, height() - 20));
+    const bool wasAtEnd = atEnd();
+    syncLayout();
+    if (wasAtEnd) _bar->setValue(_bar->maximum());
+}
+
+void StoryLogView::wheelEvent(QWheelEvent* e) {
+    _bar->setValue(_bar->value() - e->angleDelta().y() / 2);
+    e->accept();
+}
+
+void StoryLogView::paintEvent(QPaintEvent* e) {
+    GamePanel::paintEvent(e);
+    syncLayout();
+    if (_texts.empty()) return;
+    QPainter p(this);
+    const QRectF list = listRect();
+    p.setClipRect(list.adjusted(-6, -4, 10, 8));
+    const double offset = _bar->value();
+    const double top = offset, bottom = offset + list.height() + 12;
+    auto first = std::upper_bound(_tops.begin(), _tops.end(), top) - _tops.begin();
+    first = std::max<std::ptrdiff_t>(0, first - 1);
+    const auto& log = _controller.log;
+    const QRgb ink = GameUiTheme::of(this).textLight ^ GameUiTheme::of(this).accent;
+    if (ink != _pictureInk) {
+        _pictures.clear();
+        _pictureInk = ink;
+    }
+    _pictures.resize(_texts.size());
+    const qreal dpr = devicePixelRatioF();
+    for (std::size_t i = static_cast<std::size_t>(first); i < _texts.size() && i < log.size(); ++i) {
+        if (_tops[i] > bottom) break;
+        const double next = i + 1 < _tops.size() ? _tops[i + 1] : _contentHeight;
+        const QSizeF boxSize(list.width(), next - _tops[i] - kLineGap + 2);
+        QPixmap& pic = _pictures[i];
+        if (pic.isNull()) {
+            pic = QPixmap((boxSize * dpr).toSize().expandedTo(QSize(1, 1)));
+            pic.setDevicePixelRatio(dpr);
+            pic.fill(Qt::transparent);
+            QPainter lp(&pic);
+            drawText(lp, QRectF(QPointF(0, 0), boxSize), _texts[i], lineStyle(this, log[i].isCommand));
+        }
+        const bool last = i + 1 == _texts.size();
+        p.setOpacity(last ? _fade : 1.0);
+        p.drawPixmap(QPointF(list.left(), list.top() + _tops[i] - offset), pic);
+    }
+}
+
+}  // namespace vorn

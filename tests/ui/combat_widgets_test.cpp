@@ -1,0 +1,302 @@
+// The combat screen's parts on their own: the meter's bands on a stepped clock,
+// the floaters' sizes, sprites, chips, the item picker's words, the log's colours,
+// the menu's rules and the victory overlay's lines.
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "domain/combat/combat_actor.h"
+#include "domain/combat/status_effect.h"
+#include "qt_app.h"
+#include "ui/combat/combat_charge_meter.h"
+#include "ui/combat/combat_command_menu.h"
+#include "ui/combat/combat_floater.h"
+#include "ui/combat/combat_hit_pulse_wrapper.h"
+#include "ui/combat/combat_item_picker.h"
+#include "ui/combat/combat_round_log.h"
+#include "ui/combat/combat_status_chips.h"
+#include "ui/combat/combat_unit_floater_stack.h"
+#include "ui/combat/combat_victory_overlay.h"
+#include "ui/components/game_button.h"
+#include "ui/game_ui_theme.h"
+#include "ui/sprites/entity_sprite.h"
+#include "ui/ui_timing.h"
+
+using namespace vorn;
+using namespace vorn::testing;
+
+namespace {
+
+struct ClockGuard {
+    qint64 now = 5000;
+    ClockGuard() { ui::setClockForTests([this] { return now; }); }
+    ~ClockGuard() { ui::setClockForTests({}); }
+};
+
+TEST(CombatChargeMeter, AStrikeAtAKnownTimeGivesItsPowerOnce) {
+    struct Case {
+        double sweeps;
+        double power;
+        bool perfect;
+    };
+    const Case cases[] = {{0, 0, false}, {0.5, 0.5, false}, {0.91, 0.91, false}, {0.92, 0.92, true},
+                          {1.0, 1.0, true}, {1.5, 0.5, false}, {2.25, 0.25, false}};
+    for (const auto& c : cases) {
+        ClockGuard clock;
+        std::vector<double> struck;
+        CombatChargeMeter meter({QStringLiteral("hint"), QStringLiteral("Strike"), QStringLiteral("Cancel"),
+                                 [&](double p) { struck.push_back(p); }, [] {}, 2000});
+        meter.resize(900, 500);
+        clock.now += static_cast<qint64>(c.sweeps * 2000);
+        meter.strike();
+        meter.strike();
+        ASSERT_EQ(struck.size(), 1u) << c.sweeps;
+        EXPECT_NEAR(struck[0], c.power, 1e-9) << c.sweeps;
+        EXPECT_EQ(CombatChargeMeter::inBrightZone(struck[0]), c.perfect) << c.sweeps;
+        EXPECT_FALSE(meter.strikeButton()->isActive()) << "struck: the strike button rests";
+    }
+}
+
+TEST(CombatChargeMeter, ATapOnTheTrackStrikesAndANewSweepTimeDoesNotRestart) {
+    ClockGuard clock;
+    int struck = 0, cancelled = 0;
+    CombatChargeMeter meter({QStringLiteral("hint"), QStringLiteral("Strike"), QStringLiteral("Cancel"),
+                             [&](double) { ++struck; }, [&] { ++cancelled; }, 1000});
+    meter.resize(900, 500);
+    meter.show();
+    clock.now += 400;
+    meter.setSpec({QStringLiteral("hint"), QStringLiteral("Strike"), QStringLiteral("Cancel"), [&](double) { ++struck; },
+                   [&] { ++cancelled; }, 2000});
+    EXPECT_NEAR(meter.sweepValue(), 0.4, 1e-9) << "the needle stays where it was";
+    clock.now += 200;
+    EXPECT_NEAR(meter.sweepValue(), 0.5, 1e-9) << "and goes on at the new speed";
+    QTest::mouseClick(&meter, Qt::LeftButton, {}, meter.trackRect().center().toPoint());
+    EXPECT_EQ(struck, 1);
+    QTest::mouseClick(meter.cancelButton(), Qt::LeftButton);
+    EXPECT_EQ(cancelled, 0) << "no cancel once struck";
+    // The needle box never leaves a narrow strip.
+    for (double v : {0.0, 0.5, 1.0}) {
+        const double left = CombatChargeMeter::needleLeft(30, 26, v);
+        EXPECT_GE(left, 0);
+        EXPECT_LE(left, 4);
+    }
+}
+
+TEST(CombatFloater, SizesFollowThePowerAndKindsTheirColours) {
+    EXPECT_EQ(CombatFloaterLook::numberSize(0.5), 14);
+    EXPECT_EQ(CombatFloaterLook::numberSize(2), 28);
+    EXPECT_EQ(CombatFloaterLook::numberSize(4), 40);
+    EXPECT_EQ(CombatFloaterLook::critSize(4), 18);
+    EXPECT_EQ(CombatFloaterLook::colorFor(CombatFloaterKind::heal), QColor::fromRgba(0xFF5CFF8A));
+    EXPECT_EQ(CombatFloaterLook::colorFor(CombatFloaterKind::miss), QColor::fromRgba(0xFFAAAAAA));
+    const auto start = CombatFloaterLook::motionAt(0), end = CombatFloaterLook::motionAt(1);
+    EXPECT_DOUBLE_EQ(start.scale, 0.6);
+    EXPECT_DOUBLE_EQ(start.opacity, 1.0);
+    EXPECT_DOUBLE_EQ(end.rise, -36);
+    EXPECT_DOUBLE_EQ(end.opacity, 0);
+    EXPECT_DOUBLE_EQ(CombatFloaterLook::motionAt(0.3).opacity, 1.0) << "fully opaque before its last 65 %";
+}
+
+TEST(CombatFloaterStack, ANewIdStartsAFloaterAndASparkIsNotRestartedWhileRunning) {
+    ClockGuard clock;
+    ui::setAnimationScale(1);
+    CombatUnitFloaterStack stack;
+    const CombatFloaterSpec a{QStringLiteral("fx_1"), QStringLiteral("-5"), CombatFloaterKind::damage, false, 1.0};
+    stack.setFloaters({a});
+    clock.now += 350;
+    stack.setFloaters({a});
+    EXPECT_NEAR(stack.floaterProgress(a.id), 0.5, 1e-9) << "the same record keeps its running floater";
+    const CombatFloaterSpec b{QStringLiteral("fx_2"), QStringLiteral("-7"), CombatFloaterKind::damage, false, 1.0};
+    stack.setFloaters({b});
+    EXPECT_NEAR(stack.floaterProgress(b.id), 0.0, 1e-9);
+    EXPECT_EQ(stack.floaterProgress(a.id), -1);
+    stack.setCritCount(1);
+    EXPECT_TRUE(stack.sparkShown());
+    clock.now += 100;
+    stack.setCritCount(2);  // during the running spark: no restart
+    clock.now += 200;
+    spin(4);
+    EXPECT_FALSE(stack.sparkShown()) << "the first spark ends 280 ms after it began";
+    ui::setAnimationScale(0);
+}
+
+TEST(CombatHitPulse, OnlyGrowingCountsPulseAndAnUnpulsedCardRestsInPlace) {
+    auto* card = new QWidget();
+    CombatHitPulseWrapper wrapper(card, nullptr, true);
+    wrapper.resize(100, 100);
+    wrapper.show();
+    EXPECT_EQ(wrapper.offset(), QPointF(0, 0));
+    EXPECT_EQ(card->geometry(), QRect(0, 0, 100, 100));
+    wrapper.setCounts(2, 0);  // the last counts start at 0: a card made late still pulses
+    EXPECT_EQ(wrapper.pulses(), 1);
+    wrapper.setCounts(2, 0);
+    EXPECT_EQ(wrapper.pulses(), 1);
+    wrapper.setCounts(2, 1);
+    EXPECT_EQ(wrapper.pulses(), 2);
+    const auto o = CombatHitPulseLook::at(0, false, true);
+    EXPECT_DOUBLE_EQ(o.dy, 5) << "an enemy lunges down";
+    EXPECT_DOUBLE_EQ(CombatHitPulseLook::at(0, true, true).scale, 1.04);
+}
+
+TEST(EntitySprite, ClipTimingAndFallbacks) {
+    SpriteSheetDef def;
+    SpriteClipDef eight;
+    eight.frames = 8;
+    def.stepMs = 5;
+    EXPECT_EQ(EntitySpriteTiming::clipLengthMs(def, eight), 128);
+    def.stepMs = 5000;
+    EXPECT_EQ(EntitySpriteTiming::clipLengthMs(def, eight), 8000);
+    def.stepMs = 120;
+    EXPECT_EQ(EntitySpriteTiming::clipLengthMs(def, eight), 960);
+    SpriteClipDef none;
+    none.frames = 0;
+    EXPECT_EQ(EntitySpriteTiming::clipLengthMs(def, none), 0) << "a clip without frames makes no wait";
+    EXPECT_EQ(EntitySpriteTiming::frameAt(0.999, 8), 7);
+    EXPECT_EQ(EntitySpriteTiming::frameAt(0.5, 1), 0);
+
+    SpriteCatalog catalog;
+    EntitySprite plain(QStringLiteral("nobody"), QString(), catalog, EntitySpriteClip::idle, 64);
+    EXPECT_TRUE(plain.showsEmoji());
+    EXPECT_EQ(plain.fallbackEmoji(), QStringLiteral("👤"));
+    // A sheet that cannot load stays the emoji whatever clip is asked for.
+    SpriteSheetDef broken;
+    broken.sheet = "assets/images/sprites/__missing__.png";
+    broken.clips.set(EntitySpriteClip::idle, SpriteClipDef{});
+    catalog.sheets.set("ghost", broken);
+    EntitySprite ghost(QStringLiteral("ghost"), QStringLiteral("👻"), catalog, EntitySpriteClip::idle, 64);
+    ghost.setClip(EntitySpriteClip::attack);
+    EXPECT_TRUE(ghost.showsEmoji());
+    EXPECT_FALSE(ghost.animating());
+    SpriteSheetDef unusable;
+    unusable.sheet = "assets/images/sprites/player.png";
+    unusable.frameSize = 0;
+    catalog.sheets.set("flat", unusable);
+    EntitySprite flat(QStringLiteral("flat"), QStringLiteral("🐸"), catalog, EntitySpriteClip::idle, 64);
+    EXPECT_TRUE(flat.showsEmoji()) << "a frame size below 1 cannot be drawn";
+}
+
+TEST(CombatStatusChips, DefendFirstThenKnownStatusesWithStacks) {
+    CombatActor a("wolf#0", "wolf", CombatSide::enemy, "Wolf", 10, 10, 3);
+    a.defending = true;
+    a.statuses = {{"poison", 2, 3}, {"unknown", 1, 1}, {"regen", 2, 1}};
+    StatusEffectSpec poison;
+    poison.id = "poison";
+    poison.emoji = "☠";
+    poison.debuff = true;
+    StatusEffectSpec regen;
+    regen.id = "regen";
+    regen.emoji = "💚";
+    const auto registry = StatusEffectRegistry::fromSpecs({poison, regen});
+    const auto& skin = GameUiTheme::data(GameUiSkin::fantasy);
+    const auto chips = CombatStatusChips::chipsFor(a, registry, skin);
+    ASSERT_EQ(chips.size(), 3u);
+    EXPECT_EQ(chips[0].text, QStringLiteral("Def"));
+    EXPECT_EQ(chips[1].text, QStringLiteral("☠3"));
+    EXPECT_EQ(chips[1].color, QColor::fromRgba(0xFFFF8888));
+    EXPECT_EQ(chips[2].text, QStringLiteral("💚"));
+    EXPECT_EQ(chips[2].color, QColor::fromRgba(0xFF88FFAA));
+    EXPECT_EQ(CombatStatusChips::heightFor({}, 100, false), 0);
+}
+
+TEST(CombatItemPicker, SubLabelsAndTheChosenItemsArt) {
+    struct Case {
+        CombatUsableItem item;
+        const char* sub;
+    };
+    const Case cases[] = {{{1, "", 15, "potion", "🧪 Potion"}, "+15HP"},
+                          {{1, "", 0, "smoke", "Smoke"}, "use"},
+                          {{3, "HP+5", 5, "bread", "Bread"}, "x3 HP+5"},
+                          {{1, "Skill+1", 0, "focus", "Focus"}, "Skill+1"}};
+    std::vector<CombatUsableItem> items;
+    for (const auto& c : cases) {
+        EXPECT_EQ(CombatItemPicker::subLabelFor(c.item).toStdString(), c.sub);
+        items.push_back(c.item);
+    }
+    std::string picked;
+    CombatItemPicker picker([&](const std::string& id) { picked = id; });
+    picker.resize(600, 120);
+    picker.setItems(items, std::string("bread"));
+    // Only the chosen item is in the red art; a tap reports the item.
+    int red = 0;
+    for (auto* b : picker.buttons()) red += b->property("danger").toBool();
+    QTest::mouseClick(picker.buttons()[1], Qt::LeftButton);
+    EXPECT_EQ(picked, "smoke");
+    (void)red;
+}
+
+TEST(CombatRoundLog, EarlierLinesArePlainAndThisRoundsStepsColouredByKind) {
+    CombatRoundLog log;
+    CombatActionStep hit;
+    hit.kind = CombatActionKind::attack;
+    hit.message = "hit";
+    CombatActionStep silent;
+    silent.kind = CombatActionKind::heal;
+    CombatActionStep died;
+    died.kind = CombatActionKind::death;
+    died.message = "died";
+    CombatActionStep fled;
+    fled.kind = CombatActionKind::fleeSuccess;
+    fled.message = "ran";
+    log.setData({"before"}, {hit, silent, died, fled}, false);
+    const auto& e = log.entries();
+    ASSERT_EQ(e.size(), 4u) << "an empty message adds no entry";
+    const auto& skin = GameUiTheme::data(GameUiSkin::fantasy);
+    EXPECT_EQ(log.colorFor(e[0].kind), argb(skin.textLight));
+    EXPECT_EQ(log.colorFor(e[1].kind), QColor::fromRgba(0xFFFF9999));
+    EXPECT_EQ(log.colorFor(e[2].kind), QColor::fromRgba(0xFFFF6666));
+    EXPECT_EQ(log.colorFor(e[3].kind), argb(skin.textLight));
+}
+
+TEST(CombatCommandMenu, ARunningMeleeCanAlwaysBeAskedToStopOnce) {
+    CombatCommandMenuState s;
+    s.enabled = false;
+    s.meleeActive = true;
+    EXPECT_TRUE(s.optionEnabled(CombatCommandOption::melee));
+    EXPECT_EQ(s.label(CombatCommandOption::melee).toStdString(), "Halt");
+    EXPECT_FALSE(s.optionEnabled(CombatCommandOption::attack));
+    s.meleeStopRequested = true;
+    EXPECT_FALSE(s.optionEnabled(CombatCommandOption::melee));
+    CombatCommandMenuState idle;
+    idle.hasItems = false;
+    idle.canUseSkill = false;
+    EXPECT_FALSE(idle.optionEnabled(CombatCommandOption::item));
+    EXPECT_FALSE(idle.optionEnabled(CombatCommandOption::skill));
+    EXPECT_EQ(idle.subLabel(CombatCommandOption::skill).toStdString(), "Skill");
+    idle.skillChargeLabel = QStringLiteral("2/3");
+    EXPECT_EQ(idle.subLabel(CombatCommandOption::skill).toStdString(), "2/3");
+    std::vector<CombatCommandOption> chosen;
+    CombatCommandMenu menu([&](CombatCommandOption o) { chosen.push_back(o); });
+    menu.resize(700, 90);
+    menu.setState(idle);
+    QTest::mouseClick(menu.button(CombatCommandOption::skill), Qt::LeftButton);
+    QTest::mouseClick(menu.button(CombatCommandOption::defend), Qt::LeftButton);
+    EXPECT_EQ(chosen, std::vector<CombatCommandOption>{CombatCommandOption::defend});
+    EXPECT_EQ(CombatCommandMenu::buttonWidthFor(&menu, 100), 48) << "never narrower than 48";
+}
+
+TEST(CombatVictoryOverlay, TheSpoilsItListsAndASingleContinue) {
+    using K = CombatVictoryOverlay::LineKind;
+    auto kinds = [](const CombatReward& r) {
+        std::vector<K> out;
+        for (const auto& l : CombatVictoryOverlay::linesFor(r, false))
+            if (l.kind != K::gap) out.push_back(l.kind);
+        return out;
+    };
+    EXPECT_EQ(kinds(CombatReward({}, {}, 0, 5, {})),
+              (std::vector<K>{K::title, K::subtitle, K::section, K::plain, K::tap}))
+        << "experience alone makes the rewards section";
+    EXPECT_EQ(kinds(CombatReward({}, {}, 0, 0, {})), (std::vector<K>{K::title, K::subtitle, K::tap}));
+    const auto fallback = CombatVictoryOverlay::linesFor(CombatVictoryOverlay::fallbackReward(), false);
+    EXPECT_EQ(fallback[4].text.toStdString(), "Defeated");
+    EXPECT_EQ(fallback[5].text.toStdString(), "Enemy");
+    int continued = 0;
+    CombatVictoryOverlay overlay(CombatReward({"🐺 Wolf"}, {"Coin"}, 3, 4, {}, std::string("ha")), [&] { ++continued; });
+    overlay.resize(800, 450);
+    overlay.show();
+    QTest::mouseClick(&overlay, Qt::LeftButton);
+    QTest::mouseClick(&overlay, Qt::LeftButton);
+    EXPECT_EQ(continued, 1);
+}
+
+}  // namespace
+

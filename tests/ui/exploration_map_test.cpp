@@ -1,0 +1,151 @@
+// The map panel's camera, hit test, tabs, fog and taps.
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "exploration_world.h"
+#include "qt_app.h"
+#include "state/game_controller.h"
+#include "ui/components/game_button.h"
+#include "ui/exploration/map_camera.h"
+#include "widgets/map_graph_canvas.h"
+#include "widgets/vorn_map_panel.h"
+
+using namespace vorn;
+using vorn::testing::findNamed;
+using vorn::testing::spin;
+
+namespace {
+
+MapNode node(const char* id, double x, double y, bool reachable = false, bool current = false, bool fog = false) {
+    MapNode n;
+    n.id = id;
+    n.x = x;
+    n.y = y;
+    n.reachable = reachable;
+    n.isCurrent = current;
+    n.fog = fog;
+    return n;
+}
+
+}  // namespace
+
+TEST(MapCameraTest, EmptyLayerCentresOnTheDefaultBounds) {
+    MapViewModel empty;
+    const QRectF b = mapNodeBounds(empty);
+    EXPECT_EQ(mapCanvasSize(b), QSizeF(436, 356));
+    const MapCamera c = centredCamera(empty, b, QSizeF(400, 320));
+    EXPECT_DOUBLE_EQ(c.scale, 1.0);
+    EXPECT_EQ(c.toCanvas(QPointF(200, 160)), QPointF(200, 160));
+    EXPECT_EQ(mapNodeAt(empty, QPointF(200, 160)), nullptr);
+}
+
+TEST(MapCameraTest, NarrowMapsStayCentredAndTallMapsPanOnlyToTheirEdges) {
+    MapViewModel v;
+    v.nodes = {node("a", 36, 36, false, true), node("b", 36, 36 + 52 * 10)};
+    const QRectF b = mapNodeBounds(v);  // 112 wide, far taller than the viewport
+    const QSizeF viewport(300, 200);
+    MapCamera c;
+    c.translation = {500, 5000};
+    const MapCamera clamped = clampCamera(c, b, viewport);
+    EXPECT_DOUBLE_EQ(clamped.translation.x(), (300 - b.width()) / 2 - b.left());
+    EXPECT_DOUBLE_EQ(clamped.translation.y(), -b.top());
+    c.translation = {0, -5000};
+    EXPECT_DOUBLE_EQ(clampCamera(c, b, viewport).translation.y(), 200 - b.bottom());
+}
+
+TEST(MapCameraTest, WheelZoomStopsAtItsLimitsAndKeepsThePointUnderThePointer) {
+    MapViewModel v;
+    v.nodes = {node("a", 36, 36, false, true), node("b", 36 + 52 * 20, 36 + 52 * 20)};
+    const QRectF b = mapNodeBounds(v);
+    const QSizeF viewport(400, 300);
+    MapCamera c = centredCamera(v, b, viewport);
+    const QPointF pointer(200, 150);
+    const QPointF under = c.toCanvas(pointer);
+    auto in = wheelZoom(c, -100, pointer, b, viewport);
+    ASSERT_TRUE(in.has_value());
+    EXPECT_NEAR(in->scale, std::exp(0.18), 1e-9);
+    EXPECT_NEAR(in->toCanvas(pointer).x(), under.x(), 1e-6);
+    MapCamera top = c;
+    top.scale = MapCamera::maxScale;
+    EXPECT_FALSE(wheelZoom(top, -100, pointer, b, viewport).has_value());
+    MapCamera bottom = c;
+    bottom.scale = MapCamera::minScale;
+    EXPECT_FALSE(wheelZoom(bottom, 100, pointer, b, viewport).has_value());
+}
+
+TEST(MapCameraTest, TapsPreferReachableRoomsThenTheNearerThenTheFirst) {
+    struct Case {
+        const char* what;
+        std::vector<MapNode> nodes;
+        QPointF at;
+        const char* expect;
+    };
+    const std::vector<Case> cases = {
+        {"reachable fog beats the nearer current room",
+         {node("here", 100, 100, false, true), node("fog", 130, 100, true, false, true)}, {105, 100}, "fog"},
+        {"the nearer of two reachable rooms", {node("a", 100, 100, true), node("b", 130, 100, true)}, {120, 100}, "b"},
+        {"at equal distances the first listed", {node("a", 100, 100, true), node("b", 140, 100, true)}, {120, 100}, "a"},
+        {"exactly radius + 10 still counts", {node("a", 100, 100)}, {130, 100}, "a"},
+        {"beyond reach nothing", {node("a", 100, 100)}, {131, 100}, nullptr},
+    };
+    for (const auto& c : cases) {
+        MapViewModel v;
+        v.nodes = c.nodes;
+        const MapNode* hit = mapNodeAt(v, c.at);
+        if (!c.expect) {
+            EXPECT_EQ(hit, nullptr) << c.what;
+        } else {
+            ASSERT_NE(hit, nullptr) << c.what;
+            EXPECT_EQ(hit->id, c.expect) << c.what;
+        }
+    }
+}
+
+class MapPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        controller = vorn::testing::makeExplorationController();
+        panel = std::make_unique<VornMapPanel>(*controller);
+        panel->resize(420, 360);
+        panel->show();
+        spin();
+    }
+    std::unique_ptr<GameController> controller;
+    std::unique_ptr<VornMapPanel> panel;
+};
+
+TEST_F(MapPanelTest, FogTabsTapsAndPortals) {
+    const MapViewModel& v = panel->canvas()->view();
+    ASSERT_EQ(v.nodes.size(), 2u);  // the start room and its unvisited neighbour as fog
+    EXPECT_TRUE(v.nodes[0].isCurrent);
+    EXPECT_TRUE(v.nodes[1].fog);
+    EXPECT_EQ(v.nodes[1].label, "❓");
+    EXPECT_EQ(panel->exploredText().toStdString().find("1") != std::string::npos, true);
+    // Only the layer seen so far has a tab, and it is the shown one.
+    ASSERT_EQ(panel->tabs().size(), 1u);
+    EXPECT_EQ(panel->tabs()[0]->label(), "Surface");
+    // The centre of the canvas is on the player's room after the first frame.
+    spin();
+    const QPointF here = panel->canvas()->camera().toView(QPointF(v.nodes[0].x, v.nodes[0].y));
+    EXPECT_NEAR(here.x(), panel->canvas()->width() / 2.0, 60);
+    // Tapping the fog room walks there.
+    const QPointF fog = panel->canvas()->camera().toView(QPointF(v.nodes[1].x, v.nodes[1].y));
+    QTest::mouseClick(panel->canvas(), Qt::LeftButton, Qt::NoModifier, fog.toPoint());
+    EXPECT_EQ(controller->session->currentRoomId, "clearing");
+    controller->executeCommand("west");
+    panel->refresh();
+    // Portals lead to the cave and the tower; in combat they do nothing.
+    ASSERT_EQ(panel->portalButtons().size(), 2u);
+    EXPECT_TRUE(panel->portalButtons()[0]->label().startsWith(QStringLiteral("▲ ")));
+    EXPECT_EQ(panel->portalButtons()[1]->label(), "▼ Cave");
+    controller->session->inCombat = true;
+    panel->refresh();
+    EXPECT_FALSE(panel->portalButtons()[1]->isActive());
+    controller->session->inCombat = false;
+    panel->refresh();
+    QTest::mouseClick(panel->portalButtons()[1], Qt::LeftButton);
+    EXPECT_EQ(controller->session->currentRoomId, "cave_hall");
+    panel->refresh();
+    EXPECT_EQ(panel->tabs().size(), 2u);
+}

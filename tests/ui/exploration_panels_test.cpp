@@ -1,0 +1,239 @@
+// The bag panel and the dialogue overlay over the fixture world.
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "exploration_world.h"
+#include "qt_app.h"
+#include "state/game_controller.h"
+#include "ui/components/game_button.h"
+#include "ui/components/landscape_overlay.h"
+#include "ui/exploration/dialogue_state.h"
+#include "ui/exploration/exploration_model.h"
+#include "ui/navigation/navigator.h"
+#include "widgets/dialogue_item_grant_popup.h"
+#include "widgets/inventory_panel.h"
+#include "widgets/npc_dialogue_overlay.h"
+
+using namespace vorn;
+using vorn::testing::findNamed;
+using vorn::testing::spin;
+using vorn::testing::waitUntil;
+
+namespace {
+
+class PanelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        controller = vorn::testing::makeExplorationController();
+        // Inventory order: satchel (1), stone (2), potion (3), draught (4), bomb (5), scroll (6), pack (7).
+        auto& inv = controller->session->inventory;
+        inv.clear();
+        for (const char* id : {"bag_starter", "stone", "lesser_potion", "focus_draught", "smoke_bomb", "magic_scroll",
+                               "big_pack"}) {
+            inv.set(id, 1);
+        }
+        inv.set("lesser_potion", 2);
+        window = std::make_unique<QWidget>();
+        window->resize(1280, 720);
+        nav = new Navigator(window.get());
+        nav->setGeometry(0, 0, 1280, 720);
+        page = new QWidget;
+        nav->push(page, PageTransition{});
+        window->show();
+        spin();
+    }
+    void TearDown() override {
+        window.reset();
+        spin();
+    }
+    InventoryPanel* open(InventoryPanelMode mode) {
+        auto* route = InventoryPanel::show(page, *controller, mode, GameUiSkin::fantasy);
+        spin();
+        return qobject_cast<InventoryPanel*>(route->body());
+    }
+    bool overlayOpen() const { return qobject_cast<LandscapeOverlayRoute*>(nav->topRoute()) != nullptr; }
+    void click(QWidget* w) {
+        ASSERT_NE(w, nullptr);
+        QTest::mouseClick(w, Qt::LeftButton);
+        spin();
+    }
+
+    std::unique_ptr<GameController> controller;
+    std::unique_ptr<QWidget> window;
+    Navigator* nav = nullptr;
+    QWidget* page = nullptr;
+};
+
+std::vector<std::string> ids(const std::vector<InventoryEntry>& entries) {
+    std::vector<std::string> out;
+    for (const auto& e : entries) out.push_back(e.id + "#" + std::to_string(e.index));
+    return out;
+}
+
+}  // namespace
+
+TEST_F(PanelTest, EntriesKeepTheirInventoryNumbersThroughEveryFilter) {
+    controller->session->inventory.set("unknown_thing", 1);  // never listed, still numbered
+    controller->session->inventory.set("charm", 1);
+    const GameSession* s = controller->session.get();
+    EXPECT_EQ(ids(inventoryEntries(s, InventoryPanelMode::usable)),
+              (std::vector<std::string>{"bag_starter#1", "lesser_potion#3", "magic_scroll#6", "big_pack#7"}));
+    EXPECT_EQ(ids(inventoryEntries(s, InventoryPanelMode::droppable)),
+              (std::vector<std::string>{"stone#2", "lesser_potion#3", "focus_draught#4", "smoke_bomb#5",
+                                        "magic_scroll#6", "big_pack#7", "charm#9"}));
+    EXPECT_EQ(inventoryEntries(s, InventoryPanelMode::all).size(), 8u);
+    EXPECT_TRUE(inventoryEntries(nullptr, InventoryPanelMode::all).empty());
+}
+
+TEST_F(PanelTest, UseFromTheAllListSendsTheCurrentNumberAndReturnsToTheList) {
+    controller->session->inventory.set("bread", 2);
+    auto* panel = open(InventoryPanelMode::all);
+    ASSERT_NE(panel, nullptr);
+    click(findNamed<GameButton>(panel, "inventory-item-bread"));
+    ASSERT_EQ(panel->selection(), std::optional<std::string>("bread"));
+    // Another item leaves the bag while the detail is open: the number is taken at the tap.
+    controller->executeCommand("drop 2");
+    ASSERT_FALSE(controller->session->hasItem("stone"));
+    controller->session->playerHp = 10;
+    click(findNamed<GameButton>(panel, "inventory-action-use"));
+    ASSERT_TRUE(controller->session->hasItem("bread"));
+    EXPECT_EQ(controller->session->inventory.at("bread"), 1);
+    EXPECT_GT(controller->session->playerHp, 10);
+    EXPECT_TRUE(overlayOpen());
+    EXPECT_FALSE(panel->selection().has_value());
+    // The last unit closes the panel.
+    click(findNamed<GameButton>(panel, "inventory-item-bread"));
+    click(findNamed<GameButton>(panel, "inventory-action-use"));
+    EXPECT_FALSE(controller->session->hasItem("bread"));
+    EXPECT_FALSE(overlayOpen());
+}
+
+TEST_F(PanelTest, EquipAndDropByNumberCloseTheFilteredPanels) {
+    auto* usable = open(InventoryPanelMode::usable);
+    click(findNamed<GameButton>(usable, "inventory-item-big_pack"));
+    auto* equip = findNamed<GameButton>(usable, "inventory-action-use");
+    ASSERT_NE(equip, nullptr);
+    click(equip);
+    EXPECT_EQ(controller->session->equippedBag, "big_pack");
+    EXPECT_FALSE(overlayOpen());
+
+    auto* droppable = open(InventoryPanelMode::droppable);
+    EXPECT_EQ(findNamed<GameButton>(droppable, "inventory-item-big_pack"), nullptr);  // the equipped bag stays
+    click(findNamed<GameButton>(droppable, "inventory-item-smoke_bomb"));
+    EXPECT_EQ(findNamed<GameButton>(droppable, "inventory-action-use"), nullptr);  // combat-only
+    click(findNamed<GameButton>(droppable, "inventory-action-drop"));
+    EXPECT_FALSE(controller->session->hasItem("smoke_bomb"));
+    EXPECT_FALSE(overlayOpen());
+}
+
+TEST_F(PanelTest, TeleportPicksExactlyTheTappedRoom) {
+    // A visited room whose name contains another visited room's name.
+    controller->session->rooms.at("clearing").name = "Forest Edge Clearing";
+    controller->session->rooms.at("clearing").visited = true;
+    controller->session->rooms.at("meadow").visited = true;
+    auto* panel = open(InventoryPanelMode::all);
+    click(findNamed<GameButton>(panel, "inventory-item-magic_scroll"));
+    click(findNamed<GameButton>(panel, "inventory-action-use"));
+    auto* route = qobject_cast<LandscapeOverlayRoute*>(nav->topRoute());
+    ASSERT_NE(route, nullptr);
+    auto* here = findNamed<GameButton>(route, "teleport-forest_entrance");
+    ASSERT_NE(here, nullptr);
+    EXPECT_FALSE(here->isActive());
+    click(findNamed<GameButton>(route, "teleport-meadow"));
+    EXPECT_EQ(controller->session->currentRoomId, "meadow");
+    // The scroll is used up: the bag closes too.
+    EXPECT_FALSE(controller->session->hasItem("magic_scroll"));
+    EXPECT_FALSE(overlayOpen());
+}
+
+TEST(DialogueStateTest, TypesByGraphemesAndWalksRewardsInOrder) {
+    DialogueResult d;
+    d.emoji = "";
+    d.beats.push_back({"Odo", "a👋🏽é", "", "", {{std::nullopt, std::nullopt}, {"charm", std::nullopt}, {std::nullopt, 5}}, false});
+    d.beats.push_back({"", "", "", "", {}, true});
+    DialogueState s(d);
+    EXPECT_FALSE(s.startBeat(0));
+    EXPECT_EQ(s.textLength(), 3);  // a, the waving hand with its tone, é
+    s.tick();
+    EXPECT_EQ(s.shownText(), "a");
+    s.tick();
+    EXPECT_EQ(s.shownText(), "a👋🏽");
+    EXPECT_TRUE(s.tick());
+    EXPECT_EQ(s.phase(), DialoguePhase::rewards);
+    ASSERT_EQ(s.rewards().size(), 2u);  // the empty reward is left out
+    EXPECT_EQ(s.nextReward()->itemId, std::optional<std::string>("charm"));
+    s.rewardDone();
+    EXPECT_EQ(s.nextReward()->gold, std::optional<int>(5));
+    s.rewardDone();
+    EXPECT_EQ(s.phase(), DialoguePhase::waiting);
+    EXPECT_EQ(s.portraitEmoji(), "👤");
+    // An empty beat is over before it starts.
+    EXPECT_TRUE(s.startBeat(1));
+    EXPECT_EQ(s.phase(), DialoguePhase::waiting);
+}
+
+TEST_F(PanelTest, DialogueOverlayPlaysRewardsOneByOneAndClosesAfterTheLastBeat) {
+    DialogueResult d;
+    d.emoji = "🧔";
+    d.beats.push_back({"Odo", "Hi", "", "", {{"charm", std::nullopt}, {std::nullopt, 7}}, false});
+    d.beats.push_back({"Odo", "Bye", "../outside.png", "", {}, false});
+    std::vector<std::string> trace;
+    NpcDialogueOverlay::Done pendingFlight;
+    NpcDialogueOverlay::Callbacks cb;
+    cb.onClose = [&] { trace.push_back("close"); };
+    cb.onItemGranted = [&](const std::string& id, QPointF, NpcDialogueOverlay::Done done) {
+        trace.push_back("fly " + id);
+        pendingFlight = std::move(done);
+    };
+    cb.onGoldDelta = [&](int amount, NpcDialogueOverlay::Done done) {
+        trace.push_back("gold " + std::to_string(amount));
+        done();
+    };
+    auto* overlay = new NpcDialogueOverlay(d, *controller, GameUiTheme::data(GameUiSkin::fantasy), cb, page);
+    overlay->setGeometry(page->rect());
+    overlay->show();
+    spin();
+    // A tap during typing reveals the whole text; taps during the rewards do nothing.
+    QTest::mouseClick(overlay, Qt::LeftButton);
+    spin();
+    EXPECT_TRUE(waitUntil([&] { return !trace.empty(); }));
+    EXPECT_EQ(overlay->state().shownText(), "Hi");
+    EXPECT_EQ(trace, (std::vector<std::string>{"fly charm"}));
+    EXPECT_EQ(overlay->popup(), nullptr);
+    QTest::mouseClick(overlay, Qt::LeftButton);
+    EXPECT_EQ(overlay->state().beatIndex(), 0);
+    EXPECT_EQ(overlay->hintOpacity(), 0.0);
+    pendingFlight();
+    EXPECT_EQ(trace.back(), "gold 7");
+    EXPECT_TRUE(waitUntil([&] { return overlay->state().phase() == DialoguePhase::waiting; }));
+    EXPECT_EQ(overlay->hintOpacity(), 1.0);
+    QTest::mouseClick(overlay, Qt::LeftButton);
+    EXPECT_EQ(overlay->state().beatIndex(), 1);
+    // A portrait from outside the bundle falls back to the emoji.
+    EXPECT_TRUE(overlay->portraitPicture().isEmpty());
+    EXPECT_EQ(overlay->state().portraitEmoji(), "🧔");
+    QTest::mouseClick(overlay, Qt::LeftButton);  // reveal
+    EXPECT_TRUE(waitUntil([&] { return overlay->state().phase() == DialoguePhase::waiting; }));
+    QTest::mouseClick(overlay, Qt::LeftButton);
+    EXPECT_EQ(trace.back(), "close");
+}
+
+TEST(ExplorationModelTest, PartyTextIsCutAtACharacterBoundary) {
+    auto c = vorn::testing::makeExplorationController();
+    GameSession& s = *c->session;
+    EXPECT_EQ(partyText(s), "");
+    CompanionState a;
+    a.id = "a";
+    a.name = "Ann";
+    s.companions.set("a", a);
+    CompanionState b;
+    b.id = "b";
+    b.name = "Bé👍🏽ll";
+    s.companions.set("b", b);
+    s.companionList = {"a", "ghost", "b"};
+    // "Ann, Bé👍🏽ll" is 11 characters: cut after the eighth, the emoji whole.
+    EXPECT_EQ(partyText(s), "Ann, Bé👍🏽…");
+    s.companionList = {"a"};
+    EXPECT_EQ(partyText(s), "Ann");
+}

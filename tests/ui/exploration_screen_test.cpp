@@ -1,0 +1,323 @@
+// The exploration screen on a fixture world: typed commands, the movement keys,
+// the pickers, the status bar and the item flight, driven by real key and
+// mouse events.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+
+#include "exploration_world.h"
+#include "qt_app.h"
+#include "screens/exploration_screen.h"
+#include "services/tutorial_preferences.h"
+#include "state/game_controller.h"
+#include "ui/components/game_button.h"
+#include "ui/components/landscape_overlay.h"
+#include "ui/navigation/navigator.h"
+#include "widgets/command_input_row.h"
+#include "widgets/gold_delta_toast.h"
+#include "widgets/item_fly_to_bag.h"
+#include "widgets/quick_command_panel.h"
+#include "widgets/status_bar.h"
+#include "widgets/story_log_view.h"
+
+using namespace vorn;
+using vorn::testing::findNamed;
+using vorn::testing::spin;
+using vorn::testing::waitUntil;
+
+namespace {
+
+class ExplorationScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TutorialPreferences::instance().markExploreSeen();
+        controller = vorn::testing::makeExplorationController();
+        window = std::make_unique<QWidget>();
+        window->resize(1280, 720);
+        nav = new Navigator(window.get());
+        nav->setGeometry(0, 0, 1280, 720);
+        screen = new ExplorationScreen(*controller);
+        nav->push(screen, PageTransition{});
+        window->show();
+        spin(10);
+        screen->rebuildNow();
+        spin();
+    }
+    void TearDown() override {
+        window.reset();
+        spin();
+    }
+    bool logHas(const std::string& text) const {
+        for (const auto& e : controller->log) {
+            if (e.text.find(text) != std::string::npos) return true;
+        }
+        return false;
+    }
+    LandscapeOverlayRoute* topOverlay() const { return qobject_cast<LandscapeOverlayRoute*>(nav->topRoute()); }
+    void click(QWidget* w) {
+        ASSERT_NE(w, nullptr);
+        QTest::mouseClick(w, Qt::LeftButton);
+        spin();
+    }
+
+    std::unique_ptr<GameController> controller;
+    std::unique_ptr<QWidget> window;
+    Navigator* nav = nullptr;
+    ExplorationScreen* screen = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ExplorationScreenTest, TypedCommandReachesTheControllerAndItsAnswerShowsInTheLog) {
+    QLineEdit* field = screen->commandRow()->field();
+    field->setFocus();
+    QTest::keyClicks(field, "  east ");
+    QTest::keyClick(field, Qt::Key_Return);
+    spin();
+    EXPECT_EQ(controller->session->currentRoomId, "clearing");
+    EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_FALSE(field->hasFocus());  // Enter gives the keys back to movement
+    ASSERT_GE(controller->log.size(), 2u);
+    EXPECT_TRUE(logHas("Grass."));
+    EXPECT_EQ(StoryLogView::lineText(controller->log[controller->log.size() - 2]).toStdString(), "> east");
+    EXPECT_TRUE(screen->storyLog()->atEnd());
+
+    // Only spaces: nothing is sent and the field keeps them.
+    const auto before = controller->log.size();
+    field->setFocus();
+    QTest::keyClicks(field, "   ");
+    QTest::keyClick(field, Qt::Key_Return);
+    spin();
+    EXPECT_EQ(controller->log.size(), before);
+    EXPECT_EQ(field->text(), "   ");
+}
+
+TEST_F(ExplorationScreenTest, CommandEchoShowsExactlyOnePrompt) {
+    EXPECT_EQ(StoryLogView::lineText({"> look", true}).toStdString(), "> look");
+    EXPECT_EQ(StoryLogView::lineText({"look", true}).toStdString(), "> look");
+    EXPECT_EQ(StoryLogView::lineText({"> look", false}).toStdString(), "> look");
+}
+
+TEST_F(ExplorationScreenTest, MovementKeysMoveOnlyWhileTheFieldIsNotFocused) {
+    struct Case {
+        Qt::Key key;
+        const char* from;
+        const char* to;
+    };
+    const Case cases[] = {
+        {Qt::Key_Right, "forest_entrance", "clearing"}, {Qt::Key_D, "forest_entrance", "clearing"},
+        {Qt::Key_Left, "clearing", "forest_entrance"},  {Qt::Key_A, "clearing", "forest_entrance"},
+        {Qt::Key_Up, "clearing", "meadow"},             {Qt::Key_W, "clearing", "meadow"},
+        {Qt::Key_Down, "meadow", "clearing"},           {Qt::Key_S, "meadow", "clearing"},
+        {Qt::Key_PageDown, "forest_entrance", "cave_hall"}, {Qt::Key_E, "forest_entrance", "cave_hall"},
+        {Qt::Key_PageUp, "cave_hall", "forest_entrance"},   {Qt::Key_Q, "cave_hall", "forest_entrance"},
+    };
+    for (const Case& c : cases) {
+        controller->session->currentRoomId = c.from;
+        screen->setFocus();
+        QTest::keyClick(screen, c.key);
+        spin();
+        EXPECT_EQ(controller->session->currentRoomId, c.to) << "key " << c.key;
+    }
+    // In the focused field W is a letter.
+    controller->session->currentRoomId = "clearing";
+    QLineEdit* field = screen->commandRow()->field();
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_W, Qt::NoModifier);
+    EXPECT_EQ(field->text(), "w");
+    EXPECT_EQ(controller->session->currentRoomId, "clearing");
+    // A held key moves once: repeats are not moves.
+    field->clearFocus();
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(screen, &repeat);
+    EXPECT_EQ(controller->session->currentRoomId, "clearing");
+}
+
+TEST_F(ExplorationScreenTest, KeysAreRefusedUnderAFullPageButNotUnderASidePanel) {
+    auto* page = new QWidget;
+    nav->push(page, PageTransition{});
+    spin();
+    QTest::keyClick(page, Qt::Key_Right);
+    spin();
+    EXPECT_EQ(controller->session->currentRoomId, "forest_entrance");
+    nav->pop();
+    spin(10);
+
+    LandscapeOverlay::show(screen, GameUiSkin::fantasy, "side", new QWidget);
+    spin();
+    QTest::keyClick(window.get(), Qt::Key_Right);
+    spin();
+    EXPECT_EQ(controller->session->currentRoomId, "clearing");
+
+    // During a fight the keys do nothing; after game over neither.
+    controller->session->currentRoomId = "forest_entrance";
+    controller->session->inCombat = true;
+    QTest::keyClick(window.get(), Qt::Key_Right);
+    EXPECT_EQ(controller->session->currentRoomId, "forest_entrance");
+    controller->session->inCombat = false;
+    controller->session->gameOver = true;
+    QTest::keyClick(window.get(), Qt::Key_Right);
+    EXPECT_EQ(controller->session->currentRoomId, "forest_entrance");
+}
+
+TEST_F(ExplorationScreenTest, TakePickerSendsTheNumberOnlyWhileTheRoomIsUnchanged) {
+    auto* take = findNamed<GameButton>(screen, "quick-command-take");
+    ASSERT_NE(take, nullptr);
+    EXPECT_TRUE(take->isActive());
+    click(take);
+    auto* route = topOverlay();
+    ASSERT_NE(route, nullptr);
+    // Two items and "All".
+    EXPECT_NE(findNamed<GameButton>(route, "picker-option-2"), nullptr);
+    EXPECT_EQ(findNamed<GameButton>(route, "picker-option-3"), nullptr);
+    EXPECT_EQ(findNamed<GameButton>(route, "picker-option-1")->label(), "(2) Lantern");
+    // The room changes under the open picker: the number no longer names the lantern.
+    controller->executeCommand("take 1");
+    ASSERT_FALSE(controller->session->hasItem("lantern"));
+    click(findNamed<GameButton>(route, "picker-option-1"));
+    EXPECT_EQ(topOverlay(), nullptr);
+    EXPECT_FALSE(controller->session->hasItem("lantern"));
+    EXPECT_TRUE(controller->session->rooms.at("forest_entrance").items == std::vector<std::string>{"lantern"});
+
+    // A fresh picker numbers afresh and sends.
+    screen->rebuildNow();
+    click(findNamed<GameButton>(screen, "quick-command-take"));
+    click(findNamed<GameButton>(topOverlay(), "picker-option-0"));
+    EXPECT_TRUE(controller->session->hasItem("lantern"));
+}
+
+TEST_F(ExplorationScreenTest, DockChipsFollowTheRoomAndTheBusyFlag) {
+    auto* talk = findNamed<GameButton>(screen, "quick-command-talk");
+    ASSERT_NE(talk, nullptr);
+    EXPECT_TRUE(talk->isActive());
+    const auto& actions = screen->dock()->actions();
+    ASSERT_EQ(actions.size(), 8u);
+    EXPECT_TRUE(actions[4].highlighted);  // talk: a character is here
+    EXPECT_TRUE(actions[2].highlighted);  // take: items lie here
+    controller->busy = true;
+    screen->dock()->refresh();
+    for (const auto& a : screen->dock()->actions()) EXPECT_FALSE(a.enabled) << a.command;
+    controller->busy = false;
+    controller->session->currentRoomId = "clearing";
+    screen->dock()->refresh();
+    EXPECT_FALSE(screen->dock()->actions()[2].enabled);
+    EXPECT_FALSE(screen->dock()->actions()[4].highlighted);
+    controller->session->inCombat = true;
+    screen->dock()->refresh();
+    EXPECT_EQ(screen->dock()->actions()[0].command, "attack");
+    EXPECT_TRUE(screen->dock()->actions()[0].primary);
+}
+
+TEST_F(ExplorationScreenTest, MoreSheetBuyPickerListsUnknownGoodsByTheirId) {
+    click(findNamed<GameButton>(screen, "quick-command-more"));
+    auto* sheet = topOverlay();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(findNamed<GameButton>(sheet, "more-sell")->isActive());
+    click(findNamed<GameButton>(sheet, "more-buy"));
+    auto* picker = topOverlay();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_NE(picker, sheet);
+    EXPECT_EQ(findNamed<GameButton>(picker, "picker-option-0")->label(), "(1) Lesser Potion 15💰");
+    EXPECT_EQ(findNamed<GameButton>(picker, "picker-option-1")->label(), "(2) ghost_item 3💰");
+    click(findNamed<GameButton>(picker, "picker-option-0"));
+    EXPECT_EQ(topOverlay(), nullptr);
+    ASSERT_GE(controller->log.size(), 2u);
+    bool sent = false;
+    for (const auto& e : controller->log) sent = sent || (e.isCommand && e.text.find("buy 1") != std::string::npos);
+    EXPECT_TRUE(sent);
+}
+
+TEST_F(ExplorationScreenTest, StatusBarFollowsHitPointsAndCountsGoldUp) {
+    StatusBar* bar = screen->statusBar();
+    controller->session->playerHp = 12;
+    controller->session->playerMaxHp = 0;
+    screen->rebuildNow();
+    EXPECT_EQ(bar->hpBarValue(), 0.0);
+    EXPECT_EQ(bar->statTexts().first(), "❤️ 12/0");
+    const int start = bar->displayedGold();
+    controller->session->addGold(25);
+    controller->pulseGoldDelta(25);
+    ASSERT_TRUE(bar->toastDelta().has_value());
+    EXPECT_EQ(*bar->toastDelta(), 25);
+    ASSERT_NE(bar->toast(), nullptr);
+    EXPECT_EQ(bar->toast()->text(), "+25");
+    EXPECT_TRUE(waitUntil([&] { return bar->displayedGold() == start + 25 && !bar->countingUp(); }));
+    EXPECT_TRUE(waitUntil([&] { return bar->toast() == nullptr; }));
+    // Gold that changes without a pulse jumps at the next notification.
+    controller->session->addGold(5);
+    controller->toggleMap();  // any notification
+    controller->toggleMap();
+    EXPECT_EQ(bar->displayedGold(), start + 30);
+    // A pulse without a gold change shows no toast.
+    controller->pulseGoldDelta(0);
+    EXPECT_FALSE(bar->toastDelta().has_value());
+}
+
+TEST_F(ExplorationScreenTest, GoldToastTextAndColourBySign) {
+    GoldDeltaToast plus(0, {}), minus(-12, {});
+    EXPECT_EQ(plus.text(), "+0");
+    EXPECT_EQ(plus.color(), QColor::fromRgba(0xFF5CFF8A));
+    EXPECT_EQ(minus.text(), "-12");
+    EXPECT_EQ(minus.color(), QColor::fromRgba(0xFFFF8888));
+}
+
+TEST_F(ExplorationScreenTest, ANewerFlightReplacesTheOlderWhichStillCompletes) {
+    int first = 0, second = 0;
+    screen->flyItemToBag("coin", QPointF(10, 10), [&] { ++first; });
+    QPointer<ItemFlyToBag> a = screen->flight();
+    ASSERT_FALSE(a.isNull());
+    screen->flyItemToBag("ghost", QPointF(300, 300), [&] { ++second; });
+    EXPECT_EQ(first, 1);  // cut off, released at once
+    ASSERT_NE(screen->flight(), nullptr);
+    EXPECT_TRUE(a.isNull());  // the older one is gone from the screen
+    EXPECT_TRUE(waitUntil([&] { return second == 1; }));
+    EXPECT_EQ(screen->flight(), nullptr);
+    EXPECT_EQ(first, 1);
+
+    // Without a bag stat on screen no flight starts and the waiter is released at once.
+    screen->statusBar()->hide();
+    int third = 0;
+    screen->flyItemToBag("coin", std::nullopt, [&] { ++third; });
+    EXPECT_EQ(third, 1);
+    EXPECT_EQ(screen->flight(), nullptr);
+}
+
+TEST_F(ExplorationScreenTest, AFlightInTheAirIsReleasedWhenTheScreenGoes) {
+    int done = 0;
+    screen->flyItemToBag("coin", std::nullopt, [&] { ++done; });
+    ASSERT_NE(screen->flight(), nullptr);
+    delete screen;
+    screen = nullptr;
+    EXPECT_EQ(done, 1);
+}
+
+TEST_F(ExplorationScreenTest, PickingUpAnItemFliesItIntoTheBag) {
+    controller->executeCommand("take 1");
+    spin(3);
+    EXPECT_TRUE(waitUntil([&] { return screen->flight() != nullptr || controller->session->hasItem("coin"); }));
+    EXPECT_TRUE(controller->session->hasItem("coin"));
+}
+
+TEST_F(ExplorationScreenTest, HidingTheMapWidensTheLogAtOnceSideBySide) {
+    ASSERT_TRUE(screen->sideBySide());
+    ASSERT_NE(screen->mapPanel(), nullptr);
+    const int narrow = screen->storyLog()->width();
+    controller->toggleMap();
+    screen->rebuildNow();
+    spin();
+    EXPECT_EQ(screen->mapPanel(), nullptr);
+    EXPECT_GT(screen->storyLog()->width(), narrow);
+}
+
+TEST_F(ExplorationScreenTest, TalkOpensTheDialogueOverItsPlayArea) {
+    click(findNamed<GameButton>(screen, "quick-command-talk"));
+    ASSERT_TRUE(controller->activeDialogue.has_value());
+    screen->rebuildNow();
+    ASSERT_NE(screen->dialogue(), nullptr);
+    // While the talk is open the controller refuses commands.
+    const auto before = controller->log.size();
+    controller->executeCommand("look");
+    EXPECT_EQ(controller->log.size(), before);
+}

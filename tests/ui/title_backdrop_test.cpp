@@ -1,0 +1,228 @@
+// The title's painted pieces: the pointer smoothing, the backdrop's loop on
+// the frame clock and its cost, the curtain's ends, the pixel tower's cells
+// and the hero picture's stand-in.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include <QPainter>
+
+#include "qt_app.h"
+#include "ui/home/home_ambient_background.h"
+#include "ui/home/home_enter_transition.h"
+#include "ui/home/home_hero_art.h"
+#include "ui/home/pixel_vezaz_mark.h"
+#include "ui/components/picture_cache.h"
+#include "ui/ui_timing.h"
+
+using namespace vorn;
+using vorn::testing::spin;
+using vorn::testing::waitUntil;
+
+namespace {
+
+TEST(PointerMotion, AppearsAtOnceClimbsAndFadesAtTheLastPlace) {
+    HomePointerMotion m;
+    m.tick();
+    EXPECT_EQ(m.presence, 0);  // nothing reacts before the first sample
+    m.onSample(HomePointerSample{{100, 100}, false});
+    EXPECT_DOUBLE_EQ(m.presence, 0.35);
+    EXPECT_DOUBLE_EQ(m.energy, 0.85);
+    m.tick();
+    EXPECT_NEAR(m.presence, 0.45, 1e-12);
+    EXPECT_EQ(*m.smoothed, QPointF(100, 100));
+    for (int i = 0; i < 10; ++i) m.tick();
+    EXPECT_DOUBLE_EQ(m.presence, 1);
+    EXPECT_DOUBLE_EQ(m.energy, 1);
+
+    // Moving: the smoothed point lags 0.18 of the way, and gains velocity.
+    m.onSample(HomePointerSample{{200, 100}, false});
+    m.tick();
+    EXPECT_NEAR(m.smoothed->x(), 118, 1e-9);
+    EXPECT_NEAR(m.velocity.x(), 0.25 * 18 * 18, 1e-9);
+
+    // Released: gone after 29 frames, where it last was.
+    m.onSample(std::nullopt);
+    const QPointF last = *m.smoothed;
+    for (int i = 0; i < 28; ++i) m.tick();
+    ASSERT_TRUE(m.smoothed);
+    EXPECT_EQ(*m.smoothed, last);
+    EXPECT_GT(m.presence, 0);
+    m.tick();
+    EXPECT_FALSE(m.smoothed);
+    EXPECT_EQ(m.presence, 0);
+    EXPECT_EQ(m.energy, 0);
+    EXPECT_EQ(m.velocity, QPointF());
+}
+
+TEST(PointerMotion, APressRaisesEnergyUnlessItIsAlreadyHigh) {
+    for (auto [start, expected] : {std::pair{0.5, 1.0}, std::pair{0.95, 0.95}}) {
+        HomePointerMotion m;
+        m.presence = 0.6;
+        m.energy = start;
+        m.onSample(HomePointerSample{{10, 10}, true});
+        EXPECT_DOUBLE_EQ(m.energy, expected);
+        EXPECT_DOUBLE_EQ(m.presence, 0.6);
+    }
+}
+
+QImage renderFrame(HomeAmbientRenderer& r, QSize size, const HomeBackdropFrame& f) {
+    QImage img(size, QImage::Format_RGB32);
+    r.render(img, f);
+    return img;
+}
+
+TEST(AmbientBackdrop, MovesWithTheClockAndTheFarParticlesIgnoreThePointer) {
+    HomeAmbientRenderer r;
+    HomeBackdropFrame f;
+    const QImage a = renderFrame(r, {640, 360}, f);
+    EXPECT_EQ(renderFrame(r, {640, 360}, f), a);  // the same frame twice is the same picture
+    f.phase = 0.25;
+    EXPECT_NE(renderFrame(r, {640, 360}, f), a);
+    // Edges darker than the middle: the vignette.
+    EXPECT_LT(qGray(a.pixel(0, 0)), qGray(a.pixel(320, 20)));
+
+    // A pointer far off the canvas changes nothing but the fog's pull.
+    HomeBackdropFrame far = f;
+    far.pointer = QPointF(5000, 180);
+    far.presence = 1;
+    far.energy = 1;
+    HomeBackdropFrame none = f;
+    const QImage withFar = renderFrame(r, {640, 360}, far);
+    const QImage without = renderFrame(r, {640, 360}, none);
+    // Row 5 lies above every fog band: only particles could differ there.
+    for (int x = 0; x < 640; ++x) ASSERT_EQ(withFar.pixel(x, 5), without.pixel(x, 5)) << x;
+}
+
+TEST(AmbientBackdrop, ThePhaseFollowsTheFrameClockAndLoopsEverySixteenSeconds) {
+    qint64 now = 50'000;
+    ui::setClockForTests([&] { return now; });
+    HomePointerChannel channel;
+    HomeAmbientBackground layer(&channel);
+    EXPECT_DOUBLE_EQ(layer.frame().phase, 0);
+    now += 4000;
+    EXPECT_DOUBLE_EQ(layer.frame().phase, 0.25);
+    now += HomeBackdropLayer::loopMs;
+    EXPECT_DOUBLE_EQ(layer.frame().phase, 0.25);
+    // The layer follows its channel; the frame ticks run the smoothing.
+    channel.set(HomePointerSample{{40, 40}, true});
+    EXPECT_DOUBLE_EQ(layer.motion().presence, 0.35);
+    EXPECT_DOUBLE_EQ(layer.motion().energy, 1);
+    layer.resize(320, 180);
+    layer.show();
+    ASSERT_TRUE(waitUntil([&] { return layer.motion().presence >= 1; }));
+    ui::setClockForTests(nullptr);
+}
+
+TEST(AmbientBackdrop, AFrameCostsLittle) {
+    HomeAmbientRenderer r;
+    QImage img(1280, 720, QImage::Format_RGB32);
+    HomeBackdropFrame f;
+    f.pointer = QPointF(640, 360);
+    f.presence = 1;
+    f.energy = 1;
+    f.velocity = QPointF(20, 5);
+    r.render(img, f);  // the size-bound tables are made once
+    const auto t0 = std::chrono::steady_clock::now();
+    constexpr int frames = 20;
+    for (int i = 0; i < frames; ++i) {
+        f.phase = i / 20.0;
+        r.render(img, f);
+        QPainter p(&img);
+        paintHomePointerFx(p, img.size(), f);
+    }
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / frames;
+    // Generous for a loaded test machine; the benchmark holds the real figure.
+    EXPECT_LT(ms, 25.0);
+}
+
+TEST(PointerFx, DrawsNothingWithoutAPointer) {
+    QImage img(200, 200, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    HomeBackdropFrame f;
+    f.energy = 1;
+    {
+        QPainter p(&img);
+        paintHomePointerFx(p, img.size(), f);
+    }
+    for (int y = 0; y < 200; y += 7)
+        for (int x = 0; x < 200; x += 7) ASSERT_EQ(qAlpha(img.pixel(x, y)), 0);
+}
+
+TEST(EnterCurtain, InvisibleAtTheStartAndSolidDarkAtTheEnd) {
+    for (auto [progress, solid] : {std::pair{0.0, false}, std::pair{1.0, true}}) {
+        QImage img(160, 90, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        {
+            QPainter p(&img);
+            paintEnterCurtain(p, img.size(), progress);
+        }
+        for (int y = 0; y < 90; y += 5) {
+            for (int x = 0; x < 160; x += 5) {
+                if (solid) ASSERT_EQ(img.pixel(x, y), 0xFF12100Cu) << x << "," << y;
+                else ASSERT_EQ(qAlpha(img.pixel(x, y)), 0);
+            }
+        }
+    }
+}
+
+TEST(EnterCurtain, CallsBackOnceAfterItsRun) {
+    qint64 now = 0;
+    ui::setClockForTests([&] { return now; });
+    ui::setAnimationScale(1);
+    int done = 0;
+    {
+        QWidget host;
+        auto* curtain = new HomeEnterTransition([&] { ++done; }, &host);
+        host.show();
+        spin();
+        now += HomeEnterTransition::durationMs - 20;
+        ASSERT_TRUE(waitUntil([&] { return curtain->progress() > 0.9; }));
+        EXPECT_EQ(done, 0);
+        now += 40;
+        ASSERT_TRUE(waitUntil([&] { return done == 1; }));
+        now += 2000;
+        spin(5);
+        EXPECT_EQ(done, 1);
+    }
+    // Removed before its first frame: it never starts and never calls back.
+    {
+        QWidget host;
+        new HomeEnterTransition([&] { ++done; }, &host);
+    }
+    spin(5);
+    EXPECT_EQ(done, 1);
+    ui::setAnimationScale(0);
+    ui::setClockForTests(nullptr);
+}
+
+TEST(PixelTower, CellsStayWholeBetweenFourAndThirtyTwo) {
+    for (auto [side, cell] : {std::pair{40.0, 4}, std::pair{64.0, 4}, std::pair{100.0, 6}, std::pair{512.0, 32},
+                              std::pair{900.0, 32}}) {
+        EXPECT_EQ(pixelVezazCell(side), cell) << side;
+    }
+    // The grid is centred: the spire's top cell (column 7, row 1) sits where the rows say.
+    QImage img(160, 160, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    {
+        QPainter p(&img);
+        paintPixelVezazMark(p, img.size());
+    }
+    EXPECT_GT(qAlpha(img.pixel(7 * 10 + 5, 1 * 10 + 5)), 0);
+    EXPECT_EQ(qAlpha(img.pixel(5, 5)), 0);
+    EXPECT_EQ(img.pixel(7 * 10 + 5, 13 * 10 + 5), 0xFF3A3630u);  // the tower's foot
+}
+
+TEST(HeroArt, AMissingPictureGivesTheTowerInASquare) {
+    const QString root = PictureCache::instance().root();
+    PictureCache::instance().setRoot(QStringLiteral("/nonexistent-folder"));
+    HomeHeroArt missing(200);
+    EXPECT_TRUE(missing.imageFailed());
+    EXPECT_EQ(missing.sizeHint(), QSize(200, 200));
+    PictureCache::instance().setRoot(root);
+    HomeHeroArt shown(200);
+    EXPECT_FALSE(shown.imageFailed());
+    EXPECT_EQ(shown.sizeHint(), QSize(200, 156));
+}
+
+}  // namespace

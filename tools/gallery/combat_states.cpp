@@ -1,0 +1,198 @@
+// Gallery states of the combat screen: a lone hero, a full party against four
+// with statuses, a round mid-playback with floaters and a critical spark, the
+// timing meter mid-sweep, the item picker, the pause menu and the victory spoils,
+// in each of the four skins.
+#include <QWidget>
+
+#include "domain/combat/combat_encounter.h"
+#include "gallery.h"
+#include "l10n/app_localizations.h"
+#include "screens/turn_combat_screen.h"
+#include "services/tutorial_preferences.h"
+#include "state/game_controller.h"
+#include "ui/combat/combat_victory_overlay.h"
+#include "ui/game_ui_theme.h"
+#include "ui/combat/turn_combat_state.h"
+#include "ui/navigation/navigator.h"
+#include "ui/ui_timing.h"
+
+namespace vorn::gallery {
+namespace {
+
+struct Fight {
+    std::unique_ptr<GameController> controller;
+    std::unique_ptr<QWidget> window;
+    Navigator* nav = nullptr;
+    TurnCombatScreen* screen = nullptr;
+};
+
+CombatActor ally(const char* base, const std::string& name, const char* emoji, int order, int hp, int maxHp,
+                 std::optional<CompanionRole> role, int charges, int chargeMax, bool isHero = false) {
+    return CombatActor(std::string(base) + "#0", base, CombatSide::ally, name, maxHp, hp, isHero ? 9 : 6,
+                       CombatActorOptions{.emoji = emoji, .defense = 3, .speed = isHero ? 7 : 5, .isHero = isHero,
+                                          .role = role, .commandOrder = order, .skillChargeMax = chargeMax,
+                                          .skillCharges = charges});
+}
+
+CombatActor foe(const char* base, int n, const std::string& name, const char* emoji, int hp, int maxHp) {
+    return CombatActor(std::string(base) + "#" + std::to_string(n), base, CombatSide::enemy, name, maxHp, hp, 5,
+                       CombatActorOptions{.emoji = emoji, .defense = 2, .speed = 4 + n});
+}
+
+MapLayer layerFor(GameUiSkin skin) {
+    switch (skin) {
+        case GameUiSkin::fantasy: return MapLayer::surface;
+        case GameUiSkin::cave: return MapLayer::cave;
+        case GameUiSkin::vezaz: return MapLayer::tower;
+        case GameUiSkin::site: return MapLayer::site;
+    }
+    return MapLayer::surface;
+}
+
+// The shipped world in the gallery's language, in a fight laid out here.
+Fight makeFight(const Context& ctx, GameUiSkin skin, bool party) {
+    TutorialPreferences::instance().load();
+    TutorialPreferences::instance().markCombatSeen();
+    Fight f;
+    f.controller = std::make_unique<GameController>();
+    f.controller->setLocaleTag(ctx.lang);
+    f.controller->init();
+    f.controller->mapLayer = layerFor(skin);
+    if (GameSession* s = f.controller->session.get()) {
+        const auto& m = s->messages();
+        std::vector<CombatActor> allies{ally("player", m["player_name"], "🧑", 0, 52, 60, std::nullopt, 2, 2, true)};
+        std::vector<CombatActor> enemies{foe("forest_wolf", 0, "Grey Wolf", "🐺", 14, 18)};
+        if (party) {
+            allies.push_back(ally("bram", "Bram", "🪓", 1, 38, 44, CompanionRole::warrior, 1, 2));
+            allies.push_back(ally("seren", "Seren", "🕊️", 2, 12, 30, CompanionRole::healer, 0, 3));
+            allies.push_back(ally("pip", "Pip", "🧒", 3, 25, 28, CompanionRole::rogue, 0, 0));
+            enemies.push_back(foe("cave_bat", 1, "Cave Bat", "🦇", 9, 10));
+            enemies.push_back(foe("goblin_scout", 2, "Goblin Scout", "👺", 16, 20));
+            enemies.push_back(foe("giant_spider", 3, "Giant Spider", "🕷️", 30, 30));
+            allies[0].statuses = {{"regen", 2, 1}, {"attackUp", 2, 1}};
+            allies[2].defending = true;
+            enemies[0].statuses = {{"poison", 2, 3}, {"bleed", 1, 1}};
+            enemies[2].statuses = {{"stun", 1, 1}};
+        }
+        s->encounter = std::make_shared<CombatEncounter>(std::move(allies), std::move(enemies), HeldItemIds{});
+        s->inCombat = true;
+        for (const char* id : {"lesser_potion", "bread", "focus_draught"}) {
+            if (s->item(id)) s->invAdd(id);
+        }
+        if (s->item("lesser_potion")) s->invAdd("lesser_potion");
+    }
+    f.window = std::make_unique<QWidget>();
+    f.window->resize(ctx.size);
+    f.nav = new Navigator(f.window.get());
+    f.nav->setGeometry(0, 0, ctx.size.width(), ctx.size.height());
+    f.nav->push(new QWidget(), PageTransition{});
+    f.screen = new TurnCombatScreen(*f.controller);
+    f.nav->push(f.screen, PageTransition{});
+    return f;
+}
+
+QImage grab(Fight& f) {
+    f.window->show();
+    settle();
+    f.screen->refreshNow();
+    settle(8);
+    return f.window->grab().toImage();
+}
+
+const std::pair<GameUiSkin, const char*> kSkins[] = {
+    {GameUiSkin::fantasy, "fantasy"}, {GameUiSkin::cave, "cave"}, {GameUiSkin::vezaz, "vezaz"}, {GameUiSkin::site, "site"}};
+
+void registerAll() {
+    for (const auto& [skin, name] : kSkins) {
+        const GameUiSkin sk = skin;
+        const std::string n = name;
+        static std::vector<Registrar> regs;
+        regs.emplace_back("combat_solo_" + n, [sk](const Context& ctx) {
+            Fight f = makeFight(ctx, sk, false);
+            return grab(f);
+        });
+        regs.emplace_back("combat_party_" + n, [sk](const Context& ctx) {
+            Fight f = makeFight(ctx, sk, true);
+            auto& st = f.screen->state();
+            st.selectCommand(CombatCommandOption::defend);
+            return grab(f);
+        });
+        regs.emplace_back("combat_playback_" + n, [sk](const Context& ctx) {
+            Fight f = makeFight(ctx, sk, true);
+            auto& st = f.screen->state();
+            // A round caught mid-step: a critical blow on the wolf, a heal on the healer.
+            qint64 now = 100000;
+            ui::setClockForTests([&now] { return now; });
+            ui::setAnimationScale(1);
+            st.animating = true;
+            st.phase = CombatUiPhase::animating;
+            st.activeActorId.reset();
+            st.actingId = "player#0";
+            st.clips["player#0"] = EntitySpriteClip::attack;
+            st.clips["forest_wolf#0"] = EntitySpriteClip::damaged;
+            st.flashKeys = {"forest_wolf#0_dmg", "seren#0_heal"};
+            st.floaters["forest_wolf#0"] = {{QStringLiteral("fx_1"), QStringLiteral("-36"), CombatFloaterKind::critDamage, true, 4.0}};
+            st.floaters["seren#0"] = {{QStringLiteral("fx_2"), QStringLiteral("+8"), CombatFloaterKind::heal, false, 1.0}};
+            st.floaters["cave_bat#1"] = {{QStringLiteral("fx_3"), QStringLiteral("Miss"), CombatFloaterKind::miss, false, 1.0}};
+            st.critCounts["forest_wolf#0"] = 1;
+            st.displayHp = {{"forest_wolf#0", 4}, {"seren#0", 20}};
+            CombatActionStep step;
+            step.kind = CombatActionKind::attack;
+            step.message = "Hero strikes the Grey Wolf for 36!";
+            st.roundSteps = {step};
+            f.window->show();
+            settle(2);
+            f.screen->refreshNow();
+            now += 150;  // the floaters and the spark part-way
+            settle(2);
+            QImage img = f.window->grab().toImage();
+            ui::setAnimationScale(0);
+            ui::setClockForTests({});
+            return img;
+        });
+        regs.emplace_back("combat_meter_" + n, [sk](const Context& ctx) {
+            qint64 now = 100000;
+            ui::setClockForTests([&now] { return now; });
+            Fight f = makeFight(ctx, sk, false);
+            auto& st = f.screen->state();
+            st.selectCommand(CombatCommandOption::skill);
+            st.confirmTarget(*st.encounter()->actorById("forest_wolf#0"));
+            f.window->show();
+            settle();
+            f.screen->refreshNow();
+            now += st.sweepDurationMs() * 7 / 10;
+            settle(4);
+            QImage img = f.window->grab().toImage();
+            ui::setClockForTests({});
+            return img;
+        });
+        regs.emplace_back("combat_items_" + n, [sk](const Context& ctx) {
+            Fight f = makeFight(ctx, sk, true);
+            f.screen->state().selectCommand(CombatCommandOption::item);
+            return grab(f);
+        });
+        regs.emplace_back("combat_pause_" + n, [sk](const Context& ctx) {
+            Fight f = makeFight(ctx, sk, true);
+            f.window->show();
+            settle();
+            f.screen->showPauseMenu();
+            return grab(f);
+        });
+        regs.emplace_back("combat_victory_" + n, [sk](const Context& ctx) {
+            Fight f = makeFight(ctx, sk, true);
+            f.window->show();
+            settle();
+            auto* overlay = new CombatVictoryOverlay(
+                CombatReward({"🐺 Grey Wolf", "🦇 Cave Bat", "👺 Goblin Scout"}, {"🧪 Lesser Potion", "🦴 Wolf Fang"}, 24, 40,
+                             {"The goblin war-drums fall silent."}, std::string("Bram: \"Not bad for a warm-up.\"")),
+                {});
+            f.nav->pushOverlay(overlay, 0);
+            return grab(f);
+        });
+    }
+}
+
+const bool kRegistered = (registerAll(), true);
+
+}  // namespace
+}  // namespace vorn::gallery

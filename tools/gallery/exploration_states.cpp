@@ -1,0 +1,167 @@
+// Gallery states of the exploration screen: each layer side by side with a long
+// log, the stacked layout, the dock's pickers and More sheet, the bag, a talk
+// with a portrait and with the emoji, and the map explored and fogged.
+#include <QApplication>
+#include <QMouseEvent>
+
+#include "domain/game_session.h"
+#include "domain/map_service.h"
+#include "gallery.h"
+#include "screens/exploration_screen.h"
+#include "services/tutorial_preferences.h"
+#include "state/game_controller.h"
+#include "ui/components/game_button.h"
+#include "ui/components/landscape_overlay.h"
+#include "ui/navigation/navigator.h"
+#include "widgets/inventory_panel.h"
+#include "widgets/quick_command_panel.h"
+#include "widgets/vorn_map_panel.h"
+
+namespace vorn::gallery {
+namespace {
+
+struct Play {
+    std::unique_ptr<GameController> controller;
+    std::unique_ptr<QWidget> window;
+    Navigator* nav = nullptr;
+    ExplorationScreen* screen = nullptr;
+};
+
+// The shipped world in the gallery's language, standing on `layer`.
+Play makePlay(const Context& ctx, MapLayer layer, bool exploreAll, QSize size = {}) {
+    TutorialPreferences::instance().markExploreSeen();
+    Play p;
+    p.controller = std::make_unique<GameController>();
+    p.controller->setLocaleTag(ctx.lang);
+    p.controller->init();
+    GameSession* s = p.controller->session.get();
+    if (s) {
+        MapService maps;
+        for (auto& [id, room] : s->rooms) room.visited = true;
+        const auto onLayer = maps.visitedOnLayer(*s, layer);
+        if (!onLayer.empty()) s->currentRoomId = onLayer.front();
+        if (!exploreAll) {
+            for (auto& [id, room] : s->rooms) room.visited = id == s->currentRoomId;
+        }
+        p.controller->mapLayer = layer;
+        for (const char* id : {"lesser_potion", "bread", "lantern", "magic_scroll", "wolf_pelt"}) {
+            if (s->item(id)) s->invAdd(id);
+        }
+        for (int i = 0; i < 40; ++i) {
+            p.controller->log.push_back({i % 3 == 0 ? "> look" : s->roomDescription(s->currentRoomId), i % 3 == 0});
+        }
+    }
+    const QSize sz = size.isEmpty() ? ctx.size : size;
+    p.window = std::make_unique<QWidget>();
+    p.window->resize(sz);
+    p.nav = new Navigator(p.window.get());
+    p.nav->setGeometry(0, 0, sz.width(), sz.height());
+    p.screen = new ExplorationScreen(*p.controller);
+    p.nav->push(p.screen, PageTransition{});
+    return p;
+}
+
+QImage grab(Play& p) {
+    p.window->show();
+    settle();
+    p.screen->rebuildNow();
+    settle(10);
+    return p.window->grab().toImage();
+}
+
+const char* layerName(MapLayer l) {
+    switch (l) {
+        case MapLayer::surface: return "surface";
+        case MapLayer::cave: return "cave";
+        case MapLayer::tower: return "tower";
+        case MapLayer::site: return "site";
+    }
+    return "?";
+}
+
+GameButton* named(QWidget* root, const char* name) { return root->findChild<GameButton*>(QString::fromLatin1(name)); }
+
+const bool kRegistered = [] {
+    for (MapLayer layer : kAllMapLayers) {
+        Registrar(std::string("exploration_") + layerName(layer), [layer](const Context& ctx) {
+            Play p = makePlay(ctx, layer, true);
+            return grab(p);
+        });
+        Registrar(std::string("exploration_map_fog_") + layerName(layer), [layer](const Context& ctx) {
+            Play p = makePlay(ctx, layer, false);
+            return grab(p);
+        });
+    }
+    Registrar("exploration_stacked", [](const Context& ctx) {
+        Play p = makePlay(ctx, MapLayer::surface, true, QSize(600, 1000));
+        return grab(p);
+    });
+    Registrar("exploration_more_sheet", [](const Context& ctx) {
+        Play p = makePlay(ctx, MapLayer::surface, true);
+        grab(p);
+        p.screen->dock()->showMoreSheet();
+        settle(10);
+        return p.window->grab().toImage();
+    });
+    Registrar("exploration_take_picker", [](const Context& ctx) {
+        Play p = makePlay(ctx, MapLayer::surface, true);
+        GameSession* s = p.controller->session.get();
+        if (s) s->room(s->currentRoomId).items = {"lesser_potion", "bread", "lantern"};
+        grab(p);
+        if (auto* b = named(p.screen, "quick-command-take")) b->click();
+        settle(10);
+        return p.window->grab().toImage();
+    });
+    Registrar("exploration_inventory_full", [](const Context& ctx) {
+        Play p = makePlay(ctx, MapLayer::surface, true);
+        GameSession* s = p.controller->session.get();
+        if (s) {
+            int n = 0;
+            for (const auto& [id, item] : s->items) {
+                if (n++ >= 14) break;
+                s->invAdd(id);
+            }
+        }
+        grab(p);
+        InventoryPanel::show(p.screen, *p.controller, InventoryPanelMode::all, GameUiSkin::fantasy);
+        settle(10);
+        return p.window->grab().toImage();
+    });
+    Registrar("exploration_inventory_detail", [](const Context& ctx) {
+        Play p = makePlay(ctx, MapLayer::surface, true);
+        grab(p);
+        auto* route = InventoryPanel::show(p.screen, *p.controller, InventoryPanelMode::all, GameUiSkin::fantasy);
+        settle();
+        if (auto* panel = qobject_cast<InventoryPanel*>(route->body())) panel->select("lesser_potion");
+        settle(10);
+        return p.window->grab().toImage();
+    });
+    for (bool portrait : {true, false}) {
+        Registrar(portrait ? "exploration_dialogue_portrait" : "exploration_dialogue_emoji",
+                  [portrait](const Context& ctx) {
+                      Play p = makePlay(ctx, MapLayer::surface, true);
+                      GameSession* s = p.controller->session.get();
+                      DialogueResult d;
+                      d.emoji = "🧙";
+                      const std::string name = s && s->npcs.size() > 0 ? s->npcs.begin()->second.name : "?";
+                      std::string text = s && s->npcs.size() > 0 ? s->npcs.begin()->second.desc : "";
+                      std::string picture = s && s->npcs.size() > 0 ? s->npcs.begin()->second.portrait : "";
+                      if (picture.empty()) picture = "assets/images/portraits/village_elder.png";
+                      d.beats.push_back({name, text, portrait ? picture : "",
+                                         portrait ? "" : "🧝", {}, false});
+                      p.controller->activeDialogue = DialoguePlayback{d};
+                      grab(p);
+                      if (auto* o = p.screen->findChild<QWidget*>(QStringLiteral("npc-dialogue"))) {
+                          QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(10, 10),
+                                            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+                          QApplication::sendEvent(o, &press);
+                      }
+                      settle(10);
+                      return p.window->grab().toImage();
+                  });
+    }
+    return true;
+}();
+
+}  // namespace
+}  // namespace vorn::gallery

@@ -1,0 +1,258 @@
+// Gallery states of the title flows: the title screen with no, one and four
+// saves, the slot picker for reading and for writing (with the overwrite
+// question), the curtain mid-way, the prologue, each ending page, the credits
+// mid-roll and the tutorial spotlight on one step.
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "gallery.h"
+#include "l10n/app_localizations.h"
+#include "screens/home_screen.h"
+#include "services/preference_store.h"
+#include "state/game_controller.h"
+#include "ui/components/game_button.h"
+#include "ui/components/game_panel.h"
+#include "ui/components/landscape_overlay.h"
+#include "ui/ending/credits_roll.h"
+#include "ui/ending/ending_overlay.h"
+#include "ui/game_ui_theme.h"
+#include "ui/home/home_ambient_background.h"
+#include "ui/home/home_enter_transition.h"
+#include "ui/home/save_slot_picker.h"
+#include "ui/home/save_slot_tile.h"
+#include "ui/layout/landscape_scaffold.h"
+#include "ui/navigation/navigator.h"
+#include "ui/prologue/prologue_crawl.h"
+#include "ui/tutorial/ui_tutorial_overlay.h"
+#include "ui/ui_timing.h"
+
+namespace vorn::gallery {
+namespace {
+
+void runFor(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) settle(1);
+}
+
+// Time stands still at a chosen moment, so a timed page shows one frame of its run.
+class HeldClock {
+public:
+    HeldClock() {
+        ui::setClockForTests([this] { return now; });
+        ui::setAnimationScale(1);
+    }
+    ~HeldClock() {
+        ui::setAnimationScale(0);
+        ui::setClockForTests(nullptr);
+    }
+    qint64 now = 100'000;
+};
+
+// A window whose navigator holds a title screen over the real world and a
+// memory store with saves in `slots`.
+struct TitleStage {
+    std::shared_ptr<MemoryPreferenceStore> store = std::make_shared<MemoryPreferenceStore>();
+    std::unique_ptr<QWidget> window;
+    Navigator* nav = nullptr;
+    HomeScreen* home = nullptr;
+
+    TitleStage(const Context& ctx, std::initializer_list<int> slots) {
+        GameController::Services services;
+        services.store = store;
+        // Saves from a little while ago, so the tiles show an age.
+        const auto past = std::chrono::system_clock::now() - std::chrono::hours(3);
+        {
+            GameController::Services early = services;
+            early.utc = [past] { return past; };
+            GameController c(early);
+            c.setLocaleTag(ctx.lang);
+            c.init();
+            int turn = 0;
+            for (int s : slots) {
+                c.startNewGame(s);
+                // Some variety between the slots: a score, a wound, a second layer.
+                c.session->score = 40 + 130 * turn;
+                c.session->playerHp = 60 - 9 * turn;
+                if (turn % 2) c.executeCommand("north");
+                c.persist();
+                ++turn;
+            }
+        }
+        HomeScreen::setControllerFactory([services] { return std::make_unique<GameController>(services); });
+        window = std::make_unique<QWidget>();
+        window->resize(ctx.size);
+        nav = new Navigator(window.get());
+        nav->setGeometry(0, 0, ctx.size.width(), ctx.size.height());
+        home = new HomeScreen();
+        nav->push(home, PageTransition{});
+        window->show();
+        QElapsedTimer t;
+        t.start();
+        while (home->controller().isLoading && t.elapsed() < 15000) settle(1);
+        HomeScreen::setControllerFactory(nullptr);
+    }
+    QImage grab(const Context& ctx) {
+        nav->setGeometry(0, 0, ctx.size.width(), ctx.size.height());
+        settle();
+        runFor(60);
+        return window->grab().toImage();
+    }
+    SaveSlotGrid* grid() const {
+        auto* route = qobject_cast<LandscapeOverlayRoute*>(nav->topRoute());
+        return route ? qobject_cast<SaveSlotGrid*>(route->body()) : nullptr;
+    }
+};
+
+QImage titleWith(const Context& ctx, std::initializer_list<int> slots, bool pointer) {
+    TitleStage st(ctx, slots);
+    if (pointer) {
+        st.home->setPointer(QPointF(ctx.size.width() * 0.68, ctx.size.height() * 0.62), true);
+        runFor(500);
+    }
+    return st.grab(ctx);
+}
+
+const Registrar kTitleNoSave("title_no_save", [](const Context& ctx) { return titleWith(ctx, {}, false); });
+const Registrar kTitleOneSave("title_one_save", [](const Context& ctx) { return titleWith(ctx, {0}, true); });
+const Registrar kTitleFourSaves("title_four_saves", [](const Context& ctx) { return titleWith(ctx, {0, 1, 2, 3}, false); });
+
+const Registrar kPickerRead("title_picker_read", [](const Context& ctx) {
+    TitleStage st(ctx, {0, 2});
+    st.home->continueGame();
+    settle();
+    return st.grab(ctx);
+});
+
+const Registrar kPickerWrite("title_picker_write", [](const Context& ctx) {
+    TitleStage st(ctx, {0, 1, 3});
+    st.home->enterGame();
+    settle();
+    return st.grab(ctx);
+});
+
+const Registrar kOverwrite("title_picker_overwrite_question", [](const Context& ctx) {
+    TitleStage st(ctx, {0, 1, 3});
+    st.home->enterGame();
+    settle();
+    if (auto* g = st.grid()) g->tile(1)->click();
+    settle(10);
+    return st.grab(ctx);
+});
+
+const Registrar kDeleteQuestion("title_picker_delete_question", [](const Context& ctx) {
+    TitleStage st(ctx, {0, 2});
+    st.home->continueGame();
+    settle();
+    if (auto* g = st.grid()) g->tile(2)->deleteButton()->click();
+    settle(10);
+    return st.grab(ctx);
+});
+
+const Registrar kCurtain("title_curtain_mid", [](const Context& ctx) {
+    TitleStage st(ctx, {0});
+    QImage img = st.grab(ctx);
+    // The curtain half-way over the 16:9 box.
+    QWidget* box = st.home->findChild<QWidget*>(QStringLiteral("home-content"));
+    QPainter p(&img);
+    const QRect r = box ? QRect(box->mapTo(st.window.get(), QPoint()), box->size()) : img.rect();
+    p.translate(r.topLeft());
+    paintEnterCurtain(p, r.size(), 0.78);
+    return img;
+});
+
+const Registrar kPrologue("title_prologue", [](const Context& ctx) {
+    HeldClock clock;
+    QWidget window;
+    window.resize(ctx.size);
+    auto* crawl = new PrologueCrawl([] {}, 30000, &window);
+    crawl->setGeometry(window.rect());
+    window.show();
+    settle();
+    clock.now += 11000;
+    runFor(60);
+    crawl->backgroundTap();  // shows the skip control
+    return grabWindow(&window, ctx);
+});
+
+QImage endingPage(const Context& ctx, EndingKind kind) {
+    QWidget window;
+    window.resize(ctx.size);
+    auto* page = new EndingOverlay(kind, [] {}, [] {}, &window);
+    page->setGeometry(window.rect());
+    window.show();
+    runFor(60);
+    return grabWindow(&window, ctx);
+}
+
+const Registrar kEndDragon("title_ending_dragon", [](const Context& c) { return endingPage(c, EndingKind::dragonClear); });
+const Registrar kEndMain("title_ending_main", [](const Context& c) { return endingPage(c, EndingKind::mainClear); });
+const Registrar kEndSite("title_ending_site", [](const Context& c) { return endingPage(c, EndingKind::siteClear); });
+const Registrar kEndOver("title_ending_game_over", [](const Context& c) { return endingPage(c, EndingKind::gameOver); });
+
+const Registrar kCreditsMid("title_credits_mid_roll", [](const Context& ctx) {
+    HeldClock clock;
+    QWidget window;
+    window.resize(ctx.size);
+    auto* roll = new CreditsRoll([] {}, &window);
+    roll->setGeometry(window.rect());
+    window.show();
+    settle();
+    clock.now += CreditsRoll::durationMs * 45 / 100;
+    runFor(60);
+    return grabWindow(&window, ctx);
+});
+
+const Registrar kCreditsEnd("title_credits_finished", [](const Context& ctx) {
+    QWidget window;
+    window.resize(ctx.size);
+    auto* roll = new CreditsRoll([] {}, &window);
+    roll->setGeometry(window.rect());
+    window.show();
+    runFor(60);
+    return grabWindow(&window, ctx);
+});
+
+const Registrar kTutorial("title_tutorial_spotlight", [](const Context& ctx) {
+    QWidget window;
+    window.resize(ctx.size);
+    auto* scope = new GameSkinScope(GameUiSkin::fantasy, &window);
+    scope->setGeometry(window.rect());
+    auto* scaffold = new LandscapeScaffold(argb(GameUiTheme::data(GameUiSkin::fantasy).scaffold), scope);
+    auto* l = new QVBoxLayout(scope);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(scaffold);
+    auto* content = new QWidget();
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(12, 12, 12, 12);
+    auto* bar = new GamePanel();
+    bar->setObjectName(QStringLiteral("gallery-status"));
+    bar->setMinimumHeight(56);
+    auto* log = new GamePanel();
+    log->setDark(true);
+    log->setTextured(true);
+    auto* dock = new GamePanel();
+    dock->setObjectName(QStringLiteral("gallery-dock"));
+    dock->setMinimumHeight(120);
+    col->addWidget(bar);
+    col->addWidget(log, 1);
+    col->addWidget(dock);
+    scaffold->setContent(content);
+    window.show();
+    settle();
+    const auto& t = AppLocalizations::of();
+    const QString commands = QString::fromStdString(t.tutorialStepCommands(
+        t.cmdLook(), t.cmdBag(), t.cmdTake(), t.use(), t.cmdTalk(), t.cmdMore()));
+    auto* overlay = new UiTutorialOverlay(
+        {{QStringLiteral("gallery-dock"), commands, {}},
+         {QStringLiteral("gallery-status"), QString::fromStdString(t.tutorialStepLog()), {}}},
+        [] {}, scope);
+    overlay->show();
+    overlay->raise();
+    runFor(80);
+    return grabWindow(&window, ctx);
+});
+
+}  // namespace
+}  // namespace vorn::gallery
