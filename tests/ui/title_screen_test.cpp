@@ -122,7 +122,10 @@ TEST(TitleScreen, AnEmptySlotChosenForANewGameAsksNothing) {
     TitleStage::click(pickerGrid(st)->tile(3));
     EXPECT_EQ(st.overlay(), nullptr);
     EXPECT_EQ(home->controller().activeSlot, 3);
-    EXPECT_TRUE(home->prologuePending() || qobject_cast<PrologueCrawl*>(st.top()));
+    // With animations at zero length the journey may already be past the
+    // prologue by now; any of its stages shows it went on without a question.
+    EXPECT_TRUE(home->prologuePending() || qobject_cast<PrologueCrawl*>(st.top()) ||
+                qobject_cast<ExplorationScreen*>(st.top()));
 }
 
 TEST(TitleScreen, BothButtonsAreRefusedWhileTheWorldLoads) {
