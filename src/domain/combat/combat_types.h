@@ -9,6 +9,8 @@
 #include <limits>
 #include <string_view>
 
+#include "support/clamp.h"
+
 namespace vorn {
 
 enum class CombatSide { ally, enemy };
@@ -48,11 +50,8 @@ namespace combat {
 inline constexpr int kMinDamage = 1;
 inline constexpr int kMaxDamage = 999;
 
-// A clamp that stays defined when the bounds come from data and cross (lo > hi gives lo).
-template <class T>
-constexpr T totalClamp(T x, T lo, T hi) {
-    return std::max(lo, std::min(x, hi));
-}
+// The project's total clamp (lo > hi gives lo), under the name the combat rules use.
+using vorn::totalClamp;
 
 // Wide sums narrowed back to int without wrapping.
 constexpr int saturate(std::int64_t v) {

@@ -1,5 +1,7 @@
 #include "ui/combat/combat_charge_meter.h"
 
+#include "support/clamp.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -21,7 +23,6 @@
 
 namespace vorn {
 
-using combat::totalClamp;
 
 namespace {
 

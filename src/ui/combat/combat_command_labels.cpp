@@ -1,5 +1,7 @@
 #include "ui/combat/combat_command_labels.h"
 
+#include "support/clamp.h"
+
 #include <cmath>
 
 #include "domain/combat/combat_command.h"
@@ -47,7 +49,7 @@ double CombatLayoutConstants::goldenHeight(double width) { return std::round(wid
 double CombatLayoutConstants::executeButtonWidthFor(const QWidget* w) { return LandscapeLayout::minTouch(w, 140); }
 
 double CombatLayoutConstants::executeWidthFor(const QWidget* w, double x) {
-    return combat::totalClamp(x, 40.0, executeButtonWidthFor(w));
+    return totalClamp(x, 40.0, executeButtonWidthFor(w));
 }
 
 double CombatLayoutConstants::commandDockHeight(const QWidget* w) {

@@ -1,5 +1,7 @@
 #include "ui/combat/combat_command_menu.h"
 
+#include "support/clamp.h"
+
 #include <cmath>
 
 #include <QPainter>
@@ -71,7 +73,7 @@ double CombatCommandMenu::buttonWidthFor(const QWidget* w, double innerWidth) {
     const double s = LandscapeLayout::uiScaleOf(w);
     double width = ExplorationLayoutConstants::preferredChipWidth(w);
     const double f = (innerWidth - 25 * s) / 6;
-    if (f < width) width = combat::totalClamp(f, 48.0, width);
+    if (f < width) width = totalClamp(f, 48.0, width);
     return width;
 }
 

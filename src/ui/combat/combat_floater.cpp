@@ -1,5 +1,7 @@
 #include "ui/combat/combat_floater.h"
 
+#include "support/clamp.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -15,7 +17,6 @@
 
 namespace vorn {
 
-using combat::totalClamp;
 
 QColor CombatFloaterLook::colorFor(CombatFloaterKind kind) {
     switch (kind) {

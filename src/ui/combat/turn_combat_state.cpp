@@ -1,5 +1,7 @@
 #include "ui/combat/turn_combat_state.h"
 
+#include "support/clamp.h"
+
 #include <algorithm>
 
 #include "domain/combat/combat_charge_tempo.h"
@@ -11,7 +13,6 @@
 
 namespace vorn {
 
-using combat::totalClamp;
 
 namespace {
 int optionIndex(CombatCommandOption o) { return static_cast<int>(o); }

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "support/clamp.h"
+
 namespace vorn {
 namespace {
 
 double clampScale(double s) { return std::max(MapCamera::minScale, std::min(s, MapCamera::maxScale)); }
-double totalClamp(double x, double lo, double hi) { return std::max(lo, std::min(x, hi)); }
 
 }  // namespace
 
@@ -32,8 +33,8 @@ QRectF mapNodeBounds(const MapViewModel& view) {
 }
 
 QSizeF mapCanvasSize(const QRectF& bounds) {
-    return {totalClamp(std::max(bounds.right() + 36, 400.0), 400, 2400),
-            totalClamp(std::max(bounds.bottom() + 36, 320.0), 320, 2400)};
+    return {totalClamp(std::max(bounds.right() + 36, 400.0), 400.0, 2400.0),
+            totalClamp(std::max(bounds.bottom() + 36, 320.0), 320.0, 2400.0)};
 }
 
 MapCamera clampCamera(const MapCamera& m, const QRectF& bounds, QSizeF viewport) {

@@ -1,5 +1,7 @@
 #include "ui/sprites/entity_sprite.h"
 
+#include "support/clamp.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -13,7 +15,6 @@
 
 namespace vorn {
 
-using combat::totalClamp;
 
 int EntitySpriteTiming::stepMs(const SpriteSheetDef& def) { return totalClamp(def.stepMs, 16, 1000); }
 
