@@ -6,6 +6,7 @@
 #include <memory>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
@@ -25,19 +26,26 @@ namespace {
 std::vector<CombatActor> party() {
     std::vector<CombatActor> out;
     const char* ids[] = {"player", "bram", "seren", "pip"};
+    const char* emoji[] = {"🧑", "🪓", "🕊️", "🧒"};
+    const std::optional<CompanionRole> roles[] = {std::nullopt, CompanionRole::warrior, CompanionRole::healer,
+                                                  CompanionRole::rogue};
     for (int i = 0; i < 4; ++i)
         out.emplace_back(std::string(ids[i]) + "#0", ids[i], CombatSide::ally, ids[i], 500, 480, 9,
-                         CombatActorOptions{.emoji = "🧑", .defense = 3, .speed = 5 + i, .isHero = i == 0,
-                                            .commandOrder = i, .skillChargeMax = 2});
+                         CombatActorOptions{.emoji = emoji[i], .defense = 3, .speed = 5 + i, .isHero = i == 0,
+                                            .role = roles[i], .commandOrder = i, .skillChargeMax = 2});
+    out[0].statuses = {{"regen", 2, 1}, {"attackUp", 2, 1}};
+    out[2].defending = true;
     return out;
 }
 std::vector<CombatActor> foes() {
     std::vector<CombatActor> out;
     const char* ids[] = {"forest_wolf", "cave_bat", "goblin_scout", "giant_spider"};
+    const char* emoji[] = {"🐺", "🦇", "👺", "🕷️"};
     for (int i = 0; i < 4; ++i)
-        out.emplace_back(std::string(ids[i]) + "#0", ids[i], CombatSide::enemy, ids[i], 500, 500, 5,
-                         CombatActorOptions{.emoji = "🐺", .defense = 2, .speed = 4 + i});
-    out[0].statuses = {{"poison", 2, 2}};
+        out.emplace_back(std::string(ids[i]) + "#0", ids[i], CombatSide::enemy, ids[i], 5000, 5000, 5,
+                         CombatActorOptions{.emoji = emoji[i], .defense = 2, .speed = 4 + i});
+    out[0].statuses = {{"poison", 2, 3}, {"bleed", 1, 1}};
+    out[2].statuses = {{"stun", 1, 1}};
     return out;
 }
 
@@ -56,53 +64,128 @@ struct Arena {
     }
 };
 
-void BM_CombatFrame4v4MidPlayback(benchmark::State& state) {
-    Arena arena;
+// A screen on a navigator in a 1080p window, the way the game shows it.
+struct Stage {
     QWidget window;
-    window.resize(1920, 1080);
-    auto* nav = new Navigator(&window);
-    nav->setGeometry(0, 0, 1920, 1080);
-    nav->push(new QWidget(), PageTransition{});
-    auto* screen = new TurnCombatScreen(*arena.controller);
-    nav->push(screen, PageTransition{});
-    window.show();
-    QCoreApplication::processEvents();
-    auto& st = screen->state();
+    Navigator* nav;
+    TurnCombatScreen* screen;
+    explicit Stage(GameController& controller) {
+        window.resize(1920, 1080);
+        nav = new Navigator(&window);
+        nav->setGeometry(0, 0, 1920, 1080);
+        nav->push(new QWidget(), PageTransition{});
+        screen = new TurnCombatScreen(controller);
+        nav->push(screen, PageTransition{});
+    }
+    void settle() {
+        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    }
+    // Shown once, so the screen holds its place on the navigator, then hidden: the
+    // round's figures leave the painting to the frame's own figure.
+    void showThenHide() {
+        window.show();
+        settle();
+        window.hide();
+        settle();
+    }
+};
+
+// Painted at a standing clock a fifth of a second into the step, so the floaters
+// and the critical spark are drawn part-way, as a player sees them.
+void BM_CombatFrame4v4MidPlayback(benchmark::State& state) {
+    qint64 now = 1'000'000;
+    ui::setClockForTests([&now] { return now; });
+    ui::setAnimationScale(1);
+    Arena arena;
+    Stage stage(*arena.controller);
+    stage.window.show();
+    stage.settle();
+    auto& st = stage.screen->state();
     st.animating = true;
     st.phase = CombatUiPhase::animating;
     st.activeActorId.reset();
     st.actingId = "player#0";
-    st.flashKeys = {"forest_wolf#0_dmg"};
-    st.floaters["forest_wolf#0"] = {{QStringLiteral("fx_1"), QStringLiteral("-36"), CombatFloaterKind::critDamage, true, 4.0}};
+    st.clips["player#0"] = EntitySpriteClip::attack;
+    st.clips["forest_wolf#0"] = EntitySpriteClip::damaged;
+    st.flashKeys = {"forest_wolf#0_dmg", "seren#0_heal"};
+    st.floaters["forest_wolf#0"] = {{QStringLiteral("fx_1"), QStringLiteral("-136"), CombatFloaterKind::critDamage, true, 4.0}};
+    st.floaters["seren#0"] = {{QStringLiteral("fx_2"), QStringLiteral("+8"), CombatFloaterKind::heal, false, 1.0}};
+    st.floaters["cave_bat#0"] = {{QStringLiteral("fx_3"), QStringLiteral("Miss"), CombatFloaterKind::miss, false, 1.0}};
     st.critCounts["forest_wolf#0"] = 1;
-    st.displayHp = {{"forest_wolf#0", 40}};
-    screen->refreshNow();
-    QCoreApplication::processEvents();
+    st.displayHp = {{"forest_wolf#0", 40}, {"seren#0", 200}};
+    for (int i = 0; i < 12; ++i) st.logLines.push_back("The wolf snaps at the party, and the party answers in kind.");
+    CombatActionStep step;
+    step.kind = CombatActionKind::attack;
+    step.message = "The hero strikes the wolf for 136!";
+    st.roundSteps = {step, step};
+    stage.screen->refreshNow();
+    stage.settle();
+    now += 200;
     QImage frame(1920, 1080, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         QPainter p(&frame);
-        window.render(&p);
+        stage.window.render(&p);
         p.end();
         benchmark::DoNotOptimize(frame.bits());
     }
+    ui::setAnimationScale(0);
+    ui::setClockForTests({});
 }
 BENCHMARK(BM_CombatFrame4v4MidPlayback)->Unit(benchmark::kMillisecond);
 
+// Every ally attacks the first enemy; nobody falls, so every round is a full one.
+void orderAttacks(TurnCombatState& st) {
+    for (int i = 0; i < 4 && st.phase == CombatUiPhase::pickingCommand; ++i) {
+        st.selectCommand(CombatCommandOption::attack);
+        st.onKey(Qt::Key_Return);
+    }
+}
+
+// What the player waits for between Enter and the first step on screen: the round
+// resolved, the dying marked, the first step's show, and the screen's rebuild.
 void BM_CombatResolveAndPrepareRound(benchmark::State& state) {
     Arena arena;
-    QObject owner;
+    Stage stage(*arena.controller);
+    stage.showThenHide();
+    auto& st = stage.screen->state();
     for (auto _ : state) {
         state.PauseTiming();
         arena.reset();
-        auto* combat = new TurnCombatState(*arena.controller, {}, &owner);
-        for (int i = 0; i < 4; ++i) combat->selectCommand(CombatCommandOption::defend);
+        stage.settle();
+        orderAttacks(st);
         state.ResumeTiming();
-        combat->executeRound();  // resolves, marks deaths and plays the first step's show
+        st.executeRound();
+        stage.screen->refreshNow();
         state.PauseTiming();
-        delete combat;  // its waits go with it
+        // The playback runs out on a zero clock, untimed.
+        QElapsedTimer t;
+        t.start();
+        while (st.animating && t.elapsed() < 2000) QCoreApplication::processEvents();
         state.ResumeTiming();
     }
 }
 BENCHMARK(BM_CombatResolveAndPrepareRound)->Unit(benchmark::kMicrosecond);
 
+// A whole round's work on a zero clock: every step's effects and every rebuild of
+// the screen, with the waits taking no time.
+void BM_CombatWholeRoundWithoutWaits(benchmark::State& state) {
+    Arena arena;
+    Stage stage(*arena.controller);
+    stage.showThenHide();
+    auto& st = stage.screen->state();
+    for (auto _ : state) {
+        state.PauseTiming();
+        arena.reset();
+        stage.settle();
+        orderAttacks(st);
+        state.ResumeTiming();
+        st.executeRound();
+        QElapsedTimer t;
+        t.start();
+        while (st.animating && t.elapsed() < 2000) QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_CombatWholeRoundWithoutWaits)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
+

@@ -8,6 +8,7 @@
 #include "domain/combat/combat_random.h"
 #include "domain/combat/combat_reward.h"
 #include "domain/game_session.h"
+#include "domain/world/special_behavior_registry.h"
 
 namespace vorn {
 
@@ -343,6 +344,10 @@ void GameSession::applyBossVictoryFlags(const std::vector<std::string>& handledI
             add(m["combat_site_boss_suppressed"]);
         }
         if (mon.rank == MonsterRank::boss) add(m.msg("combat_boss_defeated", {{"name", mon.name}}));
+        // The vault door answers the beast's fall at once, not only when the pit is entered again.
+        if (id == "scp_682" && currentRoomId == "scp_682_pit") {
+            if (auto opened = SpecialBehaviorRegistry::openPitVault(*this, m)) add(*opened);
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include "domain/combat/combat_encounter.h"
 #include "l10n/app_localizations.h"
 #include "services/audio/game_audio_service.h"
 #include "services/tutorial_preferences.h"
@@ -15,7 +16,9 @@
 #include "ui/components/game_button.h"
 #include "ui/components/game_panel.h"
 #include "ui/components/landscape_overlay.h"
+#include "screens/turn_combat_screen.h"
 #include "ui/ending/ending_flow.h"
+#include "ui/exploration/encounter_transition.h"
 #include "ui/exploration/exploration_keyboard_scope.h"
 #include "ui/exploration/exploration_tutorial_steps.h"
 #include "ui/game_ui_theme.h"
@@ -69,6 +72,7 @@ VornMapPanel* ExplorationScreen::mapPanel() const { return _map; }
 NpcDialogueOverlay* ExplorationScreen::dialogue() const { return _dialogue; }
 UiTutorialOverlay* ExplorationScreen::tutorial() const { return _tutorial; }
 ItemFlyToBag* ExplorationScreen::flight() const { return _flight; }
+EncounterTransition* ExplorationScreen::encounterIntro() const { return _intro; }
 
 bool ExplorationScreen::isTop() const {
     Navigator* nav = Navigator::of(this);
@@ -82,6 +86,10 @@ void ExplorationScreen::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     if (_firstShown) return;
     _firstShown = true;
+    // A fight or an ending that came up under another page waits for this one to be on top.
+    if (Navigator* nav = Navigator::of(this)) {
+        connect(nav, &Navigator::stackChanged, this, &ExplorationScreen::onStackChanged);
+    }
     QPointer<ExplorationScreen> self(this);
     ui::later(this, [self] {
         if (!self) return;
@@ -93,12 +101,69 @@ void ExplorationScreen::showEvent(QShowEvent* e) {
 // ---- Reactions to the controller ------------------------------------------------------
 
 void ExplorationScreen::onControllerChanged() {
-    // A pending fight stays flagged here: the encounter intro takes it up.
+    startEncounterIntroIfPending();
     handlePulse();
     presentEndingIfNeeded();
     presentReturnToTitleIfNeeded();
     scheduleTutorialCheck();
     scheduleRefresh();
+}
+
+void ExplorationScreen::onStackChanged() {
+    if (!isTop()) return;
+    startEncounterIntroIfPending();
+    presentEndingIfNeeded();
+    scheduleTutorialCheck();
+    scheduleRefresh();
+}
+
+void ExplorationScreen::startEncounterIntroIfPending() {
+    if (_controller.encounterPending && !_showEncounterIntro && isTop()) {
+        _showEncounterIntro = true;
+        scheduleRefresh();
+    }
+}
+
+QString ExplorationScreen::encounterEnemyLabel() const {
+    const GameSession* s = _controller.session.get();
+    if (!s || !s->encounter) return {};
+    QStringList names;
+    for (const CombatActor* enemy : s->encounter->livingEnemies()) names << qs(enemy->name);
+    return names.join(QStringLiteral(" · "));
+}
+
+void ExplorationScreen::syncEncounterIntro() {
+    if (_showEncounterIntro && !_intro) {
+        QPointer<ExplorationScreen> self(this);
+        _intro = new EncounterTransition([self] {
+            if (self) self->finishEncounterIntro();
+        }, encounterEnemyLabel(), _play);
+        _intro->setGeometry(_play->rect());
+        _intro->show();
+    } else if (!_showEncounterIntro && _intro) {
+        _intro->hide();
+        _intro->deleteLater();
+        _intro = nullptr;
+    }
+    if (_intro) _intro->raise();
+}
+
+void ExplorationScreen::finishEncounterIntro() {
+    Navigator* nav = Navigator::of(this);
+    if (!isTop() || !nav) {
+        // The fight stays pending; the intro plays again once this page is on top.
+        _showEncounterIntro = false;
+        scheduleRefresh();
+        return;
+    }
+    _controller.clearEncounterPendingSilently();
+    _showEncounterIntro = false;
+    rebuildNow();
+    // One fight, one combat page, whatever notifications raced the intro.
+    for (QWidget* route : nav->routes()) {
+        if (qobject_cast<TurnCombatScreen*>(route)) return;
+    }
+    nav->push(new TurnCombatScreen(_controller), LandscapePageRoute::battle());
 }
 
 void ExplorationScreen::handlePulse() {
@@ -202,8 +267,10 @@ void ExplorationScreen::refresh() {
     syncMapPanel();
     syncDialogue();
     syncTutorial();
+    syncEncounterIntro();
     layoutPlay();
-    update();
+    // The regions repaint themselves; an update of the whole screen would repaint
+    // every one of them on every notification.
 }
 
 void ExplorationScreen::syncMapPanel() {
@@ -298,8 +365,9 @@ void ExplorationScreen::dialogueGoldDelta(int amount, Done done) {
 
 void ExplorationScreen::layoutPlay() {
     if (!_play) return;
-    const QSizeF window(size());
-    const double s = LandscapeLayout::uiScaleForHeight(window.height());
+    // Everything here lies inside the 16:9 box, so its sizes follow the box; only
+    // the choice between side by side and stacked is the window's.
+    const double s = LandscapeLayout::uiScaleOf(_play);
     const int w = _play->width(), h = _play->height();
     const int gap = px(4 * s);
     int y = 0;
@@ -319,7 +387,7 @@ void ExplorationScreen::layoutPlay() {
     if (sideBySide()) {
         if (_map) {
             const int mapGap = 6;
-            int mapW = std::max(px(160 * s), (w - mapGap) * 2 / 5);
+            int mapW = std::max(px(ExplorationLayoutConstants::mapPanelMinWidth(_play)), (w - mapGap) * 2 / 5);
             mapW = std::min(mapW, std::max(0, w - mapGap - 40));
             _log->setGeometry(0, y, w - mapGap - mapW, middleH);
             _map->setGeometry(w - mapW, y, mapW, middleH);
@@ -327,9 +395,8 @@ void ExplorationScreen::layoutPlay() {
             _log->setGeometry(0, y, w, middleH);
         }
     } else {
-        // The height rule follows the window, but the 16:9 box of a tall window is
-        // short: the map never takes more than half the middle, so the log stays.
-        const int mapH = mapBox ? std::min(middleH / 2, px(std::max(140 * s, 0.22 * window.height()))) : 0;
+        // The map never takes more than half the middle, so the log keeps its room.
+        const int mapH = mapBox ? std::min(middleH / 2, px(ExplorationLayoutConstants::stackedMapHeight(_play))) : 0;
         if (mapBox) mapBox->setGeometry(0, y, w, mapH);
         const int logTop = y + mapH + (_map ? 4 : 0);
         _log->setGeometry(0, logTop, w, std::max(0, y + middleH - logTop));
@@ -340,6 +407,10 @@ void ExplorationScreen::layoutPlay() {
     if (_dialogue) {
         _dialogue->setGeometry(_play->rect());
         _dialogue->raise();
+    }
+    if (_intro) {
+        _intro->setGeometry(_play->rect());
+        _intro->raise();
     }
 }
 
@@ -464,7 +535,10 @@ void ExplorationScreen::tryStartTutorial() {
     if (!prefs.loaded()) prefs.load();
     if (!(!prefs.exploreSeen() || prefs.exploreReplayRequested())) return;
     if (_controller.isLoading || !_controller.session || _controller.session->inCombat) return;
-    if (_presentingEnding || _controller.pendingEnding != EndingKind::none || _controller.encounterPending) return;
+    if (_presentingEnding || _controller.pendingEnding != EndingKind::none || _controller.encounterPending ||
+        _showEncounterIntro) {
+        return;
+    }
     _mapVisibleBeforeTutorial = _controller.mapVisible;
     _showTutorial = true;
     scheduleRefresh();

@@ -19,6 +19,7 @@ class QVariantAnimation;
 namespace vorn {
 
 class CommandInputRow;
+class EncounterTransition;
 class ExplorationKeyboardScope;
 class GameBanner;
 class GameController;
@@ -53,6 +54,9 @@ public:
     UiTutorialOverlay* tutorial() const;
     ItemFlyToBag* flight() const;
     bool showingTutorial() const { return _showTutorial; }
+    EncounterTransition* encounterIntro() const;
+    // The intro's subtitle: the living foes' names, or nothing.
+    QString encounterEnemyLabel() const;
 
     // The numbered choice panel of the dock's pickers.
     void showTargetPicker(PickerRequest request);
@@ -72,6 +76,10 @@ protected:
 private:
     bool isTop() const;
     void onControllerChanged();
+    void onStackChanged();
+    void startEncounterIntroIfPending();
+    void syncEncounterIntro();
+    void finishEncounterIntro();
     void handlePulse();
     void presentEndingIfNeeded();
     void presentReturnToTitleIfNeeded();
@@ -110,6 +118,8 @@ private:
     std::optional<DialogueResult> _dialogueShown;
     QPointer<UiTutorialOverlay> _tutorial;
 
+    bool _showEncounterIntro = false;
+    QPointer<EncounterTransition> _intro;
     bool _presentingEnding = false;
     bool _showTutorial = false;
     std::optional<bool> _mapVisibleBeforeTutorial;

@@ -113,6 +113,9 @@ void HomeScreen::buildContent() {
         b->setImageAsset(QString::fromLatin1(kButtonArt));
         b->setNarrowLabelRange(true);
         b->setNineSlice(false);
+        // The art's studs sit in its outer ninths and its inlaid rules a sixth in
+        // from top and bottom: long labels shrink to one line between them.
+        b->setLabelInsets(0.11, 0.17);
         b->setLabelColor(QColor::fromRgb(0xFFE8DCC0));
         b->setSubLabelColor(QColor::fromRgb(0xFFC4B48A));
         b->setSemanticsLabel(qs(semantics));

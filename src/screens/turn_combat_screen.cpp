@@ -364,6 +364,8 @@ void TurnCombatScreen::resizeEvent(QResizeEvent*) {
 }
 
 void TurnCombatScreen::paintEvent(QPaintEvent*) {
+    // While the fight shows, its scaffold covers the whole page in the same colour.
+    if (!_endedPage && _scope->isVisible()) return;
     QPainter p(this);
     p.fillRect(rect(), GameUiTheme::scaffoldBgForMapLayer(_controller.mapLayer));
     if (!_endedPage) return;

@@ -20,8 +20,17 @@ CommandInputRow::CommandInputRow(GameController& controller, QWidget* parent)
     _field->setObjectName(QStringLiteral("command-input"));
     _field->setFrame(false);
     _field->setPlaceholderText(QString::fromStdString(AppLocalizations::of().cmdHint()));
+    _field->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:none;}"));
     connect(_field, &QLineEdit::returnPressed, this, [this] {
         submit();
+        // The keys go back to the page, not to nowhere: the movement keys work either
+        // way, but the back key only reaches a page that holds the focus.
+        for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+            if (w->focusPolicy() & Qt::TabFocus) {
+                w->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+        }
         _field->clearFocus();
     });
     _send->setObjectName(QStringLiteral("command-send"));
@@ -47,14 +56,15 @@ void CommandInputRow::submit() {
 void CommandInputRow::refresh() {
     const auto& skin = GameUiTheme::of(this);
     const double s = LandscapeLayout::uiScaleOf(this);
-    QFont f = gameFont(14 * s, 600);
-    _field->setFont(f);
+    // Refreshed on every notification of the controller: a font or palette set
+    // again, even unchanged, re-polishes and repaints the field.
+    const QFont f = gameFont(14 * s, 600);
+    if (f != _field->font()) _field->setFont(f);
     QPalette pal = _field->palette();
     pal.setColor(QPalette::Text, argb(skin.labelDark));
     pal.setColor(QPalette::PlaceholderText, argb(skin.labelSecondary));
     pal.setColor(QPalette::Base, Qt::transparent);
-    _field->setPalette(pal);
-    _field->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:none;}"));
+    if (pal != _field->palette()) _field->setPalette(pal);
     const double side = LandscapeLayout::minTouch(this, 36);
     _send->setSide(side);
     _send->setFixedSize(px(side), px(side));

@@ -40,7 +40,16 @@ ItemFlyToBag::ItemFlyToBag(QString emoji, std::optional<QString> iconAsset, QPoi
         if (auto done = std::move(_onDone)) done();
     });
     // A zero-length run still reports from the event loop, never inside the constructor.
-    ui::later(this, [this] { _anim->start(); });
+    ui::later(this, [this] {
+        if (!_held) _anim->start();
+    });
+}
+
+void ItemFlyToBag::holdAt(double t) {
+    _held = true;
+    _anim->stop();
+    _t = std::max(0.0, std::min(t, 1.0));
+    update();
 }
 
 QPointF ItemFlyToBag::position() const {

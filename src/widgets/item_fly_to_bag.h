@@ -22,6 +22,8 @@ public:
     QPointF position() const;
     double scale() const;
     double progress() const { return _t; }
+    // Stops the flight at one point of its run, never to report (the gallery draws it there).
+    void holdAt(double t);
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -33,6 +35,7 @@ private:
     std::function<void()> _onDone;
     QVariantAnimation* _anim;
     double _t = 0;
+    bool _held = false;
 };
 
 // The scale of a flight at a point of its run: 1.2 down to 0.85 over the first

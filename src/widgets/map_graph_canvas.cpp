@@ -1,5 +1,6 @@
 #include "widgets/map_graph_canvas.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include <QHash>
@@ -53,6 +54,13 @@ const QPixmap& labelPixmap(const QString& text) {
     return *cache.insert(text, pm);
 }
 
+bool sameNodes(const std::vector<MapNode>& a, const std::vector<MapNode>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const MapNode& x, const MapNode& y) {
+        return x.id == y.id && x.x == y.x && x.y == y.y && x.label == y.label && x.fog == y.fog &&
+               x.isCurrent == y.isCurrent && x.reachable == y.reachable;
+    });
+}
+
 }  // namespace
 
 MapGraphCanvas::MapGraphCanvas(QWidget* parent) : QWidget(parent) {
@@ -62,6 +70,11 @@ MapGraphCanvas::MapGraphCanvas(QWidget* parent) : QWidget(parent) {
 }
 
 void MapGraphCanvas::setView(MapViewModel view) {
+    // The panel hands over a new view on every notification; most show the same map.
+    if (sameNodes(view.nodes, _view.nodes) && view.visitedEdges == _view.visitedEdges &&
+        view.fogEdges == _view.fogEdges && view.visitedCount == _view.visitedCount) {
+        return;
+    }
     _view = std::move(view);
     _bounds = mapNodeBounds(_view);
     update();

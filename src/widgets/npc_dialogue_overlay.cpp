@@ -116,6 +116,7 @@ void NpcDialogueOverlay::startTyping(int beat) {
     if (_popup) _popup->deleteLater();
     _popup = nullptr;
     const bool done = _state.startBeat(beat);
+    placeHint();
     updateHint();
     update();
     if (done) {
@@ -233,13 +234,21 @@ QRectF NpcDialogueOverlay::panelRect() const {
     return {m.marginH, height() - m.marginBottom - h, w, h};
 }
 
-void NpcDialogueOverlay::resizeEvent(QResizeEvent*) {
+void NpcDialogueOverlay::placeHint() {
     const Metrics m = metrics();
     static_cast<DialogueHint*>(_hint)->setSizes(m.hintIcon, m.hintText);
+    // Right under the text box, after its gap, at the right end of the column.
     const QRectF panel = panelRect();
+    const DialogueBeat* beat = _state.beat();
+    const double name = beat && beat->isNarration ? 0 : m.nameSize * 1.15 + m.nameGap;
     const QSize hs = _hint->sizeHint();
-    _hintFade->setGeometry(px(panel.right() - m.insetR - hs.width()), px(panel.bottom() - m.insetB - hs.height()),
-                           hs.width(), hs.height());
+    _hintFade->setGeometry(px(panel.right() - m.insetR - hs.width()),
+                           px(panel.top() + m.insetT + name + m.textBox + m.hintGap), hs.width(), hs.height());
+    _hintFade->raise();
+}
+
+void NpcDialogueOverlay::resizeEvent(QResizeEvent*) {
+    placeHint();
     if (_popup) {
         const QSize ps = _popup->sizeHint();
         _popup->setGeometry((width() - ps.width()) / 2, (height() - ps.height()) / 2, ps.width(), ps.height());

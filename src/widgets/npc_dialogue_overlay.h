@@ -62,6 +62,7 @@ private:
     void playNextReward();
     void rewardFinished();
     void updateHint();
+    void placeHint();
 
     DialogueState _state;
     GameController& _controller;

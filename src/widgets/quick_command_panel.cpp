@@ -46,8 +46,14 @@ GameUiSkin QuickCommandPanel::skin() const { return GameUiTheme::skinForMapLayer
 
 void QuickCommandPanel::refresh() {
     const DockFacts facts = DockFacts::of(_controller);
+    auto actions = dockActions(facts);
+    // The screen refreshes the dock on every notification; most change nothing here,
+    // and setting a chip's label again would re-fit and repaint it.
+    if (_built && actions == _actions && facts.inCombat == _inCombat && facts.dockEnabled == _dockEnabled) return;
+    _built = true;
     _inCombat = facts.inCombat;
-    _actions = dockActions(facts);
+    _dockEnabled = facts.dockEnabled;
+    _actions = std::move(actions);
     for (int i = 0; i < kChips; ++i) {
         GameButton* b = _chips[static_cast<std::size_t>(i)];
         if (i >= static_cast<int>(_actions.size())) {

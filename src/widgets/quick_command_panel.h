@@ -51,6 +51,8 @@ private:
     DirectionPad* _pad;
     VerticalUpDownPad* _upDown;
     bool _inCombat = false;
+    bool _dockEnabled = true;
+    bool _built = false;
 };
 
 }  // namespace vorn

@@ -154,7 +154,8 @@ void StatusBar::refresh() {
     const auto& t = AppLocalizations::of();
     const bool hasSession = _controller.session != nullptr;
     setVisible(hasSession);
-    _mapToggle->setLabel(qs(_controller.mapVisible ? t.cmdMapOn() : t.cmdMapOff()));
+    const QString toggle = qs(_controller.mapVisible ? t.cmdMapOn() : t.cmdMapOff());
+    if (toggle != _mapToggle->label()) _mapToggle->setLabel(toggle);
     const GameUiSkin skin = GameUiTheme::skinForMapLayer(_controller.mapLayer);
     if (!_gear || _gearSkin != static_cast<int>(skin)) {
         delete _gear;
@@ -217,10 +218,10 @@ void StatusBar::relayout() {
     }
 }
 
-void StatusBar::paintEvent(QPaintEvent* e) {
-    GamePanel::paintEvent(e);
-    if (!_controller.session) return;
+void StatusBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    _backdrop.paint(p, this);
+    if (!_controller.session) return;
     const double s = LandscapeLayout::uiScaleOf(this);
     const double e22 = 22 * s * _fit;
     const double gap = 8 * s * _fit;

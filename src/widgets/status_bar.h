@@ -9,6 +9,7 @@
 
 #include "services/observable.h"
 #include "ui/components/game_panel.h"
+#include "ui/exploration/panel_backdrop.h"
 
 class QVariantAnimation;
 
@@ -72,6 +73,7 @@ private:
     int _gearSkin = -1;
     QWidget* _bagStat;
     double _fit = 1.0;  // the row's scale-down to the panel
+    PanelBackdrop _backdrop{GamePanel::Look{true, true, false, 1.0, std::nullopt}};
 };
 
 }  // namespace vorn

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QVariantAnimation>
 #include <QWheelEvent>
 
@@ -19,27 +21,52 @@ namespace {
 constexpr double kLineGap = 8;
 constexpr int kBarWidth = 8;
 
+// The thumb is painted here rather than by a style sheet, so it takes the ink
+// of the skin in force at each paint: the log keeps its bar across a change of
+// map layer. The style sheet still sizes it (no arrows, a minimum length).
+class LogScrollBar : public QScrollBar {
+public:
+    explicit LogScrollBar(QWidget* parent) : QScrollBar(Qt::Vertical, parent) {
+        setObjectName(QStringLiteral("story-log-bar"));
+        setStyleSheet(QStringLiteral("QScrollBar:vertical{background:transparent;width:%1px;margin:0;}"
+                                     "QScrollBar::handle:vertical{min-height:24px;}"
+                                     "QScrollBar::add-line,QScrollBar::sub-line{height:0;}"
+                                     "QScrollBar::add-page,QScrollBar::sub-page{background:transparent;}")
+                          .arg(kBarWidth));
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+    QRect thumbRect() const {
+        QStyleOptionSlider opt;
+        initStyleOption(&opt);
+        return style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const QRect thumb = thumbRect();
+        if (thumb.isEmpty()) return;
+        QColor ink = argb(GameUiTheme::of(this).textMuted);
+        ink.setAlphaF(0.7);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(ink);
+        p.drawRoundedRect(QRectF(thumb), 4, 4);
+    }
+};
+
 }  // namespace
 
+
 StoryLogView::StoryLogView(GameController& controller, QWidget* parent)
-    : GamePanel(parent), _controller(controller), _bar(new QScrollBar(Qt::Vertical, this)),
+    : GamePanel(parent), _controller(controller), _bar(new LogScrollBar(this)),
       _fadeAnim(new QVariantAnimation(this)) {
     setObjectName(QStringLiteral("story-log"));
     setDark(true);
     setBorder(true);
     setTextured(true);
     setFrameOpacity(0.52);
-    const QColor thumb = argb(GameUiTheme::of(this).textMuted);
-    _bar->setStyleSheet(QStringLiteral("QScrollBar:vertical{background:transparent;width:%1px;margin:0;}"
-                                       "QScrollBar::handle:vertical{background:rgba(%2,%3,%4,178);border-radius:4px;"
-                                       "min-height:24px;}"
-                                       "QScrollBar::add-line,QScrollBar::sub-line{height:0;}"
-                                       "QScrollBar::add-page,QScrollBar::sub-page{background:transparent;}")
-                            .arg(kBarWidth)
-                            .arg(thumb.red())
-                            .arg(thumb.green())
-                            .arg(thumb.blue()));
-    _bar->setFocusPolicy(Qt::NoFocus);
     connect(_bar, &QScrollBar::valueChanged, this, [this] { update(); });
     _fadeAnim->setStartValue(0.0);
     _fadeAnim->setEndValue(1.0);
@@ -153,11 +180,11 @@ void StoryLogView::wheelEvent(QWheelEvent* e) {
     e->accept();
 }
 
-void StoryLogView::paintEvent(QPaintEvent* e) {
-    GamePanel::paintEvent(e);
+void StoryLogView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    _backdrop.paint(p, this);
     syncLayout();
     if (_texts.empty()) return;
-    QPainter p(this);
     const QRectF list = listRect();
     p.setClipRect(list.adjusted(-6, -4, 10, 8));
     const double offset = _bar->value();

@@ -8,6 +8,7 @@
 #include <QPixmap>
 
 #include "services/observable.h"
+#include "ui/exploration/panel_backdrop.h"
 #include "ui/components/game_panel.h"
 
 class QScrollBar;
@@ -60,6 +61,7 @@ private:
     QRgb _pictureInk = 0;
     double _layoutWidth = -1;
     double _contentHeight = 0;
+    PanelBackdrop _backdrop{GamePanel::Look{true, true, true, 0.52, std::nullopt}};
 };
 
 }  // namespace vorn

@@ -1,5 +1,7 @@
 #include "widgets/vorn_map_panel.h"
 
+#include "support/clamp.h"
+
 #include <QPainter>
 #include <QPointer>
 
@@ -10,6 +12,7 @@
 #include "ui/layout/landscape_layout.h"
 #include "ui/ui_timing.h"
 #include "widgets/map_graph_canvas.h"
+#include "widgets/map_header_strip.h"
 
 namespace vorn {
 namespace {
@@ -23,7 +26,7 @@ constexpr double kPortalW = 88;
 
 VornMapPanel::VornMapPanel(GameController& controller, QWidget* parent)
     : GamePanel(parent), _controller(controller), _canvas(new MapGraphCanvas(this)),
-      _explored(new GameOutlinedText(QString(), TextStyle{}, this)) {
+      _header(new MapHeaderStrip(this)), _explored(new GameOutlinedText(QString(), TextStyle{}, _header->content())) {
     setObjectName(QStringLiteral("map-panel"));
     setDark(true);
     setBorder(true);
@@ -63,34 +66,66 @@ void VornMapPanel::refresh() {
     es.lineHeight = 1.15;
     es.maxLines = 1;
     es.align = Qt::AlignLeft | Qt::AlignVCenter;
-    _explored->setStyle(es);
+    if (es.color.rgba() != _exploredInk) {
+        _exploredInk = es.color.rgba();
+        _explored->setStyle(es);
+    }
 
     std::vector<MapLayer> layers;
     for (MapLayer l : kAllMapLayers) {
         if (!_service.visitedOnLayer(*s, l).empty()) layers.push_back(l);
     }
+    // The panel is refreshed on every notification; its buttons are made again only
+    // when what they show changed, which is rare (a new layer seen, a step by a portal).
+    if (layers != _tabLayers || _tabs.size() != layers.size()) {
+        rebuildTabs(*s, layers, layer);
+    } else if (_tabsShown != layer) {
+        for (std::size_t i = 0; i < layers.size(); ++i) _tabs[i]->setDanger(layers[i] == layer);
+    }
+    _tabsShown = layer;
+    auto portals = _service.crossLayerExitsFromCurrent(*s);
+    if (portals != _portalList || s->inCombat != _portalsInCombat || _portals.size() != portals.size()) {
+        _portalList = std::move(portals);
+        _portalsInCombat = s->inCombat;
+        rebuildPortals(*s);
+    }
+    _canvas->setView(std::move(view));
+    relayout();
+    syncLayerCamera(layer);
+}
+
+void VornMapPanel::rebuildTabs(const GameSession& s, const std::vector<MapLayer>& layers, MapLayer shown) {
     for (GameButton* b : _tabs) b->deleteLater();
     _tabs.clear();
+    _tabWidths.clear();
     _tabLayers = layers;
     for (MapLayer l : layers) {
-        const QString text = qs(mapLayerLabel(l, s->messages()));
-        auto* b = new GameButton(text, std::nullopt, [this, l] { _controller.setMapLayer(l); }, this);
+        const QString text = qs(mapLayerLabel(l, s.messages()));
+        auto* b = new GameButton(text, std::nullopt, [this, l] { _controller.setMapLayer(l); }, _header->content());
         b->setObjectName(qs("map-tab-" + std::string(name(l))));
         b->setSemanticsLabel(text);
-        b->setDanger(l == layer);
+        b->setDanger(l == shown);
         b->setNineSlice(true);
-        b->setFixedSize(px(kTabW), px(kChip));
+        // A layer's name is never broken inside a word: the tab grows to hold it on one line.
+        const GameButtonMetrics m = GameButtonMetrics::forHeight(kChip, false);
+        TextStyle label;
+        label.size = m.maxLabel;
+        label.weight = 700;
+        const double tabW = totalClamp(measureText(text, label, 0).size.width() + 2 * m.padH + 4, kTabW, 200.0);
+        b->setFixedSize(px(tabW), px(kChip));
         b->setButtonHeight(kChip);
         b->show();
         _tabs.push_back(b);
+        _tabWidths.push_back(tabW);
     }
+}
 
+void VornMapPanel::rebuildPortals(const GameSession& s) {
     for (GameButton* b : _portals) b->deleteLater();
     _portals.clear();
-    _portalList = _service.crossLayerExitsFromCurrent(*s);
-    const bool inCombat = s->inCombat;
+    const bool inCombat = s.inCombat;
     for (const MapPortal& portal : _portalList) {
-        const QString text = exitGlyph(portal.direction) + " " + qs(mapLayerLabel(portal.targetLayer, s->messages()));
+        const QString text = exitGlyph(portal.direction) + " " + qs(mapLayerLabel(portal.targetLayer, s.messages()));
         auto* b = new GameButton(text, std::nullopt, {}, this);
         b->setObjectName(qs("map-portal-" + std::string(name(portal.direction))));
         b->setSemanticsLabel(text);
@@ -105,9 +140,6 @@ void VornMapPanel::refresh() {
         b->raise();
         _portals.push_back(b);
     }
-    _canvas->setView(std::move(view));
-    relayout();
-    syncLayerCamera(layer);
 }
 
 void VornMapPanel::syncLayerCamera(MapLayer layer) {
@@ -170,15 +202,20 @@ void VornMapPanel::resizeEvent(QResizeEvent* e) {
 
 void VornMapPanel::relayout() {
     const double padH = 14, padV = 12;
-    double x = padH;
     const double top = padV;
-    for (GameButton* b : _tabs) {
-        b->move(px(x), px(top));
-        x += kTabW + 6;
+    const double headerH = kChip;
+    const double headerW = std::max(1.0, width() - 2 * padH);
+    _header->setGeometry(px(padH), px(top), px(headerW), px(headerH));
+    double x = 0;
+    for (std::size_t i = 0; i < _tabs.size(); ++i) {
+        _tabs[i]->move(px(x), 0);
+        x += _tabWidths[i] + 6;
     }
     x += 8;
-    const double headerH = kChip;
-    _explored->setGeometry(px(x), px(top), std::max(10, px(width() - padH - x)), px(headerH));
+    // The count keeps its natural width; past the panel's width the row scrolls.
+    const double countW = _explored->sizeHint().width() + 1;
+    _explored->setGeometry(px(x), 0, px(std::max(countW, headerW - x)), px(headerH));
+    _header->setContentWidth(px(x + countW));
     _area = QRectF(padH, top + headerH + 8, std::max(1.0, width() - 2 * padH), std::max(1.0, height() - top - headerH - 8 - padV));
     const bool knownBefore = _canvas->width() > 0 && _canvas->height() > 0;
     _canvas->setGeometry(_area.toRect());
@@ -190,16 +227,19 @@ void VornMapPanel::relayout() {
     if (!knownBefore && _canvas->width() > 0 && _cameraLayer) _canvas->centreOnHere();
 }
 
-void VornMapPanel::paintEvent(QPaintEvent* e) {
-    GamePanel::paintEvent(e);
-    if (_area.isEmpty()) return;
+void VornMapPanel::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setOpacity(0.22);
-    const QPixmap ring = PictureCache::instance().scaled(QString::fromLatin1(GameUiTheme::of(this).minimapRing),
-                                                         _area.size().toSize(), true, Qt::KeepAspectRatio);
-    if (!ring.isNull()) {
-        p.drawPixmap(QPointF(_area.center().x() - ring.width() / 2.0, _area.center().y() - ring.height() / 2.0), ring);
-    }
+    // The ring behind the canvas changes only with the size and the skin: it is part of the backdrop.
+    _backdrop.paint(p, this, [this](QPainter& bp) {
+        if (_area.isEmpty()) return;
+        bp.setOpacity(0.22);
+        const QPixmap ring = PictureCache::instance().scaled(QString::fromLatin1(GameUiTheme::of(this).minimapRing),
+                                                             _area.size().toSize(), true, Qt::KeepAspectRatio);
+        if (!ring.isNull()) {
+            bp.drawPixmap(QPointF(_area.center().x() - ring.width() / 2.0, _area.center().y() - ring.height() / 2.0),
+                          ring);
+        }
+    });
 }
 
 }  // namespace vorn

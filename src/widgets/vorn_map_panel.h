@@ -8,12 +8,14 @@
 
 #include "domain/map_service.h"
 #include "ui/components/game_panel.h"
+#include "ui/exploration/panel_backdrop.h"
 
 namespace vorn {
 
 class GameButton;
 class GameController;
 class MapGraphCanvas;
+class MapHeaderStrip;
 
 class VornMapPanel : public GamePanel {
     Q_OBJECT
@@ -23,6 +25,7 @@ public:
     // Asks the map service for a fresh view of the shown layer.
     void refresh();
     MapGraphCanvas* canvas() const { return _canvas; }
+    MapHeaderStrip* header() const { return _header; }
     const std::vector<GameButton*>& tabs() const { return _tabs; }
     const std::vector<GameButton*>& portalButtons() const { return _portals; }
     QString exploredText() const;
@@ -38,19 +41,27 @@ protected:
 
 private:
     void syncLayerCamera(MapLayer layer);
+    void rebuildTabs(const GameSession& s, const std::vector<MapLayer>& layers, MapLayer shown);
+    void rebuildPortals(const GameSession& s);
     void relayout();
     void onPortalTap(const MapPortal& portal);
 
     GameController& _controller;
     MapService _service;
     MapGraphCanvas* _canvas;
+    MapHeaderStrip* _header;
     GameOutlinedText* _explored;
     std::vector<GameButton*> _tabs;
+    std::vector<double> _tabWidths;  // each tab as wide as its name needs, the header scrolls
     std::vector<GameButton*> _portals;
     std::vector<MapLayer> _tabLayers;
     std::vector<MapPortal> _portalList;
+    bool _portalsInCombat = false;
+    std::optional<MapLayer> _tabsShown;
+    QRgb _exploredInk = 0;
     std::optional<MapLayer> _cameraLayer;
     QRectF _area;
+    PanelBackdrop _backdrop{GamePanel::Look{true, true, true, 0.52, std::nullopt}};
 };
 
 }  // namespace vorn

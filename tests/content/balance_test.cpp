@@ -1,10 +1,17 @@
-// The four bosses against real chance: a party that explored the boss's layer (the
-// walkthrough's own state on arrival) wins a fair share of fights, a fresh hero alone
-// almost never does. A fixed number of seeded fights keeps the run short and stable.
+// Fights against real chance. The four bosses: a party that explored the boss's layer
+// (the walkthrough's own state on arrival) wins a fair share of fights, a fresh hero
+// alone almost never does. Every fight on the route: a player who followed it wins the
+// ordinary ones mostly, the bosses often but not always, meets no wall, and cannot make
+// the last bosses a formality by packing the bag with armour. A fixed number of seeded
+// fights keeps the run short and stable.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <map>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "domain/combat/combat_encounter.h"
 #include "domain/combat/combat_random.h"
@@ -130,4 +137,269 @@ TEST(BossBalance, AnExploredPartyWinsAndAFreshHeroAloneLoses) {
         EXPECT_GE(o.party, kPartyWinsAtLeast) << boss << " is too hard for a party that explored its layer";
         EXPECT_LE(o.freshHero, kFreshHeroWinsAtMost) << boss << " falls to a fresh hero alone";
     }
+}
+
+// ---------------------------------------------------------------------------------------
+// Every fight on the route. The route is played with every draw in the hero's favour; at
+// each fight it starts, the same fight is played kRouteFights times with the gear, bag
+// and party the route has on arrival (not the whole world's), rested, and a player's
+// tactic: the timed strike stopped in the normal band, a potion when low, the healer on
+// whoever is worst off.
+
+namespace {
+
+constexpr int kRouteFights = 1000;
+constexpr double kOpeningAtLeast = 0.90;  // the first three fights teach, they do not test
+constexpr int kOpeningFights = 3;
+constexpr double kOrdinaryLow = 0.75, kOrdinaryHigh = 0.95;
+constexpr double kBossLow = 0.55, kBossHigh = 0.80;
+constexpr double kWallBelow = 0.40;
+constexpr double kStackedAtMost = 0.95;
+constexpr FightTactic kPlayerTactic{.useItems = true, .perfectEvery = 0, .meterStop = 0.7};
+
+// What a fight changes in the session until it is settled; the route's fight starts
+// again from here for every trial.
+struct FightStart {
+    explicit FightStart(const GameSession& s)
+        : encounter(*s.encounter), inventory(s.inventory), companions(s.companions), playerHp(s.playerHp),
+          skillCharges(s.playerSkillCharges), skillChargeMax(s.playerSkillChargeMax),
+          checkpointRoom(s.combatCheckpointRoomId), checkpointHp(s.combatCheckpointHp),
+          checkpointCompanionHp(s.combatCheckpointCompanionHp) {}
+
+    void restore(GameSession& s) const {
+        s.encounter = std::make_shared<CombatEncounter>(encounter);
+        s.inCombat = true;
+        s.inventory = inventory;
+        s.companions = companions;
+        s.playerHp = playerHp;
+        s.playerSkillCharges = skillCharges;
+        s.playerSkillChargeMax = skillChargeMax;
+        s.combatCheckpointRoomId = checkpointRoom;
+        s.combatCheckpointHp = checkpointHp;
+        s.combatCheckpointCompanionHp = checkpointCompanionHp;
+    }
+
+    CombatEncounter encounter;
+    OrderedMap<std::string, int> inventory;
+    OrderedMap<std::string, CompanionState> companions;
+    int playerHp, skillCharges, skillChargeMax;
+    std::optional<std::string> checkpointRoom;
+    std::optional<int> checkpointHp;
+    std::optional<OrderedMap<std::string, int>> checkpointCompanionHp;
+};
+
+enum class FightKind { opening, ordinary, boss };
+
+const char* kindName(FightKind k) {
+    switch (k) {
+        case FightKind::opening: return "first";
+        case FightKind::ordinary: return "ordinary";
+        case FightKind::boss: return "boss";
+    }
+    return "?";
+}
+
+struct RouteFight {
+    int ordinal = 0;
+    std::string section, room, enemies;
+    FightKind kind = FightKind::ordinary;
+    int party = 0, heroHp = 0, heroMaxHp = 0, attack = 0, defence = 0;
+    double won = 0;
+    std::optional<double> stacked;  // the same fight with the strongest gear the bag can hold
+    int stackedAttack = 0, stackedDefence = 0;
+};
+
+bool isGear(const ItemDefinition& item) { return item.type == ItemType::weapon || item.type == ItemType::armor; }
+
+// Every way to fill the bag with the world's blades and plates that no other way beats in
+// both attack and defence: the loadouts a player stacking gear would choose between.
+std::vector<std::vector<std::string>> strongestLoadouts(GameSession& s) {
+    std::vector<const ItemDefinition*> gear;
+    for (const auto& [id, item] : s.items) {
+        if (isGear(item)) gear.push_back(&item);
+    }
+    if (gear.size() > 20) {
+        ADD_FAILURE() << "too many weapons and armours to try every bag";
+        return {};
+    }
+    int carried = 0;
+    for (const auto* item : gear) carried += s.hasItem(item->id) ? item->weight : 0;
+    const int space = s.bagCapacity() - s.totalWeight() + carried;
+    std::map<int, std::pair<int, std::uint32_t>> bestDefenceAtAttack;  // attack -> defence, set
+    for (std::uint32_t set = 0; set < (1u << gear.size()); ++set) {
+        int weight = 0, attack = 0, defence = 0;
+        for (std::size_t i = 0; i < gear.size(); ++i) {
+            if (!(set >> i & 1u)) continue;
+            weight += gear[i]->weight;
+            attack += gear[i]->dmgBonus;
+            defence += gear[i]->defBonus;
+        }
+        if (weight > space) continue;
+        auto [at, fresh] = bestDefenceAtAttack.try_emplace(attack, defence, set);
+        if (!fresh && defence > at->second.first) at->second = {defence, set};
+    }
+    std::vector<std::vector<std::string>> out;
+    int defenceToBeat = -1;
+    for (auto it = bestDefenceAtAttack.rbegin(); it != bestDefenceAtAttack.rend(); ++it) {
+        if (it->second.first <= defenceToBeat) continue;
+        defenceToBeat = it->second.first;
+        std::vector<std::string> ids;
+        for (std::size_t i = 0; i < gear.size(); ++i) {
+            if (it->second.second >> i & 1u) ids.push_back(gear[i]->id);
+        }
+        out.push_back(std::move(ids));
+    }
+    return out;
+}
+
+// Everyone in the fight at full hit points, in the session and in the fight alike.
+void rest(GameSession& s) {
+    s.playerHp = s.playerMaxHp;
+    for (const auto& id : s.companionList) {
+        if (CompanionState* c = s.companions.find(id)) c->hp = c->maxHp;
+    }
+    for (CombatActor& a : s.encounter->allies) a.hp = a.maxHp;
+}
+
+// The share of `fights` trials won from `start`, with one seeded source for them all.
+double trialWins(GameSession& s, const FightStart& start, std::uint64_t seed, int fights) {
+    s.useCombatRandom(std::make_shared<DefaultCombatRandom>(seed));
+    int wins = 0;
+    for (int i = 0; i < fights; ++i) {
+        start.restore(s);
+        wins += fightEncounter(s, kPlayerTactic).outcome == CombatOutcome::victory ? 1 : 0;
+    }
+    return double(wins) / fights;
+}
+
+// The last bosses of each ending: where a bag packed with every blade and plate must
+// still leave a fight to win.
+bool isLastBoss(const std::string& id) { return id == "dragon_whelp" || id == "scp_682" || id == "scp_001"; }
+
+void carryOnly(GameSession& s, const std::vector<std::string>& gearIds) {
+    std::vector<std::string> drop;
+    for (const auto& [id, count] : s.inventory) {
+        if (const ItemDefinition* it = s.item(id); it && isGear(*it)) drop.push_back(id);
+    }
+    for (const auto& id : drop) s.invRemove(id);
+    for (const auto& id : gearIds) s.invAdd(id);
+}
+
+}  // namespace
+
+TEST(RouteBalance, EveryFightOnTheRouteIsFairForAPlayerWhoFollowedIt) {
+    RouteRunner route("en_US");
+    std::vector<RouteFight> fights;
+    std::string section;
+    std::uint64_t seed = 7'340'000;
+
+    route.onFight([&](RouteRunner& runner) {
+        GameSession& s = runner.session();
+        RouteFight f;
+        f.ordinal = int(fights.size()) + 1;
+        f.section = section;
+        f.room = s.currentRoomId;
+        bool boss = false, last = false;
+        for (const CombatActor& a : s.encounter->enemies) {
+            f.enemies += (f.enemies.empty() ? "" : "+") + a.baseId;
+            const MonsterState* m = s.monster(a.baseId);
+            boss = boss || (m && m->rank == MonsterRank::boss);
+            last = last || isLastBoss(a.baseId);
+        }
+        f.kind = f.ordinal <= kOpeningFights ? FightKind::opening : boss ? FightKind::boss : FightKind::ordinary;
+        f.party = int(s.encounter->allies.size());
+        f.heroHp = s.playerHp;
+        f.heroMaxHp = s.playerMaxHp;
+        f.attack = s.totalAtk();
+        f.defence = s.totalDef();
+
+        // The route's hit points on arrival are an accident of its lucky draws and of the
+        // food it happens to carry; a player can always eat, rest or pay a healer first.
+        // So every trial starts rested, with the route's gear and party.
+        const FightStart asArrived(s);
+        rest(s);
+        const FightStart start(s);
+        f.won = trialWins(s, start, ++seed, kRouteFights);
+        if (last) {
+            // The best a player can do by packing the bag with gear instead of choosing it:
+            // each loadout that no other beats in both attack and defence is tried, the
+            // one that wins most often counts.
+            start.restore(s);
+            for (const auto& loadout : strongestLoadouts(s)) {
+                start.restore(s);
+                carryOnly(s, loadout);
+                const int attack = s.totalAtk(), defence = s.totalDef();
+                s.encounter.reset();
+                s.inCombat = false;
+                if (!s.checkCombat()) continue;
+                const FightStart stacked(s);
+                const double won = trialWins(s, stacked, ++seed, kRouteFights / 2);
+                if (!f.stacked || won > *f.stacked) {
+                    f.stacked = won;
+                    f.stackedAttack = attack;
+                    f.stackedDefence = defence;
+                }
+            }
+        }
+        asArrived.restore(s);
+        runner.useFavouredRandom();
+        fights.push_back(std::move(f));
+    });
+
+    // A step at a time, so each fight knows its section; the cycle after the endings is
+    // fought with the whole first cycle's spoils and is left out.
+    for (const RouteStep& step : mainRoute()) {
+        if (step.verb == "ng+") break;
+        section = step.section;
+        const auto failure = route.play({step});
+        ASSERT_FALSE(failure) << *failure;
+    }
+
+    std::printf("%3s %-9s %-15s %-22s %-44s %5s %7s %7s %6s %8s\n", "#", "kind", "section", "room", "enemies",
+                "party", "arrived", "atk/def", "won %", "stacked");
+    for (const RouteFight& f : fights) {
+        char stacked[32] = "";
+        if (f.stacked) {
+            std::snprintf(stacked, sizeof stacked, "%5.1f (%d/%d)", 100 * *f.stacked, f.stackedAttack, f.stackedDefence);
+        }
+        char hp[16], ad[16];
+        std::snprintf(hp, sizeof hp, "%d/%d", f.heroHp, f.heroMaxHp);
+        std::snprintf(ad, sizeof ad, "%d/%d", f.attack, f.defence);
+        std::printf("%3d %-9s %-15.15s %-22s %-44s %5d %7s %7s %6.1f %s\n", f.ordinal, kindName(f.kind),
+                    f.section.c_str(), f.room.c_str(), f.enemies.c_str(), f.party, hp, ad, 100 * f.won, stacked);
+    }
+
+    // An ordinary fight is judged with the others of its layer: a hollow of boars may stay
+    // easy when the bandits beyond it are not, but no layer is a stroll or a grind.
+    std::vector<std::pair<std::string, std::vector<double>>> layers;
+    for (const RouteFight& f : fights) {
+        const std::string where = f.section + ", " + f.room + " (" + f.enemies + ")";
+        EXPECT_GE(f.won, kWallBelow) << "fight " << f.ordinal << " in " << where << " is a wall";
+        switch (f.kind) {
+            case FightKind::opening:
+                EXPECT_GE(f.won, kOpeningAtLeast) << "opening fight " << f.ordinal << " in " << where;
+                break;
+            case FightKind::boss:
+                EXPECT_GE(f.won, kBossLow) << "boss fight in " << where << " is won too seldom by play";
+                EXPECT_LE(f.won, kBossHigh) << "boss fight in " << where << " is no test";
+                break;
+            case FightKind::ordinary:
+                if (layers.empty() || layers.back().first != f.section) layers.push_back({f.section, {}});
+                layers.back().second.push_back(f.won);
+                break;
+        }
+        if (f.stacked) {
+            EXPECT_LE(*f.stacked, kStackedAtMost) << "a bag full of the best gear makes " << where << " trivial";
+        }
+    }
+    EXPECT_EQ(layers.size(), 4u) << "the route should cross four layers";
+    for (const auto& [layer, rates] : layers) {
+        double sum = 0;
+        for (double r : rates) sum += r;
+        const double mean = sum / double(rates.size());
+        std::printf("%-30s %2zu ordinary fights, won %5.1f %% on average\n", layer.c_str(), rates.size(), 100 * mean);
+        EXPECT_GE(mean, kOrdinaryLow) << "the ordinary fights of " << layer << " are too hard";
+        EXPECT_LE(mean, kOrdinaryHigh) << "the ordinary fights of " << layer << " are no danger";
+    }
+    std::fflush(stdout);
 }

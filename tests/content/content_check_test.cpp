@@ -15,6 +15,7 @@
 #include "domain/models/enums.h"
 #include "domain/models/map_meta.h"
 #include "shipped_assets.h"
+#include "support/unicode.h"
 
 using namespace vorn;
 using namespace vorn::content;
@@ -343,6 +344,47 @@ void checkRoomsAndMap(const WorldDefinition& world, Problems& problems) {
     }
 }
 
+// A description that points a way out must point where the room has one: "to the
+// north", "a north door", "the stair leads up", "climbs back down". Passages a script
+// opens count, so a sealed door may be named before it opens. Sights and sounds are
+// let alone unless they name a way ("a bell tolls" is not one, "from the east" is).
+// English only: the other languages translate the same rooms.
+void checkDirectionWords(const WorldDefinition& world, Problems& problems) {
+    static const std::string kDir = "(north|south|east|west|up|down)";
+    static const std::string kFlatDir = "(north|south|east|west)";
+    static const std::vector<std::regex> kPatterns = {
+        std::regex("\\b(?:to|from) the " + kFlatDir + "\\b"),
+        std::regex("\\b" + kFlatDir +
+                   " (?:door|doors|wall|gate|passage|stair|stairs|trail|path|road|track|lane|exit|arch|tunnel|corridor)\\b"),
+        std::regex("\\b(?:lead|leads|climb|climbs|run|runs|drop|drops|wind|winds|spiral|spirals|descend|descends|back) " +
+                   kDir + "\\b"),
+        std::regex("\\b(?:point|points) " + kFlatDir + "\\b"),
+    };
+    for (const auto& [id, room] : world.rooms) {
+        std::set<Direction> ways;
+        for (const auto& [dir, target] : room.exits) ways.insert(dir);
+        for (const auto& e : hookExits()) {
+            if (e.from == id) ways.insert(e.dir);
+        }
+        std::vector<std::string> texts{room.desc};
+        if (room.descParts) {
+            for (const auto& part : *room.descParts) texts.push_back(part.text);
+        }
+        for (const auto& text : texts) {
+            const std::string lower = unicode::toLower(text);
+            for (const auto& pattern : kPatterns) {
+                for (std::sregex_iterator it(lower.begin(), lower.end(), pattern), end; it != end; ++it) {
+                    const auto dir = directionFromString((*it)[1].str());
+                    if (dir && !ways.count(*dir)) {
+                        problems.add("room " + id + " says \"" + (*it)[0].str() + "\" but has no exit " +
+                                     (*it)[1].str());
+                    }
+                }
+            }
+        }
+    }
+}
+
 template <class Table>
 bool has(const Table& table, const std::string& id) {
     return table.contains(id);
@@ -511,6 +553,7 @@ TEST(ShippedContent, HoldsEveryRuleTheGameNames) {
 
     Problems problems;
     checkRoomsAndMap(*world, problems);
+    checkDirectionWords(*world, problems);
     checkNamedRecords(*world, problems);
     checkCoverage(*world, problems);
     checkMessageKeys(*world, *en, problems);

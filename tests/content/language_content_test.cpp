@@ -4,6 +4,7 @@
 // any rule the game plays by.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <set>
 
@@ -228,7 +229,9 @@ TEST_P(EnginePunctuation, ListsAndDialogueLinesFollowTheLanguage) {
         EXPECT_EQ(templ.find("："), std::string::npos) << templ;
         EXPECT_EQ(placeholdersOf(templ), (std::set<std::string>{"name", "text"})) << templ;
     }
-    if (tag == "en_US") EXPECT_EQ(m->talkDialogueLine("Tamsin", "Easy…"), "Tamsin: “Easy…”");
+    if (tag == "en_US") {
+        EXPECT_EQ(m->talkDialogueLine("Tamsin", "Easy…"), "Tamsin: “Easy…”");
+    }
 
     auto s = GameSession::fromDefinition(loadWorld(tag), m, false);
     const std::string other = usesCjkPunctuation(tag) ? ", " : "、";
@@ -307,4 +310,54 @@ TEST(EngineTexts, EveryMachine914OutcomeNamesItsInput) {
         }
     }
     EXPECT_TRUE(problems.empty()) << "without {name}:\n" << listed(problems);
+}
+
+// A fight's hint names, in the player's language, what turns it: each item that must
+// be carried together, or at least one of the items of which any will do. "Something
+// corrosive" sends a player to the shops with nothing to ask for.
+TEST(LanguageTexts, EveryCounterHintNamesAnItemThatWorks) {
+    std::vector<std::string> problems;
+    for (const auto& tag : allLanguageTags()) {
+        const auto world = loadWorld(tag);
+        const MessagesPtr m = loadMessages(tag);
+        for (const auto& [id, mon] : world->monsters) {
+            if (!mon.combatRules || !mon.combatRules->missingHintKey) continue;
+            const CombatRules& rules = *mon.combatRules;
+            const std::string hint = (*m)[*rules.missingHintKey];
+            auto named = [&](const std::string& itemId) {
+                const ItemDefinition* it = world->items.find(itemId);
+                return it && unicode::containsIgnoreCase(hint, it->name);
+            };
+            const bool allNamed = std::all_of(rules.counterAll.begin(), rules.counterAll.end(), named);
+            const bool anyNamed = rules.counterAny.empty() || std::any_of(rules.counterAny.begin(), rules.counterAny.end(), named);
+            if (!allNamed || !anyNamed) problems.push_back(tag + " " + *rules.missingHintKey + ": " + hint);
+        }
+    }
+    EXPECT_TRUE(problems.empty()) << "hints that name no counter item by its name:\n" << listed(problems);
+}
+
+// A gift handed over in a first talk is named in the line that hands it over, so the
+// story log says what arrived, not just "take this".
+TEST(LanguageTexts, EveryGiftIsNamedWhenItIsGiven) {
+    std::vector<std::string> problems;
+    for (const auto& tag : allLanguageTags()) {
+        auto s = GameSession::fromDefinition(loadWorld(tag), loadMessages(tag), false);
+        for (const auto& [roomId, room] : s->rooms) {
+            const NpcState* npc = room.npcId ? s->npcs.find(*room.npcId) : nullptr;
+            if (!npc || !npc->giveItem) continue;
+            const ItemDefinition* gift = s->item(*npc->giveItem);
+            ASSERT_NE(gift, nullptr) << tag << " " << npc->id;
+            while (s->hasItem(gift->id)) s->invRemove(gift->id);
+            s->currentRoomId = roomId;
+            const auto talk = s->processCommand("talk");
+            ASSERT_TRUE(talk.dialogue) << tag << " " << npc->id;
+            bool announced = false;
+            for (const auto& beat : talk.dialogue->beats) {
+                if (beat.rewards.empty()) continue;
+                announced = unicode::containsIgnoreCase(beat.text, gift->name);
+            }
+            if (!announced) problems.push_back(tag + " " + npc->id + " gives " + gift->name + " unnamed");
+        }
+    }
+    EXPECT_TRUE(problems.empty()) << listed(problems);
 }

@@ -471,6 +471,11 @@ const std::vector<RouteStep>& mainRoute() {
 // Fighting
 
 FightResult fightEncounter(GameSession& s, bool useItems, int maxRounds) {
+    return fightEncounter(s, FightTactic{.useItems = useItems}, maxRounds);
+}
+
+FightResult fightEncounter(GameSession& s, const FightTactic& tactic, int maxRounds) {
+    const bool useItems = tactic.useItems;
     auto pick = [&](const std::vector<std::string>& ids) -> std::string {
         for (const auto& id : ids) {
             if (s.hasItem(id)) return id;
@@ -500,7 +505,8 @@ FightResult fightEncounter(GameSession& s, bool useItems, int maxRounds) {
                     itemId = potion;
                     order = CombatCommand::item(potion, next->instanceId);
                 } else if (next->skillCharges > 0) {
-                    order = CombatCommand::skill(target->instanceId, round % 3 == 0 ? 0.95 : 0.7);
+                    const bool perfect = tactic.perfectEvery > 0 && round % tactic.perfectEvery == 0;
+                    order = CombatCommand::skill(target->instanceId, perfect ? 0.95 : tactic.meterStop);
                 }
             } else if (next->role == CompanionRole::healer && next->skillCharges > 0) {
                 const CombatActor* low = nullptr;
@@ -537,7 +543,12 @@ RouteRunner::RouteRunner(const std::string& tag) : _tag(tag), _favoured(std::mak
 void RouteRunner::note(const std::string& line) {
     std::string flat = line;
     std::replace(flat.begin(), flat.end(), '\n', ' ');
-    if (flat.size() > 200) flat = flat.substr(0, 200) + "...";
+    if (flat.size() > 200) {
+        // Cut on a character boundary, so a failure report stays valid UTF-8.
+        std::size_t cut = 200;
+        while (cut > 0 && (static_cast<unsigned char>(flat[cut]) & 0xC0) == 0x80) --cut;
+        flat = flat.substr(0, cut) + "...";
+    }
     _recent.push_back(flat);
     while (_recent.size() > 14) _recent.pop_front();
 }
@@ -555,6 +566,7 @@ CommandResult RouteRunner::type(const std::string& text) {
     note("> " + text);
     note(r.message);
     if (!hasEvent(r, GameEventType::battleRequested)) return r;
+    if (_atFight && s.encounter) _atFight(*this);
     const std::string room = s.currentRoomId;
     const std::string enemies = enemyNames(s);
     const FightResult fight = fightEncounter(s);

@@ -66,6 +66,14 @@ struct FightResult {
 // order is refused.
 FightResult fightEncounter(GameSession& session, bool useItems = true, int maxRounds = 80);
 
+// The same tactic with its knobs open, for fights played against real chance.
+struct FightTactic {
+    bool useItems = true;
+    int perfectEvery = 3;     // a perfect stop on the meter every n-th round; 0: never
+    double meterStop = 0.7;   // where the meter stops on the other rounds
+};
+FightResult fightEncounter(GameSession& session, const FightTactic& tactic, int maxRounds = 80);
+
 class RouteFailure : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -83,6 +91,10 @@ public:
 
     // Called at each "boss" step with the monster about to be fought.
     using BossCheckpoint = std::function<void(RouteRunner&, const std::string& bossId)>;
+    // Called when a route command has started a fight, before the route fights it; the
+    // session must be left as it was found.
+    using FightCheckpoint = std::function<void(RouteRunner&)>;
+    void onFight(FightCheckpoint atFight) { _atFight = std::move(atFight); }
     // Plays the steps in order; the first step the world no longer allows ends the
     // run and is described in the returned text.
     std::optional<std::string> play(const std::vector<RouteStep>& steps, const BossCheckpoint& atBoss = {});
@@ -115,6 +127,7 @@ private:
     std::shared_ptr<CombatRandom> _favoured;
     std::deque<std::string> _recent;  // the last commands and answers, for failure reports
     int _fightsWon = 0;
+    FightCheckpoint _atFight;
 };
 
 }  // namespace vorn::content

@@ -2,6 +2,7 @@
 // site gate, the gem's win, and the anomalous items.
 #include <gtest/gtest.h>
 
+#include "domain/combat/combat_types.h"
 #include "domain/session_fixture.h"
 #include "domain/world/special_behavior_registry.h"
 #include "support/errors.h"
@@ -24,7 +25,8 @@ TestWorld behaviourWorld() {
         .item(R"({"id": "amnesia_pill", "name": "Amnesia Pill", "type": "tool"})")
         .item(R"({"id": "fishing_rod", "name": "Rod", "type": "tool"})")
         .item(R"({"id": "fish", "name": "Fish", "type": "food"})");
-    for (const char* m : {"dragon_whelp", "scp_breach_core", "scp_096", "scp_173", "scp_682", "scp_001", "mimic"}) {
+    for (const char* m :
+         {"dragon_whelp", "scp_breach_core", "scp_096", "scp_173", "scp_682", "scp_001", "mimic", "goblin_king"}) {
         w.monsters.push_back(Json{{"id", m}, {"name", m}, {"hp", 10}, {"atk", 1}});
     }
     w.room(R"({"id": "forest_entrance", "name": "Forest Edge", "exits": {"north": "ancient_ruins", "east": "scp_087_depth"}})")
@@ -132,6 +134,7 @@ TEST(Behaviours, RoomTextsByMonsterAndItemState) {
         {"vezaz_top", {}, false, "room_vezaz_top_dragon_alive"},
         {"vezaz_top", {"dragon_whelp"}, false, "room_vezaz_top_dragon_dead"},
         {"goblin_throne", {}, false, "room_goblin_throne_enter"},
+        {"goblin_throne", {"goblin_king"}, false, std::nullopt},
         {"scp_012_cell", {}, false, "room_scp_012_cell_enter"},
         {"scp_096_cell", {}, false, "room_scp_096_warning"},
         {"scp_096_cell", {}, true, "room_scp_096_goggles"},
@@ -173,6 +176,29 @@ TEST(Behaviours, PitGateOpensAtEveryEntryAfterTheBeastFalls) {
     s->room("scp_682_pit").exits.erase(Direction::east);
     enter(*s, "scp_682_pit");
     EXPECT_TRUE(exitOf(*s, "scp_682_pit", Direction::east));
+}
+
+TEST(Behaviours, PitGateOpensTheMomentTheBeastFallsInThePit) {
+    TestWorld w = behaviourWorld();
+    for (auto& r : w.rooms) {
+        if (r["id"] == "scp_682_pit") r["monster_id"] = "scp_682";
+    }
+    auto s = w.session();
+    s->currentRoomId = "scp_682_pit";
+    ASSERT_TRUE(s->checkCombat());
+    const CommandResult won = s->finishEncounter(CombatOutcome::victory);
+    EXPECT_NE(won.message.find("room_scp_682_gate_open"), std::string::npos) << won.message;
+    ASSERT_TRUE(exitOf(*s, "scp_682_pit", Direction::east));
+    s->processCommand("east");
+    EXPECT_EQ(s->currentRoomId, "scp_001_vault");
+
+    // A fight won anywhere else leaves the door as it was.
+    auto elsewhere = w.session();
+    elsewhere->currentRoomId = "scp_682_pit";
+    ASSERT_TRUE(elsewhere->checkCombat());
+    elsewhere->currentRoomId = "scp_001_vault";
+    elsewhere->finishEncounter(CombatOutcome::victory);
+    EXPECT_FALSE(exitOf(*elsewhere, "scp_682_pit", Direction::east));
 }
 
 TEST(Behaviours, HazardsHurtButNeverKill) {

@@ -297,7 +297,7 @@ TEST(AppTextFormatting, FixedPiecesAndPlainDigits) {
               "Map shows your position and explored areas. Use Toggle map to show or hide it.");
     EXPECT_EQ(en.tutorialStepMoveInput(en.cmdHint()), "Enter commands in the bar below, e.g. cmd: look / take 1 / n ….");
     EXPECT_EQ(en.endingGameOverSubtitle(),
-              "The vorn swallows you.\nYou wake at your last explored place. Score \u2212100 (not below 0).");
+              "The fog swallows you.\nYou wake at your last explored place. Score \u2212100 (not below 0).");
     // Other languages insert the same plain digits.
     EXPECT_EQ(byTag("de").itemValue(12000), "Wert 12000");
     EXPECT_EQ(byTag("ja").itemWeight(-3), "重さ -3");

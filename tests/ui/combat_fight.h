@@ -1,33 +1,21 @@
 #pragma once
 // A controller inside a fight the test lays out itself: the controller's small
 // world, a walk into the wolf's den, and then the encounter replaced by the given
-// sides. The combat random source plays stated draws, then a fixed fallback, so a
-// round's outcome follows from the test's numbers rather than from luck.
-#include <deque>
+// sides. The engine draws from a scripted source, so a test that plays a round
+// states its dice and reals; a draw it did not state fails the test. Wolves go for
+// the weakest ally, a choice that draws nothing, so the turn-order preview (which
+// picks the enemies' orders on every rebuild) never eats into a script.
 #include <memory>
 #include <vector>
 
 #include "domain/combat/combat_encounter.h"
 #include "domain/combat/combat_random.h"
 #include "fixtures/controller_world.h"
+#include "fixtures/scripted_combat_random.h"
 #include "services/preference_store.h"
 #include "state/game_controller.h"
 
 namespace vorn::testing {
-
-class SteadyCombatRandom final : public CombatRandom {
-public:
-    std::deque<double> reals;
-    double fallbackReal = 0.5;
-    double nextDouble() override {
-        if (reals.empty()) return fallbackReal;
-        const double v = reals.front();
-        reals.pop_front();
-        return v;
-    }
-    // Every die shows its highest face.
-    int rollDice(int sides, int count = 1) override { return sides < 1 || count < 1 ? 0 : sides * count; }
-};
 
 inline CombatActor hero(int hp = 40, int maxHp = 40, int charges = 2) {
     return CombatActor("player#0", "player", CombatSide::ally, "Hero", maxHp, hp, 8,
@@ -42,12 +30,12 @@ inline CombatActor companion(const char* id, const char* name, int order, std::o
 }
 inline CombatActor wolf(int n = 0, int hp = 12) {
     return CombatActor("wolf#" + std::to_string(n), "wolf", CombatSide::enemy, "Wolf", std::max(12, hp), hp, 4,
-                       CombatActorOptions{.emoji = "🐺", .speed = 5});
+                       CombatActorOptions{.emoji = "🐺", .speed = 5, .aiType = EnemyAiType::lowHpTarget});
 }
 
 struct Fight {
     std::unique_ptr<GameController> controller;
-    std::shared_ptr<SteadyCombatRandom> random = std::make_shared<SteadyCombatRandom>();
+    std::shared_ptr<ScriptedCombatRandom> random = std::make_shared<ScriptedCombatRandom>();
 
     Fight(std::vector<CombatActor> allies, std::vector<CombatActor> enemies) {
         auto assets = std::make_shared<MemoryAssetBundle>(controllerWorldBundle());

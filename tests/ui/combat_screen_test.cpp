@@ -18,6 +18,7 @@
 #include "ui/combat/turn_combat_state.h"
 #include "ui/components/game_button.h"
 #include "ui/components/landscape_overlay.h"
+#include "ui/ending/ending_overlay.h"
 #include "ui/navigation/navigator.h"
 #include "ui/ui_timing.h"
 
@@ -42,6 +43,10 @@ protected:
 
     // The screen alone in a window, or on a navigator above a bottom page.
     TurnCombatScreen& open(std::vector<CombatActor> allies, std::vector<CombatActor> enemies, bool onStack = false) {
+        // A test may open several fights: the old screens go before their controller.
+        screen.reset();
+        window.reset();
+        spin(2);
         fight = std::make_unique<Fight>(std::move(allies), std::move(enemies));
         window = std::make_unique<QWidget>();
         window->resize(1280, 720);
@@ -208,6 +213,9 @@ TEST_F(CombatScreenTest, TheHeroStrikeOnTheMeterRunsTheRoundAtItsPower) {
     qint64 now = 1000;
     ui::setClockForTests([&] { return now; });
     open({hero()}, {wolf(0, 1000)});
+    // The hero's 8 against no defence, four times in the bright zone, and a d4 of 3;
+    // the wolf's d4 of 2 and a plain hit (4 + 1 - 2).
+    fight->random->queueDice({3, 2}).queueReals({0.5});
     choose(CombatCommandOption::skill);
     key(Qt::Key_Return);
     ASSERT_EQ(st().phase, CombatUiPhase::charging);
@@ -225,21 +233,33 @@ TEST_F(CombatScreenTest, TheHeroStrikeOnTheMeterRunsTheRoundAtItsPower) {
     ASSERT_TRUE(waitUntil([&] { return fight->encounter().round == 2 && !st().animating; }, 5000));
     EXPECT_EQ(st().phase, CombatUiPhase::pickingCommand);
     EXPECT_FALSE(s().chargeMeter());
+    EXPECT_EQ(fight->encounter().actorById("wolf#0")->hp, 1000 - 35);
+    EXPECT_EQ(fight->encounter().actorById("player#0")->hp, 40 - 3);
+    EXPECT_EQ(st().critCounts["wolf#0"], 1) << "a strike in the bright zone shows as a critical hit";
+    EXPECT_EQ(st().hitCounts["player#0"], 1);
+    EXPECT_TRUE(fight->random->drained());
 }
 
 TEST_F(CombatScreenTest, ARoundPlaysItsStepsInOrderWithFloatersAndDeaths) {
     fight = std::make_unique<Fight>(std::vector<CombatActor>{hero()}, std::vector<CombatActor>{wolf(0, 1), wolf(1, 1000)});
+    // The hero's d4 of 4 is a critical hit without a draw: (8 + 2) × 1.5 kills the first
+    // wolf; the second answers with a d4 of 2 and no critical hit: 4 + 1 - 2.
+    fight->random->queueDice({4, 2}).queueReals({0.9});
     struct Snap {
         std::optional<std::string> acting;
         std::map<std::string, std::vector<CombatFloaterSpec>> floaters;
         std::set<std::string> flash;
         std::map<std::string, double> fade;
         std::map<std::string, int> hp;
+        std::size_t steps;
     };
     std::vector<Snap> snaps;
     TurnCombatState* state = nullptr;
     TurnCombatState::Hooks hooks;
-    hooks.rebuild = [&] { snaps.push_back({state->actingId, state->floaters, state->flashKeys, state->deathFade, state->displayHp}); };
+    hooks.rebuild = [&] {
+        snaps.push_back({state->actingId, state->floaters, state->flashKeys, state->deathFade, state->displayHp,
+                         state->roundSteps.size()});
+    };
     QObject owner;
     state = new TurnCombatState(*fight->controller, hooks, &owner);
     state->selectCommand(CombatCommandOption::attack);
@@ -250,32 +270,59 @@ TEST_F(CombatScreenTest, ARoundPlaysItsStepsInOrderWithFloatersAndDeaths) {
     EXPECT_TRUE(state->deathFade.count("wolf#0")) << "the dying wolf stays until its own death step";
     EXPECT_EQ(state->displayHp.at("wolf#0"), 1) << "playback starts from the hit points before the round";
     ASSERT_TRUE(waitUntil([&] { return !state->animating; }, 5000));
-    // The hero's blow: a floater and a red flash on the wolf, the counters grown.
+    EXPECT_TRUE(fight->random->drained());
+
+    // Who acts, step by step: the blow, the death, the answer.
+    std::vector<std::string> acting;
+    for (const auto& snap : snaps)
+        if (snap.acting && (acting.empty() || acting.back() != *snap.acting)) acting.push_back(*snap.acting);
+    EXPECT_EQ(acting, (std::vector<std::string>{"player#0", "wolf#0", "wolf#1"}));
+
+    // The hero's blow: a gold critical floater and a red flash on the wolf, the counters grown.
     auto blow = std::find_if(snaps.begin(), snaps.end(), [](const Snap& s) { return s.floaters.count("wolf#0"); });
     ASSERT_NE(blow, snaps.end());
     EXPECT_EQ(blow->acting, "player#0");
     EXPECT_TRUE(blow->flash.count("wolf#0_dmg"));
-    EXPECT_EQ(blow->floaters.at("wolf#0")[0].id, "fx_0");
+    const CombatFloaterSpec crit{QStringLiteral("fx_0"), QStringLiteral("-15"), CombatFloaterKind::critDamage, true, 1.5};
+    EXPECT_EQ(blow->floaters.at("wolf#0"), std::vector<CombatFloaterSpec>{crit});
     EXPECT_EQ(blow->hp.at("wolf#0"), 0);
+    EXPECT_EQ(blow->steps, 1u);
     EXPECT_EQ(state->hitCounts.at("wolf#0"), 1);
+    EXPECT_EQ(state->critCounts.at("wolf#0"), 1);
     EXPECT_EQ(state->attackCounts.at("player#0"), 1);
-    // Then its death: shown at full opacity, faded to 0, then gone.
+    // Then its death: shown at full opacity, faded to 0, then gone; the floater went with the step.
     auto death = std::find_if(blow, snaps.end(), [](const Snap& s) { return s.acting == std::optional<std::string>("wolf#0"); });
     ASSERT_NE(death, snaps.end());
     EXPECT_EQ(death->fade.at("wolf#0"), 1.0);
+    EXPECT_FALSE(death->floaters.count("wolf#0"));
     auto faded = std::find_if(death, snaps.end(), [](const Snap& s) { return s.fade.count("wolf#0") && s.fade.at("wolf#0") == 0.0; });
     ASSERT_NE(faded, snaps.end());
     auto gone = std::find_if(faded, snaps.end(), [](const Snap& s) { return !s.fade.count("wolf#0"); });
-    EXPECT_NE(gone, snaps.end());
-    // Back to command input: the round's messages are plain log lines now.
+    ASSERT_NE(gone, snaps.end());
+    // Only then the second wolf's answer, with the next floater number on the hero.
+    auto answer = std::find_if(gone, snaps.end(), [](const Snap& s) { return s.floaters.count("player#0"); });
+    ASSERT_NE(answer, snaps.end());
+    EXPECT_EQ(answer->acting, "wolf#1");
+    const CombatFloaterSpec hit{QStringLiteral("fx_1"), QStringLiteral("-3"), CombatFloaterKind::damage, false, 1.0};
+    EXPECT_EQ(answer->floaters.at("player#0"), std::vector<CombatFloaterSpec>{hit});
+    EXPECT_EQ(answer->hp.at("player#0"), 37);
+    EXPECT_TRUE(answer->flash.count("player#0_dmg"));
+    // Back to command input: the round's messages are plain log lines now, in play order.
     EXPECT_EQ(state->phase, CombatUiPhase::pickingCommand);
     EXPECT_TRUE(state->roundSteps.empty());
     EXPECT_TRUE(state->displayHp.empty());
-    EXPECT_EQ(state->logLines.back(), fight->session().messages().combatRoundStart(fight->encounter().round));
+    ASSERT_GE(state->logLines.size(), 4u);
+    const auto& m = fight->session().messages();
+    const std::vector<std::string> tail(state->logLines.end() - 4, state->logLines.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{m.combatCrit("Hero", "Wolf", 15), m.msg("combat_death", {{"name", "Wolf"}}),
+                                              m.combatAttack("Wolf", "Hero", 3), m.combatRoundStart(2)}));
 }
 
 TEST_F(CombatScreenTest, TheMeleeStartsAndAHaltEndsItAfterTheRunningRound) {
     open({hero(), companion("bram", "Bram", 1, CompanionRole::rogue)}, {wolf(0, 1000)});
+    // The melee aims both allies at the one wolf (a real each); one round of three
+    // plain blows follows: d4s of 1, no critical hit.
+    fight->random->queueReals({0, 0, 0.9, 0.9, 0.9}).queueDice({1, 1, 1});
     fight->give("lesser_potion", 1);
     choose(CombatCommandOption::item);
     key(Qt::Key_Return);
@@ -297,10 +344,52 @@ TEST_F(CombatScreenTest, TheMeleeStartsAndAHaltEndsItAfterTheRunningRound) {
     EXPECT_FALSE(fight->encounter().meleeActive);
     EXPECT_EQ(st().phase, CombatUiPhase::pickingCommand);
     EXPECT_EQ(st().activeActorId, "player#0");
+    EXPECT_EQ(fight->encounter().round, 2) << "the halt lets no further round run";
+    EXPECT_EQ(fight->encounter().actorById("bram#0")->hp, 30 - 3) << "the wolf went for the weakest";
+    EXPECT_TRUE(fight->random->drained());
+}
+
+TEST_F(CombatScreenTest, BetweenMeleeRoundsConfirmStartsTheNextRoundEarly) {
+    fight = std::make_unique<Fight>(std::vector<CombatActor>{hero()}, std::vector<CombatActor>{wolf(0, 1000)});
+    // Two melee rounds, each: the hero aimed at the wolf (a real), then the hero's
+    // and the wolf's plain blows (a d4 of 1 and a real each).
+    fight->random->queueReals({0, 0.9, 0.9, 0, 0.9, 0.9}).queueDice({1, 1, 1, 1});
+    TurnCombatState* state = nullptr;
+    bool pressed = false, handled = false;
+    int roundBefore = 0, roundAfter = 0;
+    TurnCombatState::Hooks hooks;
+    hooks.rebuild = [&] {
+        // The pause between two melee rounds: the player does not wait for it.
+        auto& enc = fight->encounter();
+        if (pressed || state->animating || state->phase != CombatUiPhase::readyToExecute || !enc.meleeActive ||
+            enc.round < 2)
+            return;
+        pressed = true;
+        roundBefore = enc.round;
+        handled = state->onKey(Qt::Key_Return);
+        roundAfter = enc.round;
+        state->requestStopMelee();  // and this round is the last
+    };
+    QObject owner;
+    state = new TurnCombatState(*fight->controller, hooks, &owner);
+    state->selectCommand(CombatCommandOption::melee);
+    ASSERT_TRUE(waitUntil([&] { return pressed && !state->animating && !fight->encounter().meleeActive; }, 5000));
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(roundBefore, 2);
+    EXPECT_EQ(roundAfter, 3) << "the next round was resolved at the key, not after the pause";
+    spin(5);
+    const auto& m = fight->session().messages();
+    const auto& log = state->logLines;
+    EXPECT_EQ(std::count(log.begin(), log.end(), m.meleeRoundContinue(2)), 1) << "one pause, between the two rounds";
+    EXPECT_EQ(log.back(), m.meleeCancelled());
+    EXPECT_EQ(state->phase, CombatUiPhase::pickingCommand);
+    EXPECT_EQ(fight->encounter().round, 3) << "the pause's own start found the round running and did nothing";
+    EXPECT_TRUE(fight->random->drained());
 }
 
 TEST_F(CombatScreenTest, AWonFightShowsTheSpoilsAndContinueClosesTheScreen) {
     open({hero()}, {wolf(0, 1)}, true);
+    fight->random->queueDice({1}).queueReals({0.9});  // 8 + 0 fells the wolf
     choose(CombatCommandOption::attack);
     key(Qt::Key_Return);
     key(Qt::Key_Return);  // execute
@@ -317,14 +406,114 @@ TEST_F(CombatScreenTest, AWonFightShowsTheSpoilsAndContinueClosesTheScreen) {
 }
 
 TEST_F(CombatScreenTest, DefeatAndFlightEndOnTheRightPage) {
-    // A defeat hands over to the game-over page, with no spoils.
-    open({hero(1, 40)}, {wolf(0, 1000)}, true);
-    choose(CombatCommandOption::defend);
+    enum class Page { gameOver, exploration, combat };
+    struct Case {
+        const char* name;
+        int heroHp;
+        CombatCommandOption order;
+        std::initializer_list<double> reals;
+        std::initializer_list<int> dice;
+        Page page;
+    };
+    const Case cases[] = {
+        // The wolf's d4 of 4 is a critical hit on the defending hero: (6 - 2) / 2 × 1.5.
+        {"defeat", 1, CombatCommandOption::defend, {}, {4}, Page::gameOver},
+        {"flight", 40, CombatCommandOption::flee, {0.2}, {}, Page::exploration},
+        // A failed flight: the wolf still bites (4 + 0 - 2) and the fight goes on.
+        {"failed flight", 40, CombatCommandOption::flee, {0.7, 0.9}, {1}, Page::combat},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open({hero(c.heroHp, 40)}, {wolf(0, 1000)}, true);
+        fight->random->queueReals(c.reals).queueDice(c.dice);
+        choose(c.order);
+        ASSERT_EQ(st().phase, CombatUiPhase::readyToExecute);
+        key(Qt::Key_Return);
+        switch (c.page) {
+            case Page::gameOver: {
+                ASSERT_TRUE(waitUntil([&] { return window->findChild<EndingOverlay*>() != nullptr; }, 5000));
+                EXPECT_EQ(window->findChild<EndingOverlay*>()->kind(), EndingKind::gameOver);
+                ASSERT_TRUE(stacked) << "the fight's page waits under the ending";
+                EXPECT_TRUE(waitUntil([&] { return s().showsEndedPage(); }));
+                EXPECT_EQ(fight->controller->pendingEnding, EndingKind::none) << "the ending flow took it";
+                break;
+            }
+            case Page::exploration:
+                ASSERT_TRUE(waitUntil([&] { return !stacked; }, 5000));
+                EXPECT_EQ(nav->routeCount(), 1);
+                EXPECT_FALSE(fight->session().inCombat);
+                EXPECT_EQ(window->findChild<EndingOverlay*>(), nullptr);
+                break;
+            case Page::combat:
+                ASSERT_TRUE(settled());
+                spin(5);
+                EXPECT_TRUE(stacked);
+                EXPECT_FALSE(st().ended);
+                EXPECT_EQ(st().phase, CombatUiPhase::pickingCommand);
+                EXPECT_EQ(fight->encounter().actorById("player#0")->hp, 38);
+                EXPECT_EQ(nav->topPage(), stacked.data());
+                break;
+        }
+        EXPECT_EQ(window->findChild<CombatVictoryOverlay*>(), nullptr) << "no spoils without a victory";
+        EXPECT_TRUE(fight->random->drained());
+    }
+}
+
+TEST_F(CombatScreenTest, KeysByPhase) {
+    open({hero(), companion("bram", "Bram", 1, CompanionRole::rogue)}, {wolf(0, 1000), wolf(1, 1000)});
+    // Keys outside the six groups are never taken, in any phase.
+    EXPECT_FALSE(st().onKey(Qt::Key_X));
+    EXPECT_FALSE(st().onKey(Qt::Key_Tab));
+    // W and S walk the menu like the arrows; A and D the targets.
+    key(Qt::Key_S);
+    EXPECT_EQ(st().option, CombatCommandOption::skill);
+    key(Qt::Key_W, 2);
+    EXPECT_EQ(st().option, CombatCommandOption::flee);
+    key(Qt::Key_S);
+    key(Qt::Key_Space);
+    ASSERT_EQ(st().phase, CombatUiPhase::pickingTarget);
+    key(Qt::Key_D);
+    EXPECT_EQ(st().highlightedTargetId(), "wolf#1");
+    key(Qt::Key_A, 2);
+    EXPECT_EQ(st().highlightedTargetId(), "wolf#0") << "held at the start of the pool";
+    EXPECT_FALSE(st().onKey(Qt::Key_Up)) << "no menu walk while a target is chosen";
+    key(Qt::Key_Backspace);
+    EXPECT_EQ(st().phase, CombatUiPhase::pickingCommand);
+    // The meter: Back takes the hero back to the menu with the skill still charged.
+    choose(CombatCommandOption::skill);
     key(Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return st().ended && nav->topPage() != stacked.data(); }, 5000));
-    EXPECT_EQ(window->findChild<CombatVictoryOverlay*>(), nullptr);
-    EXPECT_EQ(fight->controller->pendingEnding, EndingKind::none) << "the ending flow took it";
-    EXPECT_TRUE(stacked);
+    ASSERT_EQ(st().phase, CombatUiPhase::charging);
+    EXPECT_FALSE(st().onKey(Qt::Key_Left));
+    key(Qt::Key_Escape);
+    EXPECT_EQ(st().phase, CombatUiPhase::pickingCommand);
+    EXPECT_EQ(st().option, CombatCommandOption::skill);
+    EXPECT_EQ(st().activeActorId, "player#0");
+    EXPECT_EQ(fight->encounter().actorById("player#0")->skillCharges, 2);
+    // Ready: only Confirm and Back count.
+    choose(CombatCommandOption::defend);
+    choose(CombatCommandOption::defend);
+    ASSERT_EQ(st().phase, CombatUiPhase::readyToExecute);
+    EXPECT_FALSE(st().onKey(Qt::Key_Down));
+    EXPECT_FALSE(st().onKey(Qt::Key_Right));
+    // While a round that is not a melee plays, no key is taken, Back included. Both
+    // wolves bite Bram before his own defence: 4 + 0 - 1 each.
+    fight->random->queueDice({1, 1}).queueReals({0.9, 0.9});
+    ASSERT_TRUE(st().onKey(Qt::Key_Enter));
+    ASSERT_TRUE(st().animating);
+    s().refreshNow();
+    EXPECT_FALSE(s().keysEnabled());
+    EXPECT_FALSE(st().onKey(Qt::Key_Escape));
+    EXPECT_FALSE(st().onKey(Qt::Key_Return));
+    ASSERT_TRUE(settled());
+    spin(3);
+    EXPECT_TRUE(s().keysEnabled());
+    // The guide takes every key while it shows.
+    st().tutorialActive = true;
+    EXPECT_FALSE(st().onKey(Qt::Key_Down));
+    EXPECT_FALSE(st().onKey(Qt::Key_Return));
+    st().tutorialActive = false;
+    EXPECT_EQ(fight->encounter().actorById("bram#0")->hp, 30 - 6);
+    EXPECT_TRUE(fight->random->drained());
 }
 
 TEST_F(CombatScreenTest, KeysStillWorkUnderThePauseMenuAndTheMenuButtonOpensIt) {

@@ -120,6 +120,38 @@ TEST(CombatFloaterStack, ANewIdStartsAFloaterAndASparkIsNotRestartedWhileRunning
     ui::setAnimationScale(0);
 }
 
+TEST(CombatFloaterStack, AFloaterNeverLeavesTheBattlefieldAndRisesFreelyWhereThereIsRoom) {
+    ClockGuard clock;
+    ui::setAnimationScale(1);
+    QWidget field;
+    field.resize(400, 300);
+    CombatUnitFloaterStack stack(&field);
+    const int m = CombatUnitFloaterStack::kMargin;
+    auto placeCardAt = [&](int top) {
+        stack.setGeometry(100 - m, top - m, 80 + 2 * m, 110 + 2 * m);
+        stack.setCardRect(QRectF(m, m, 80, 110));
+    };
+    // The biggest floater there is, over a card 20 pixels below the field's top (an
+    // enemy on the top row, under its row label).
+    placeCardAt(20);
+    const CombatFloaterSpec crit{QStringLiteral("fx_1"), QStringLiteral("-136"), CombatFloaterKind::critDamage, true, 4.0};
+    stack.setFloaters({crit});
+    const qint64 start = clock.now;
+    for (double t : {0.0, 0.2, 0.5, 1.0}) {
+        clock.now = start + static_cast<qint64>(t * CombatFloaterLook::durationMs);
+        const QRectF shown = stack.floaterRect(crit.id).translated(stack.pos());
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_TRUE(QRectF(field.rect()).contains(shown)) << "t " << t << ": top " << shown.top();
+    }
+    // Lower down nothing holds it back: it rises its full way over the card.
+    placeCardAt(180);
+    const QRectF free = CombatFloaterLook::boxAt(QPointF(m + 40, m + 4), crit, 1.0, QRectF());
+    EXPECT_EQ(stack.floaterRect(crit.id), free);
+    EXPECT_LT(free.top(), m + 4 - 30) << "risen above the card's top";
+    EXPECT_TRUE(stack.floaterRect(QStringLiteral("fx_9")).isEmpty());
+    ui::setAnimationScale(0);
+}
+
 TEST(CombatHitPulse, OnlyGrowingCountsPulseAndAnUnpulsedCardRestsInPlace) {
     auto* card = new QWidget();
     CombatHitPulseWrapper wrapper(card, nullptr, true);
@@ -218,10 +250,25 @@ TEST(CombatItemPicker, SubLabelsAndTheChosenItemsArt) {
     picker.setItems(items, std::string("bread"));
     // Only the chosen item is in the red art; a tap reports the item.
     int red = 0;
-    for (auto* b : picker.buttons()) red += b->property("danger").toBool();
+    for (auto* b : picker.buttons()) red += b->danger();
     QTest::mouseClick(picker.buttons()[1], Qt::LeftButton);
     EXPECT_EQ(picked, "smoke");
-    (void)red;
+    EXPECT_EQ(red, 1);
+    EXPECT_TRUE(picker.buttons()[2]->danger());
+    // A word too long for 100 pixels widens its own button rather than being cut;
+    // the others keep their width and follow on.
+    EXPECT_EQ(CombatItemPicker::buttonWidthFor(QStringLiteral("🧪 Lesser Potion")), 100);
+    std::vector<CombatUsableItem> long_ = {{1, "", 15, "potion", "🧪 Potion"},
+                                           {1, "", 0, "focus", "🍵 Настой сосредоточения"},
+                                           {1, "", 0, "smoke", "Smoke"}};
+    picker.setItems(long_, std::string("nothing held"));
+    const auto b = picker.buttons();
+    EXPECT_TRUE(std::none_of(b.begin(), b.end(), [](GameButton* x) { return x->danger(); }));
+    ASSERT_EQ(b.size(), 3u);
+    EXPECT_EQ(b[0]->width(), 100);
+    EXPECT_GT(b[1]->width(), 100);
+    EXPECT_LE(b[1]->width(), 180);
+    EXPECT_EQ(b[2]->x(), b[1]->geometry().right() + 1 + 8);
 }
 
 TEST(CombatRoundLog, EarlierLinesArePlainAndThisRoundsStepsColouredByKind) {

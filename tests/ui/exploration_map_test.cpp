@@ -1,7 +1,9 @@
 // The map panel's camera, hit test, tabs, fog and taps.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "exploration_world.h"
 #include "qt_app.h"
@@ -9,6 +11,7 @@
 #include "ui/components/game_button.h"
 #include "ui/exploration/map_camera.h"
 #include "widgets/map_graph_canvas.h"
+#include "widgets/map_header_strip.h"
 #include "widgets/vorn_map_panel.h"
 
 using namespace vorn;
@@ -148,4 +151,44 @@ TEST_F(MapPanelTest, FogTabsTapsAndPortals) {
     EXPECT_EQ(controller->session->currentRoomId, "cave_hall");
     panel->refresh();
     EXPECT_EQ(panel->tabs().size(), 2u);
+}
+
+TEST_F(MapPanelTest, TheHeaderScrollsSidewaysWhenItsTabsDoNotFit) {
+    for (auto& [id, room] : controller->session->rooms) room.visited = true;
+    panel->resize(220, 300);
+    panel->refresh();
+    spin();
+    ASSERT_EQ(panel->tabs().size(), 3u);  // surface, cave, tower: the site has no placed room here
+    MapHeaderStrip* header = panel->header();
+    ASSERT_GT(header->maxOffset(), 0);
+    EXPECT_EQ(header->offset(), 0);
+    // The wheel (a vertical turn, as a mouse gives) moves the row, and stops at its end.
+    auto wheel = [&](int angle) {
+        QWheelEvent e(QPointF(20, 10), header->mapToGlobal(QPointF(20, 10)), QPoint(), QPoint(0, angle),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(header, &e);
+    };
+    for (int i = 0; i < 20; ++i) wheel(-120);
+    EXPECT_EQ(header->offset(), header->maxOffset());
+    // The last tab is now in sight and takes a tap.
+    GameButton* tower = panel->tabs()[2];
+    const QRect inHeader(tower->mapTo(header, QPoint(0, 0)), tower->size());
+    EXPECT_TRUE(header->rect().contains(inHeader));
+    QTest::mouseClick(tower, Qt::LeftButton);
+    EXPECT_EQ(controller->mapLayer, MapLayer::tower);
+    // A drag that starts on a tab scrolls back and does not switch the layer.
+    panel->refresh();
+    spin();
+    GameButton* cave = panel->tabs()[1];
+    const int before = header->offset();
+    QTest::mousePress(cave, Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
+    QTest::mouseMove(cave, QPoint(60, 10));
+    QTest::mouseRelease(cave, Qt::LeftButton, Qt::NoModifier, QPoint(60, 10));
+    EXPECT_LT(header->offset(), before);
+    EXPECT_EQ(controller->mapLayer, MapLayer::tower);
+    // A panel wide enough for the row does not scroll at all.
+    panel->resize(600, 300);
+    spin();
+    EXPECT_EQ(header->maxOffset(), 0);
+    EXPECT_EQ(header->offset(), 0);
 }

@@ -237,3 +237,42 @@ TEST(ExplorationModelTest, PartyTextIsCutAtACharacterBoundary) {
     s.companionList = {"a"};
     EXPECT_EQ(partyText(s), "Ann");
 }
+
+TEST_F(PanelTest, TheTapToContinueHintIsSeenOnlyWhileTheBeatWaits) {
+    DialogueResult d;
+    d.emoji = "🧔";
+    d.beats.push_back({"Odo", "Hello there, traveller.", "", "", {}, false});
+    auto* overlay = new NpcDialogueOverlay(d, *controller, GameUiTheme::data(GameUiSkin::fantasy), {}, page);
+    overlay->setGeometry(page->rect());
+    // Looked at before any event runs: with animations at zero length the typing
+    // timer would finish the beat on the next turn of the loop.
+    overlay->show();
+    QWidget* hint = findNamed<QWidget>(overlay, "dialogue-hint");
+    ASSERT_NE(hint, nullptr);
+    const QColor muted = argb(GameUiTheme::data(GameUiSkin::fantasy).textMuted);
+    // Pixels of the muted ink where the hint stands, as the player sees the overlay.
+    auto inkSeen = [&] {
+        const QImage img = overlay->grab().toImage();
+        const QRect box(hint->mapTo(overlay, QPoint(0, 0)), hint->size());
+        int n = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            for (int x = box.left(); x <= box.right(); ++x) {
+                const QColor c = img.pixelColor(x, y);
+                if (std::abs(c.red() - muted.red()) < 40 && std::abs(c.green() - muted.green()) < 40 &&
+                    std::abs(c.blue() - muted.blue()) < 40) {
+                    ++n;
+                }
+            }
+        }
+        return n;
+    };
+    EXPECT_EQ(overlay->state().phase(), DialoguePhase::typing);
+    EXPECT_EQ(inkSeen(), 0);
+    QTest::mouseClick(overlay, Qt::LeftButton);  // reveal the whole text
+    ASSERT_TRUE(waitUntil([&] { return overlay->state().phase() == DialoguePhase::waiting; }));
+    EXPECT_TRUE(waitUntil([&] { return inkSeen() > 20; })) << inkSeen();
+    // It stands under the text, inside the panel, at its right end.
+    const QRect box(hint->mapTo(overlay, QPoint(0, 0)), hint->size());
+    EXPECT_TRUE(overlay->rect().contains(box));
+    EXPECT_GT(box.left(), overlay->width() / 2);
+}

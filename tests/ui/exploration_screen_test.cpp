@@ -3,8 +3,10 @@
 // mouse events.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTest>
 
 #include "exploration_world.h"
@@ -13,7 +15,10 @@
 #include "services/tutorial_preferences.h"
 #include "state/game_controller.h"
 #include "ui/components/game_button.h"
+#include "ui/components/game_panel.h"
 #include "ui/components/landscape_overlay.h"
+#include "ui/game_ui_theme.h"
+#include "ui/layout/landscape_layout.h"
 #include "ui/navigation/navigator.h"
 #include "widgets/command_input_row.h"
 #include "widgets/gold_delta_toast.h"
@@ -21,6 +26,7 @@
 #include "widgets/quick_command_panel.h"
 #include "widgets/status_bar.h"
 #include "widgets/story_log_view.h"
+#include "widgets/vorn_map_panel.h"
 
 using namespace vorn;
 using vorn::testing::findNamed;
@@ -320,4 +326,66 @@ TEST_F(ExplorationScreenTest, TalkOpensTheDialogueOverItsPlayArea) {
     const auto before = controller->log.size();
     controller->executeCommand("look");
     EXPECT_EQ(controller->log.size(), before);
+}
+
+TEST_F(ExplorationScreenTest, AStackedLayoutSizesItsRegionsByTheShortBoxNotTheTallWindow) {
+    // 600 × 1000 stacks; its 16:9 box is about 330 high, far below the window's 1000.
+    window->resize(600, 1000);
+    nav->setGeometry(0, 0, 600, 1000);
+    spin();
+    screen->rebuildNow();
+    spin();
+    ASSERT_FALSE(screen->sideBySide());
+    QWidget* play = findNamed<QWidget>(screen, "exploration-play");
+    ASSERT_NE(play, nullptr);
+    ASSERT_LT(play->height(), 400);
+    const double s = LandscapeLayout::uiScaleOf(play);
+    EXPECT_LT(s, 1.0);  // the window alone would give 1.25
+    auto* banner = play->findChild<GameBanner*>();
+    ASSERT_NE(banner, nullptr);
+    EXPECT_EQ(banner->height(), px(68 * s));
+    // Every row fits the box and the log keeps room under the map.
+    ASSERT_NE(screen->mapPanel(), nullptr);
+    EXPECT_LE(screen->commandRow()->geometry().bottom(), play->height());
+    EXPECT_LT(screen->mapPanel()->geometry().bottom(), screen->storyLog()->geometry().top());
+    EXPECT_GE(screen->storyLog()->height() + 4, screen->mapPanel()->height() - 1);
+}
+
+TEST_F(ExplorationScreenTest, TheLogsScrollThumbTakesTheInkOfTheShownLayer) {
+    for (int i = 0; i < 80; ++i) controller->log.push_back({"Line " + std::to_string(i), false});
+    controller->executeCommand("look");
+    spin();
+    QScrollBar* bar = screen->storyLog()->scrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    auto thumbInk = [&] {
+        // Only the thumb is painted: the picture is transparent elsewhere.
+        QImage img(bar->size(), QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        bar->render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+        int top = -1, bottom = -1;
+        for (int y = 0; y < img.height(); ++y) {
+            if (img.pixelColor(img.width() / 2, y).alpha() == 0) continue;
+            if (top < 0) top = y;
+            bottom = y;
+        }
+        return top < 0 ? QColor() : img.pixelColor(img.width() / 2, (top + bottom) / 2);
+    };
+    auto expected = [](GameUiSkin skin) {
+        QColor c = argb(GameUiTheme::data(skin).textMuted);
+        c.setAlphaF(0.7);
+        return c;
+    };
+    auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 &&
+               std::abs(a.blue() - b.blue()) <= 2 && std::abs(a.alpha() - b.alpha()) <= 2;
+    };
+    const QColor surface = thumbInk();
+    EXPECT_TRUE(near(surface, expected(GameUiSkin::fantasy))) << surface.name(QColor::HexArgb).toStdString();
+    // Down into the cave: the whole screen takes the cave's skin, the bar with it.
+    controller->executeCommand("down");
+    spin();
+    ASSERT_EQ(controller->mapLayer, MapLayer::cave);
+    const QColor cave = thumbInk();
+    EXPECT_TRUE(near(cave, expected(GameUiSkin::cave))) << cave.name(QColor::HexArgb).toStdString();
+    EXPECT_NE(surface.rgba(), cave.rgba());
 }

@@ -189,3 +189,28 @@ TEST_F(ShellTest, ConfirmingALanguageRebuildsEverythingAndKeepsTheSaves) {
     EXPECT_EQ(store->getString("vorn_vezaz_save_slot_1"), saved);
     EXPECT_TRUE(home()->controller().slots[1].has_value());
 }
+
+TEST_F(ShellTest, LongGuideLabelsWidenTheButtonsInsteadOfShrinkingToSpecks) {
+    for (const char* tag : {"en_US", "de", "ru"}) {
+        store->setString(LocalePreferences::tagKey, tag);
+        start();
+        auto* route = SettingsEntry::open(home(), GameUiSkin::fantasy, TutorialScope::explore, [] {});
+        spin();
+        auto* panel = qobject_cast<SettingsPanel*>(route->body());
+        ASSERT_NE(panel, nullptr);
+        GameButton* replay = panel->replayButton();
+        GameButton* back = panel->returnButton();
+        ASSERT_NE(back, nullptr);
+        const auto m = GameButtonMetrics::forHeight(replay->height(), false);
+        for (GameButton* b : {replay, back}) {
+            EXPECT_GE(b->currentSizes().labelSize, 0.85 * m.maxLabel) << tag << " " << b->label().toStdString();
+            EXPECT_LE(b->geometry().right(), panel->width()) << tag;
+        }
+        EXPECT_EQ(replay->width(), back->width()) << tag;
+        if (std::string(tag) == "en_US") {
+            EXPECT_EQ(replay->width(), 200);  // short labels keep the plain width
+        }
+        app.reset();
+        spin();
+    }
+}

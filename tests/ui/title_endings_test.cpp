@@ -220,6 +220,10 @@ TEST(CreditsRoll, SkipStopsTheRollAndTheEndGivesTheSamePage) {
         EXPECT_FALSE(roll->skipButton()->isVisible());
         EXPECT_TRUE(roll->titleButton()->isVisible());
         EXPECT_TRUE(roll->keepExploringButton()->isVisible());
+        // The standing list ends above the buttons: no credit shows between them.
+        auto* standing = roll->findChild<QWidget*>(QStringLiteral("credits-standing"));
+        ASSERT_NE(standing, nullptr);
+        EXPECT_LE(standing->geometry().bottom(), roll->keepExploringButton()->geometry().top());
     }
     ui::setAnimationScale(0);
     ui::setClockForTests(nullptr);

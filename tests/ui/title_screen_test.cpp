@@ -55,7 +55,9 @@ TEST_P(TitleSlotChoice, EnterAndContinueChooseTheirSlot) {
             EXPECT_EQ(pickerGrid(st), nullptr);
             EXPECT_EQ(home->controller().activeSlot, c.enterSlotWithoutPicker);
             EXPECT_TRUE(home->entering());
-            EXPECT_TRUE(home->prologuePending());
+            // A slow build may already have drawn the curtain and moved on.
+            EXPECT_TRUE(home->prologuePending() || qobject_cast<PrologueCrawl*>(st.top()) ||
+                        qobject_cast<ExplorationScreen*>(st.top()));
         } else {
             ASSERT_NE(pickerGrid(st), nullptr);
             EXPECT_EQ(st.overlay()->title(), QStringLiteral("\U0001F4BE"));

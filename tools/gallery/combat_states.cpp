@@ -1,7 +1,7 @@
 // Gallery states of the combat screen: a lone hero, a full party against four
-// with statuses, a round mid-playback with floaters and a critical spark, the
-// timing meter mid-sweep, the item picker, the pause menu and the victory spoils,
-// in each of the four skins.
+// with statuses, a fight drawn from emoji alone, a round mid-playback with
+// floaters and a critical spark, the timing meter mid-sweep, the item picker, the
+// pause menu and the victory spoils, in each of the four skins.
 #include <QWidget>
 
 #include "domain/combat/combat_encounter.h"
@@ -49,8 +49,13 @@ MapLayer layerFor(GameUiSkin skin) {
     return MapLayer::surface;
 }
 
+// Who fights: the hero alone against a wolf, a full party against four, or a party
+// and a pack whose templates have no sprite sheet, so every card shows its emoji
+// (joined and variation-selector emoji among them, and two with none at all).
+enum class Cast { solo, party, strangers };
+
 // The shipped world in the gallery's language, in a fight laid out here.
-Fight makeFight(const Context& ctx, GameUiSkin skin, bool party) {
+Fight makeFight(const Context& ctx, GameUiSkin skin, Cast cast) {
     TutorialPreferences::instance().load();
     TutorialPreferences::instance().markCombatSeen();
     Fight f;
@@ -62,7 +67,16 @@ Fight makeFight(const Context& ctx, GameUiSkin skin, bool party) {
         const auto& m = s->messages();
         std::vector<CombatActor> allies{ally("player", m["player_name"], "🧑", 0, 52, 60, std::nullopt, 2, 2, true)};
         std::vector<CombatActor> enemies{foe("forest_wolf", 0, "Grey Wolf", "🐺", 14, 18)};
-        if (party) {
+        if (cast == Cast::strangers) {
+            allies = {ally("stray_hero", m["player_name"], "🧙‍♂️", 0, 41, 60, std::nullopt, 1, 2, true),
+                      ally("stray_guard", "Hollin", "🛡️", 1, 30, 30, CompanionRole::warrior, 2, 2),
+                      ally("stray_friend", "Wick", "", 2, 9, 24, CompanionRole::rogue, 0, 0)};
+            enemies = {foe("stray_crow", 0, "Carrion Crow", "🐦‍⬛", 7, 10), foe("stray_chain", 1, "Chain Horror", "⛓️", 22, 22),
+                       foe("stray_thing", 2, "Nameless Thing", "", 15, 15)};
+            allies[0].statuses = {{"regen", 2, 1}};
+            enemies[1].statuses = {{"poison", 1, 2}};
+        }
+        if (cast == Cast::party) {
             allies.push_back(ally("bram", "Bram", "🪓", 1, 38, 44, CompanionRole::warrior, 1, 2));
             allies.push_back(ally("seren", "Seren", "🕊️", 2, 12, 30, CompanionRole::healer, 0, 3));
             allies.push_back(ally("pip", "Pip", "🧒", 3, 25, 28, CompanionRole::rogue, 0, 0));
@@ -74,6 +88,11 @@ Fight makeFight(const Context& ctx, GameUiSkin skin, bool party) {
             enemies[0].statuses = {{"poison", 2, 3}, {"bleed", 1, 1}};
             enemies[2].statuses = {{"stun", 1, 1}};
         }
+        // The world's own names in the gallery's language, for the long-language layouts.
+        for (auto& a : allies)
+            if (const CompanionState* c = s->companions.find(a.baseId)) a.name = c->name;
+        for (auto& e : enemies)
+            if (const MonsterState* mon = s->monster(e.baseId)) e.name = mon->name;
         s->encounter = std::make_shared<CombatEncounter>(std::move(allies), std::move(enemies), HeldItemIds{});
         s->inCombat = true;
         for (const char* id : {"lesser_potion", "bread", "focus_draught"}) {
@@ -108,17 +127,22 @@ void registerAll() {
         const std::string n = name;
         static std::vector<Registrar> regs;
         regs.emplace_back("combat_solo_" + n, [sk](const Context& ctx) {
-            Fight f = makeFight(ctx, sk, false);
+            Fight f = makeFight(ctx, sk, Cast::solo);
+            return grab(f);
+        });
+        regs.emplace_back("combat_emoji_" + n, [sk](const Context& ctx) {
+            Fight f = makeFight(ctx, sk, Cast::strangers);
+            f.screen->state().selectCommand(CombatCommandOption::attack);
             return grab(f);
         });
         regs.emplace_back("combat_party_" + n, [sk](const Context& ctx) {
-            Fight f = makeFight(ctx, sk, true);
+            Fight f = makeFight(ctx, sk, Cast::party);
             auto& st = f.screen->state();
             st.selectCommand(CombatCommandOption::defend);
             return grab(f);
         });
         regs.emplace_back("combat_playback_" + n, [sk](const Context& ctx) {
-            Fight f = makeFight(ctx, sk, true);
+            Fight f = makeFight(ctx, sk, Cast::party);
             auto& st = f.screen->state();
             // A round caught mid-step: a critical blow on the wolf, a heal on the healer.
             qint64 now = 100000;
@@ -138,7 +162,10 @@ void registerAll() {
             st.displayHp = {{"forest_wolf#0", 4}, {"seren#0", 20}};
             CombatActionStep step;
             step.kind = CombatActionKind::attack;
-            step.message = "Hero strikes the Grey Wolf for 36!";
+            if (const auto* enc = st.encounter()) {
+                step.message = f.controller->session->messages().combatCrit(enc->actorById("player#0")->name,
+                                                                            enc->actorById("forest_wolf#0")->name, 36);
+            }
             st.roundSteps = {step};
             f.window->show();
             settle(2);
@@ -153,7 +180,7 @@ void registerAll() {
         regs.emplace_back("combat_meter_" + n, [sk](const Context& ctx) {
             qint64 now = 100000;
             ui::setClockForTests([&now] { return now; });
-            Fight f = makeFight(ctx, sk, false);
+            Fight f = makeFight(ctx, sk, Cast::solo);
             auto& st = f.screen->state();
             st.selectCommand(CombatCommandOption::skill);
             st.confirmTarget(*st.encounter()->actorById("forest_wolf#0"));
@@ -167,24 +194,34 @@ void registerAll() {
             return img;
         });
         regs.emplace_back("combat_items_" + n, [sk](const Context& ctx) {
-            Fight f = makeFight(ctx, sk, true);
+            Fight f = makeFight(ctx, sk, Cast::party);
             f.screen->state().selectCommand(CombatCommandOption::item);
             return grab(f);
         });
         regs.emplace_back("combat_pause_" + n, [sk](const Context& ctx) {
-            Fight f = makeFight(ctx, sk, true);
+            Fight f = makeFight(ctx, sk, Cast::party);
             f.window->show();
             settle();
             f.screen->showPauseMenu();
             return grab(f);
         });
         regs.emplace_back("combat_victory_" + n, [sk](const Context& ctx) {
-            Fight f = makeFight(ctx, sk, true);
+            Fight f = makeFight(ctx, sk, Cast::party);
             f.window->show();
             settle();
+            // The spoils in the gallery's language: three of the pack, two items, a boss line and banter.
+            const GameSession& s = *f.controller->session;
+            std::vector<std::string> defeated, loot;
+            for (const auto& e : s.encounter->enemies) {
+                if (defeated.size() < 3) defeated.push_back(e.emoji + " " + e.name);
+            }
+            for (const char* id : {"lesser_potion", "wolf_fang"}) {
+                if (const ItemDefinition* item = s.item(id)) loot.push_back(item->label());
+            }
+            const auto& m = s.messages();
             auto* overlay = new CombatVictoryOverlay(
-                CombatReward({"🐺 Grey Wolf", "🦇 Cave Bat", "👺 Goblin Scout"}, {"🧪 Lesser Potion", "🦴 Wolf Fang"}, 24, 40,
-                             {"The goblin war-drums fall silent."}, std::string("Bram: \"Not bad for a warm-up.\"")),
+                CombatReward(defeated, loot, 24, 40, {m.msg("combat_boss_defeated", {{"name", s.encounter->enemies[2].name}})},
+                             std::string(m["companion_banter_warrior"])),
                 {});
             f.nav->pushOverlay(overlay, 0);
             return grab(f);

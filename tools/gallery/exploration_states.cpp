@@ -2,6 +2,7 @@
 // log, the stacked layout, the dock's pickers and More sheet, the bag, a talk
 // with a portrait and with the emoji, and the map explored and fogged.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMouseEvent>
 
 #include "domain/game_session.h"
@@ -77,6 +78,17 @@ const char* layerName(MapLayer l) {
         case MapLayer::site: return "site";
     }
     return "?";
+}
+
+// Lets timers and animations run for a while: the dialogue's hint fades in on
+// the animation clock, which a few rounds of events do not reach.
+void settleFor(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
 }
 
 GameButton* named(QWidget* root, const char* name) { return root->findChild<GameButton*>(QString::fromLatin1(name)); }
@@ -156,7 +168,7 @@ const bool kRegistered = [] {
                                             Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
                           QApplication::sendEvent(o, &press);
                       }
-                      settle(10);
+                      settleFor(300);
                       return p.window->grab().toImage();
                   });
     }

@@ -21,7 +21,7 @@ struct State {
     std::string name;
     std::function<QImage(const Context&)> render;
     // A state of several pictures (written as NAME_<page>.png) sets this instead.
-    std::function<std::vector<std::pair<std::string, QImage>>(const Context&)> renderPages;
+    std::function<std::vector<std::pair<std::string, QImage>>(const Context&)> renderPages = {};
 };
 
 std::vector<State>& states();

@@ -121,6 +121,12 @@ std::optional<std::string> SpecialBehaviorRegistry::openGraveSite(GameSession& s
     return m["room_haunted_graveyard_gate"];
 }
 
+std::optional<std::string> SpecialBehaviorRegistry::openPitVault(GameSession& s, Msgs m) {
+    if (monsterAlive(s, "scp_682")) return std::nullopt;
+    if (canOpen(s, "scp_682_pit", "scp_001_vault")) openExit(s, "scp_682_pit", Direction::east, "scp_001_vault");
+    return monsterAlive(s, "scp_001") ? m["room_scp_682_gate_open"] : m["room_scp_682_peaceful"];
+}
+
 // ---------------------------------------------------------------------------------------
 // Installation
 
@@ -146,8 +152,11 @@ void SpecialBehaviorRegistry::installRoomHooks(GameSession& session) {
     install("vezaz_top", true, [](GameSession& s, Msgs m) -> std::optional<std::string> {
         return monsterAlive(s, "dragon_whelp") ? m["room_vezaz_top_dragon_alive"] : m["room_vezaz_top_dragon_dead"];
     });
-    install("goblin_throne", true,
-            [](GameSession&, Msgs m) -> std::optional<std::string> { return m["room_goblin_throne_enter"]; });
+    // The king's challenge is for a living king; a beaten one does not rise again.
+    install("goblin_throne", true, [](GameSession& s, Msgs m) -> std::optional<std::string> {
+        if (monsterAlive(s, "goblin_king")) return m["room_goblin_throne_enter"];
+        return std::nullopt;
+    });
     install("haunted_graveyard", true, [](GameSession& s, Msgs m) { return openGraveSite(s, m); });
     install("scp_breach_chamber", true, [](GameSession& s, Msgs m) -> std::optional<std::string> {
         std::string out;
@@ -192,8 +201,7 @@ void SpecialBehaviorRegistry::installRoomHooks(GameSession& session) {
     });
     install("scp_682_pit", false, [](GameSession& s, Msgs m) -> std::optional<std::string> {
         if (monsterAlive(s, "scp_682")) return m["room_scp_682_alive"];
-        if (canOpen(s, "scp_682_pit", "scp_001_vault")) openExit(s, "scp_682_pit", Direction::east, "scp_001_vault");
-        return monsterAlive(s, "scp_001") ? m["room_scp_682_gate_open"] : m["room_scp_682_peaceful"];
+        return openPitVault(s, m);
     });
     install("bandit_hideout", false, [](GameSession& s, Msgs) -> std::optional<std::string> {
         const MonsterState* mimic = s.monster("mimic");

@@ -21,6 +21,9 @@ public:
     static std::optional<std::string> openVezazBase(GameSession& session, const GameMessages& messages);
     static std::optional<std::string> openVezazRitual(GameSession& session, const GameMessages& messages);
     static std::optional<std::string> openGraveSite(GameSession& session, const GameMessages& messages);
+    // The pit's vault door answers the beast's death: at every entry once it has fallen,
+    // and at once when it falls in a fight in the pit. None while the beast lives.
+    static std::optional<std::string> openPitVault(GameSession& session, const GameMessages& messages);
 
 private:
     static void installRoomHooks(GameSession& session);

@@ -1,6 +1,7 @@
 #include "ui/combat/combat_battlefield.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QPainter>
 
@@ -148,19 +149,36 @@ void CombatBattlefield::relayout() {
 void CombatBattlefield::resizeEvent(QResizeEvent*) { relayout(); }
 
 void CombatBattlefield::paintEvent(QPaintEvent*) {
-    QPainter p(this);
     const auto& skin = GameUiTheme::of(this);
-    QColor tint = argb(skin.panelTint);
-    tint.setAlphaF(0.28f);
-    GamePanel::paintPanel(p, QRectF(rect()), skin, GamePanel::Look{false, true, true, 0.16, tint});
-    const QRectF inner = QRectF(rect()).marginsRemoved(padding());
-    const double rowGap = _data.compact ? 4 : 6;
-    const double rowH = std::max(0.0, (inner.height() - rowGap) / 2);
     const auto& t = AppLocalizations::of();
-    const TextStyle ls = combat_ui::oneLine(labelStyle(this, _data.compact));
-    const double lh = labelHeight();
-    drawText(p, QRectF(inner.left(), inner.top(), inner.width(), lh), qs(t.combatEnemies()), ls);
-    drawText(p, QRectF(inner.left(), inner.top() + rowH + rowGap, inner.width(), lh), qs(t.combatParty()), ls);
+    const QString enemies = qs(t.combatEnemies()), party = qs(t.combatParty());
+    const double dpr = devicePixelRatioF();
+    const QChar sep(0x1F);
+    const QString key = QString::number(width()) + sep + QString::number(height()) + sep +
+                        QString::number(std::lround(dpr * 64)) + sep +
+                        QString::fromLatin1(skin.bgImage) + sep + QString::fromLatin1(skin.panel) + sep +
+                        QString::fromLatin1(skin.panelBorder) + sep + QString::number(skin.panelTint) + sep +
+                        QString::number(skin.scaffold) + sep + QString::number(skin.textMuted) + sep +
+                        QString::number(_data.compact) + sep + enemies + sep + party;
+    if (key != _backdropKey || _backdrop.isNull()) {
+        _backdropKey = key;
+        _backdrop = QPixmap(size() * dpr);
+        _backdrop.setDevicePixelRatio(dpr);
+        _backdrop.fill(Qt::transparent);
+        QPainter bp(&_backdrop);
+        QColor tint = argb(skin.panelTint);
+        tint.setAlphaF(0.28f);
+        GamePanel::paintPanel(bp, QRectF(rect()), skin, GamePanel::Look{false, true, true, 0.16, tint});
+        const QRectF inner = QRectF(rect()).marginsRemoved(padding());
+        const double rowGap = _data.compact ? 4 : 6;
+        const double rowH = std::max(0.0, (inner.height() - rowGap) / 2);
+        const TextStyle ls = combat_ui::oneLine(labelStyle(this, _data.compact));
+        const double lh = labelHeight();
+        drawText(bp, QRectF(inner.left(), inner.top(), inner.width(), lh), enemies, ls);
+        drawText(bp, QRectF(inner.left(), inner.top() + rowH + rowGap, inner.width(), lh), party, ls);
+    }
+    QPainter p(this);
+    p.drawPixmap(0, 0, _backdrop);
 }
 
 std::vector<std::string> CombatBattlefield::shownIds() const {

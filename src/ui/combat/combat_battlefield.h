@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <QPixmap>
 #include <QWidget>
 
 #include "domain/combat/combat_actor.h"
@@ -73,6 +74,11 @@ private:
     double labelHeight() const;
 
     CombatBattlefieldData _data;
+    // The panel with its two row labels, painted once per size and look: its art is
+    // a large textured fill under a rounded clip, and the battlefield repaints on
+    // every frame of a round's playback.
+    QPixmap _backdrop;
+    QString _backdropKey;
     std::map<std::string, Unit> _units;
     std::vector<std::string> _enemyOrder, _allyOrder;
 };

@@ -47,31 +47,61 @@ CombatFloaterLook::Motion CombatFloaterLook::motionAt(double t) {
     return m;
 }
 
-void CombatFloaterLook::paint(QPainter& p, QPointF anchor, const CombatFloaterSpec& spec, double t) {
+namespace {
+struct FloaterText {
+    TextStyle number, crit;
+    QSizeF numberSize, critSize;
+    double w, h;
+};
+FloaterText floaterText(const CombatFloaterSpec& spec) {
+    using combat_ui::outlined;
+    FloaterText f;
+    f.number = outlined(CombatFloaterLook::numberSize(spec.power), 700, CombatFloaterLook::colorFor(spec.kind), 1.5);
+    f.number.strokeColor = QColor(0, 0, 0, 222);
+    f.number.align = Qt::AlignHCenter | Qt::AlignTop;
+    f.crit = outlined(CombatFloaterLook::critSize(spec.power), 600, QColor::fromRgba(0xFFFFE066), 1.2);
+    f.crit.strokeColor = QColor(0, 0, 0, 222);
+    f.crit.align = Qt::AlignHCenter | Qt::AlignTop;
+    f.numberSize = measureText(spec.text, f.number, 0).size;
+    f.critSize = spec.isCrit ? measureText(QStringLiteral("CRIT"), f.crit, 0).size : QSizeF();
+    f.w = std::max(f.numberSize.width(), f.critSize.width()) + 4;
+    f.h = f.numberSize.height() + f.critSize.height();
+    return f;
+}
+
+QRectF boxFor(QPointF anchor, const FloaterText& f, const CombatFloaterLook::Motion& m, const QRectF& bounds) {
+    const double w = f.w * m.scale, h = f.h * m.scale;
+    QRectF box(anchor.x() - w / 2, anchor.y() + m.rise + f.h / 2 - h / 2, w, h);
+    if (bounds.isEmpty()) return box;
+    // Pushed back in from each edge; a box larger than the bounds keeps its top left in.
+    box.moveRight(std::min(box.right(), bounds.right()));
+    box.moveLeft(std::max(box.left(), bounds.left()));
+    box.moveBottom(std::min(box.bottom(), bounds.bottom()));
+    box.moveTop(std::max(box.top(), bounds.top()));
+    return box;
+}
+}  // namespace
+
+QRectF CombatFloaterLook::boxAt(QPointF anchor, const CombatFloaterSpec& spec, double t, const QRectF& bounds) {
+    return boxFor(anchor, floaterText(spec), motionAt(t), bounds);
+}
+
+void CombatFloaterLook::paint(QPainter& p, QPointF anchor, const CombatFloaterSpec& spec, double t,
+                              const QRectF& bounds) {
     const Motion m = motionAt(t);
     if (m.opacity <= 0.001) return;
-    using combat_ui::outlined;
-    TextStyle number = outlined(numberSize(spec.power), 700, colorFor(spec.kind), 1.5);
-    number.strokeColor = QColor(0, 0, 0, 222);
-    number.align = Qt::AlignHCenter | Qt::AlignTop;
-    TextStyle crit = outlined(critSize(spec.power), 600, QColor::fromRgba(0xFFFFE066), 1.2);
-    crit.strokeColor = QColor(0, 0, 0, 222);
-    crit.align = Qt::AlignHCenter | Qt::AlignTop;
-    const QString critText = QStringLiteral("CRIT");
-    const QSizeF ns = measureText(spec.text, number, 0).size;
-    const QSizeF cs = spec.isCrit ? measureText(critText, crit, 0).size : QSizeF();
-    const double w = std::max(ns.width(), cs.width()) + 4;
-    const double h = ns.height() + cs.height();
+    const FloaterText f = floaterText(spec);
+    const QRectF box = boxFor(anchor, f, m, bounds);
     p.save();
     p.setOpacity(p.opacity() * m.opacity);
-    p.translate(anchor.x(), anchor.y() + m.rise + h / 2);
+    p.translate(box.center());
     p.scale(m.scale, m.scale);
-    double y = -h / 2;
+    double y = -f.h / 2;
     if (spec.isCrit) {
-        drawText(p, QRectF(-w / 2, y, w, cs.height()), critText, crit);
-        y += cs.height();
+        drawText(p, QRectF(-f.w / 2, y, f.w, f.critSize.height()), QStringLiteral("CRIT"), f.crit);
+        y += f.critSize.height();
     }
-    drawText(p, QRectF(-w / 2, y, w, ns.height()), spec.text, number);
+    drawText(p, QRectF(-f.w / 2, y, f.w, f.numberSize.height()), spec.text, f.number);
     p.restore();
 }
 

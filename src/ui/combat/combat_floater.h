@@ -5,10 +5,10 @@
 // down; these are the looks and motions, pure, so tests and painters share them.
 #include <QColor>
 #include <QPointF>
+#include <QRectF>
 #include <QString>
 
 class QPainter;
-class QRectF;
 
 namespace vorn {
 
@@ -36,8 +36,12 @@ struct CombatFloaterLook {
         double scale;
     };
     static Motion motionAt(double t);  // t: 0..1 over the floater's life
-    // Draws one floater with its top centre at `anchor`.
-    static void paint(QPainter& p, QPointF anchor, const CombatFloaterSpec& spec, double t);
+    // Where one floater shows at progress t with its top centre at `anchor`: its box
+    // as risen and scaled, moved by as little as needed to lie inside `bounds` (an
+    // empty `bounds` holds it nowhere). A unit on the top row would otherwise lift
+    // its number out of the battlefield, where the panel's edge cuts it off.
+    static QRectF boxAt(QPointF anchor, const CombatFloaterSpec& spec, double t, const QRectF& bounds);
+    static void paint(QPainter& p, QPointF anchor, const CombatFloaterSpec& spec, double t, const QRectF& bounds);
 };
 
 struct CombatCritSparkLook {

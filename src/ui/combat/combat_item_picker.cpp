@@ -1,5 +1,8 @@
 #include "ui/combat/combat_item_picker.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -25,7 +28,21 @@ TextStyle titleStyle(const QWidget* w) {
     return s;
 }
 double titleHeight(const QWidget* w) { return measureText(QStringLiteral("Ag"), titleStyle(w), 0).size.height(); }
+
+// A little above the buttons' smallest label, in their label weight, with their
+// side padding and a margin for the outline.
+constexpr double kWordSize = 10, kButtonPadH = 8, kWordMargin = 4, kButtonMaxW = 180;
 }  // namespace
+
+double CombatItemPicker::buttonWidthFor(const QString& label) {
+    TextStyle word;
+    word.size = kWordSize;
+    word.weight = 700;
+    double widest = 0;
+    for (const QString& w : label.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        widest = std::max(widest, measureText(w, word, 0).size.width());
+    return std::min(kButtonMaxW, std::max(kButtonW, std::ceil(widest + 2 * (kButtonPadH + kWordMargin))));
+}
 
 CombatItemPicker::CombatItemPicker(std::function<void(const std::string&)> onPick, QWidget* parent)
     : GamePanel(parent), _onPick(std::move(onPick)), _scroll(new QScrollArea(this)), _row(new QWidget()) {
@@ -59,13 +76,18 @@ void CombatItemPicker::setItems(const std::vector<CombatUsableItem>& items,
             auto* b = new GameButton(_row);
             b->setObjectName(QStringLiteral("combat-item-%1").arg(i));
             b->setButtonHeight(kButtonH);
-            b->setGeometry(QRectF(i * (kButtonW + kGap), 0, kButtonW, kButtonH).toRect());
             b->show();
             _buttons.push_back(b);
         }
-        _row->resize(static_cast<int>(items.size() * (kButtonW + kGap)), static_cast<int>(std::ceil(kButtonH)));
     }
     _items = items;
+    double x = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const double w = buttonWidthFor(qs(items[i].label));
+        _buttons[i]->setGeometry(QRectF(x, 0, w, kButtonH).toRect());
+        x += w + kGap;
+    }
+    _row->resize(static_cast<int>(std::ceil(x)), static_cast<int>(std::ceil(kButtonH)));
     for (std::size_t i = 0; i < items.size(); ++i) {
         GameButton* b = _buttons[i];
         const auto& item = items[i];

@@ -21,6 +21,9 @@ public:
     explicit CombatItemPicker(std::function<void(const std::string&)> onPick, QWidget* parent = nullptr);
     void setItems(const std::vector<CombatUsableItem>& items, const std::optional<std::string>& selectedItemId);
     static QString subLabelFor(const CombatUsableItem& item);
+    // 100 wide, or wider when a word of the label would not fit whole even at the
+    // button's smallest label size (long compound words in some languages).
+    static double buttonWidthFor(const QString& label);
     std::vector<GameButton*> buttons() const { return _buttons; }
     QSize sizeHint() const override;
 

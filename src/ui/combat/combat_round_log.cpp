@@ -57,15 +57,25 @@ TextStyle CombatRoundLog::entryStyle(const std::optional<CombatActionKind>& kind
 
 void CombatRoundLog::setData(const std::vector<std::string>& lines, const std::vector<CombatActionStep>& roundSteps,
                              bool compact) {
-    auto next = entriesFor(lines, roundSteps);
-    const bool same = compact == _compact && next.size() == _entries.size() &&
-                      std::equal(next.begin(), next.end(), _entries.begin(), [](const Entry& a, const Entry& b) {
-                          return a.text == b.text && a.kind == b.kind;
-                      });
-    if (same) return;
+    std::vector<std::pair<std::string, CombatActionKind>> steps;
+    steps.reserve(roundSteps.size());
+    for (const auto& st : roundSteps)
+        if (!st.message.empty()) steps.emplace_back(st.message, st.kind);
+    if (compact == _compact && lines == _sourceLines && steps == _sourceSteps) return;
+    std::size_t kept = 0;
+    while (kept < lines.size() && kept < _sourceLines.size() && lines[kept] == _sourceLines[kept]) ++kept;
+    std::vector<Entry> next;
+    next.reserve(lines.size() + steps.size());
+    next.insert(next.end(), _entries.begin(), _entries.begin() + static_cast<std::ptrdiff_t>(kept));
+    for (std::size_t i = kept; i < lines.size(); ++i) next.push_back({qs(lines[i]), std::nullopt});
+    for (const auto& [text, kind] : steps) next.push_back({qs(text), kind});
+    _sourceLines = lines;
+    _sourceSteps = std::move(steps);
+    // Heights stay valid for the lines kept, unless the text size changed with the layout.
+    if (compact != _compact) _laidOutFor = -1;
+    else if (_heights.size() > kept) _heights.resize(kept);
     _entries = std::move(next);
     _compact = compact;
-    _laidOutFor = -1;
     clampOffset();
     update();
     // A live region: assistive technology hears what was added.
@@ -81,8 +91,10 @@ double CombatRoundLog::contentHeight() const {
     const double w = width() - 2 * kPadH;
     if (_laidOutFor != w) {
         self->_heights.clear();
-        for (const auto& e : _entries) self->_heights.push_back(measureText(e.text, entryStyle(e.kind), w).size.height() + 4);
         self->_laidOutFor = w;
+    }
+    for (std::size_t i = _heights.size(); i < _entries.size(); ++i) {
+        self->_heights.push_back(measureText(_entries[i].text, entryStyle(_entries[i].kind), w).size.height() + 4);
     }
     double h = 0;
     for (double x : _heights) h += x;

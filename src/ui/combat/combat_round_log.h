@@ -38,6 +38,10 @@ private:
     double contentHeight() const;
     void clampOffset();
     std::vector<Entry> _entries;
+    // What the entries were made from: a rebuild that changes nothing costs a compare,
+    // and a log that only grew converts only its new lines.
+    std::vector<std::string> _sourceLines;
+    std::vector<std::pair<std::string, CombatActionKind>> _sourceSteps;
     std::vector<double> _heights;  // laid out for the width below
     double _laidOutFor = -1;
     bool _compact = false;

@@ -163,18 +163,32 @@ void CombatUnitCard::mouseReleaseEvent(QMouseEvent* e) {
 
 void CombatUnitCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     const auto& skin = GameUiTheme::of(this);
     const bool compact = _data.compact;
     const double t = _frameT;
     const QRgb border = mix(_from.border, _to.border, t);
     const double bw = _from.borderWidth + (_to.borderWidth - _from.borderWidth) * t;
     const QRgb bg = mix(_from.background, _to.background, t);
-    const QRectF r = QRectF(rect()).adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2);
-    QPainterPath path;
-    path.addRoundedRect(r, 6, 6);
-    p.fillPath(path, QColor::fromRgba(bg));
-    if (qAlpha(border) > 0) p.strokePath(path, QPen(QColor::fromRgba(border), bw));
+    const double dpr = devicePixelRatioF();
+    const QChar sep(0x1F);
+    // Fractions go in as sixty-fourths: formatting doubles is slow, and this runs on every paint.
+    const QString frameKey = QString::number(width()) + sep + QString::number(height()) + sep +
+                             QString::number(std::lround(dpr * 64)) + sep + QString::number(border) + sep +
+                             QString::number(std::lround(bw * 64)) + sep + QString::number(bg);
+    if (frameKey != _frameKey || _frame.isNull()) {
+        _frameKey = frameKey;
+        _frame = QPixmap(size() * dpr);
+        _frame.setDevicePixelRatio(dpr);
+        _frame.fill(Qt::transparent);
+        QPainter fp(&_frame);
+        fp.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2);
+        QPainterPath path;
+        path.addRoundedRect(r, 6, 6);
+        fp.fillPath(path, QColor::fromRgba(bg));
+        if (qAlpha(border) > 0) fp.strokePath(path, QPen(QColor::fromRgba(border), bw));
+    }
+    p.drawPixmap(0, 0, _frame);
 
     const double pad = compact ? 2 : 4;
     const double side = spriteSide();
@@ -182,6 +196,29 @@ void CombatUnitCard::paintEvent(QPaintEvent*) {
     const double avail = height() - pad - top;
     const double w = width() - 2 * pad;
     if (avail <= 2 || w <= 4) return;
+
+    const auto& a = _data.actor;
+    QString key = qs(a.name) + sep + QString::number(_data.shownHp()) + sep + QString::number(a.maxHp) + sep +
+                  skillLine().value_or(QString()) + sep + QString::number(a.skillCharges > 0) + sep + statsLine() +
+                  sep + QString::number(compact) + sep + QString::number(std::lround(w * 64)) + sep +
+                  QString::number(std::lround(avail * 64)) + sep + QString::number(std::lround(dpr * 64)) + sep +
+                  QString::number(skin.textLight) + sep + QString::number(skin.textMuted);
+    for (const auto& chip : _data.chips) key += sep + chip.text + chip.color.name(QColor::HexArgb);
+    if (key != _blockKey || _block.isNull()) {
+        _blockKey = key;
+        _block = QPixmap(QSize(static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(avail))) * dpr);
+        _block.setDevicePixelRatio(dpr);
+        _block.fill(Qt::transparent);
+        QPainter bp(&_block);
+        bp.setRenderHint(QPainter::Antialiasing);
+        paintBlock(bp, w, avail);
+    }
+    p.drawPixmap(QPointF(pad, top), _block);
+}
+
+void CombatUnitCard::paintBlock(QPainter& p, double w, double avail) const {
+    const auto& skin = GameUiTheme::of(this);
+    const bool compact = _data.compact;
     const auto& a = _data.actor;
     const int h = _data.shownHp();
 
@@ -210,7 +247,7 @@ void CombatUnitCard::paintEvent(QPaintEvent*) {
     // The block shrinks as a whole to fit the card, never grows.
     const double scale = natural > avail ? avail / natural : 1.0;
     p.save();
-    p.translate(pad + w / 2, top);
+    p.translate(w / 2, 0);
     p.scale(scale, scale);
     const double x0 = -w / 2;
     double y = 0;

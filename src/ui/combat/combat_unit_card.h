@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include <QPixmap>
 #include <QWidget>
 
 #include "domain/combat/combat_actor.h"
@@ -77,8 +78,18 @@ private:
     std::function<void()> _onTap;
     EntitySprite* _sprite;
     QLabel* _badge;
+    void paintBlock(QPainter& p, double w, double avail) const;
+
     CombatUnitCardFrame _from, _to;
     double _frameT = 1.0;
+    // The text block under the sprite, drawn once for what it shows: outlined text
+    // is costly, and a card is repainted on every frame a floater or a shake crosses it.
+    QPixmap _block;
+    QString _blockKey;
+    // The frame and tint likewise: a translucent fill as large as a card costs more
+    // than drawing it from a picture.
+    QPixmap _frame;
+    QString _frameKey;
     QVariantAnimation* _frameAnim;
     bool _pressed = false;
 };

@@ -77,6 +77,29 @@ double CombatUnitFloaterStack::floaterProgress(const QString& id) const {
     return -1;
 }
 
+QPointF CombatUnitFloaterStack::anchorFor(std::size_t index) const {
+    return {_card.center().x(), _card.top() + 4 - 4.0 * static_cast<double>(index)};
+}
+
+QRectF CombatUnitFloaterStack::playBox() const {
+    QRectF box = QRectF(rect());
+    if (const QWidget* parent = parentWidget()) {
+        constexpr double inset = 3;
+        box &= QRectF(QPointF(-pos()), QSizeF(parent->size())).adjusted(inset, inset, -inset, -inset);
+    }
+    return box;
+}
+
+QRectF CombatUnitFloaterStack::floaterRect(const QString& id) const {
+    for (std::size_t i = 0; i < _floaters.size(); ++i) {
+        const auto& f = _floaters[i];
+        if (f.spec.id == id)
+            return CombatFloaterLook::boxAt(anchorFor(i), f.spec, progress(f.start, CombatFloaterLook::durationMs),
+                                            playBox());
+    }
+    return {};
+}
+
 void CombatUnitFloaterStack::paintEvent(QPaintEvent*) {
     if (_floaters.empty() && !_showSpark) return;
     QPainter p(this);
@@ -87,10 +110,10 @@ void CombatUnitFloaterStack::paintEvent(QPaintEvent*) {
         CombatCritSparkLook::paint(p, QRectF(cx - s / 2, _card.top() + 8, s, s),
                                    progress(_sparkStart, CombatCritSparkLook::durationMs));
     }
+    const QRectF box = playBox();
     for (std::size_t i = 0; i < _floaters.size(); ++i) {
         const auto& f = _floaters[i];
-        CombatFloaterLook::paint(p, QPointF(cx, _card.top() + 4 - 4.0 * static_cast<double>(i)), f.spec,
-                                 progress(f.start, CombatFloaterLook::durationMs));
+        CombatFloaterLook::paint(p, anchorFor(i), f.spec, progress(f.start, CombatFloaterLook::durationMs), box);
     }
 }
 

@@ -26,6 +26,11 @@ public:
     std::vector<QString> floaterIds() const;
     // How far a floater has run, 0..1; -1 for an unknown id.
     double floaterProgress(const QString& id) const;
+    // Where a floater shows now, in this widget's coordinates; empty for an unknown id.
+    QRectF floaterRect(const QString& id) const;
+    // The room the floaters keep to: this widget's area inside its parent's, a few
+    // pixels in from the parent's edge (the battlefield's frame).
+    QRectF playBox() const;
 
     // How much room the effects need around the card.
     static constexpr int kMargin = 44;
@@ -35,6 +40,7 @@ protected:
 
 private:
     void tick();
+    QPointF anchorFor(std::size_t index) const;
     double progress(qint64 start, int durationMs) const;
 
     struct Running {

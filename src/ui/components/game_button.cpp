@@ -205,6 +205,12 @@ void GameButton::setLeading(QWidget* leading) {
 void GameButton::setImageAsset(const std::optional<QString>& asset) { _imageAsset = asset; update(); }
 void GameButton::setDanger(bool danger) { _danger = danger; update(); }
 void GameButton::setNarrowLabelRange(bool narrow) { _narrow = narrow; _fitCache.reset(); update(); }
+void GameButton::setLabelInsets(double fractionOfWidth, double fractionOfHeight) {
+    _sideInset = std::max(0.0, fractionOfWidth);
+    _endInset = std::max(0.0, fractionOfHeight);
+    _fitCache.reset();
+    update();
+}
 void GameButton::setNineSlice(bool nineSlice) { _nineSlice = nineSlice; update(); }
 void GameButton::setLabelColor(std::optional<QColor> c) { _labelColor = c; update(); }
 void GameButton::setSubLabelColor(std::optional<QColor> c) { _subLabelColor = c; update(); }
@@ -224,7 +230,9 @@ QSize GameButton::sizeHint() const {
 
 QRectF GameButton::textArea() const {
     const auto m = GameButtonMetrics::forHeight(height(), _narrow);
-    QRectF area = QRectF(rect()).adjusted(m.padH, m.padV, -m.padH, -m.padV);
+    const double inset = std::max(m.padH, _sideInset * width());
+    const double ends = std::max(m.padV, _endInset * height());
+    QRectF area = QRectF(rect()).adjusted(inset, ends, -inset, -ends);
     if (_leading) {
         const double side = std::min(height() - 2 * m.padV, 28.0);
         area.setLeft(area.left() + side + 6);

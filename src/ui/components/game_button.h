@@ -66,7 +66,12 @@ public:
     void setLeading(QWidget* leading);  // the caller's small square element (an item icon)
     void setImageAsset(const std::optional<QString>& asset);
     void setDanger(bool danger);
+    bool danger() const { return _danger; }
     void setNarrowLabelRange(bool narrow);
+    // Keeps the labels these shares of the width and of the height away from the
+    // edges, for art with ornaments at its ends and rules along its top and
+    // bottom that a long label must not run into.
+    void setLabelInsets(double fractionOfWidth, double fractionOfHeight);
     void setNineSlice(bool nineSlice);
     void setLabelColor(std::optional<QColor> c);
     void setSubLabelColor(std::optional<QColor> c);
@@ -75,6 +80,7 @@ public:
     void setButtonHeight(double h);
 
     const QString& label() const { return _label; }
+    const std::optional<QString>& subLabel() const { return _subLabel; }
     ButtonLabelSizes currentSizes() const;
     QSize sizeHint() const override;
 
@@ -90,6 +96,8 @@ private:
     std::optional<QString> _imageAsset;
     bool _danger = false;
     bool _narrow = false;
+    double _sideInset = 0;
+    double _endInset = 0;
     bool _nineSlice = true;
     std::optional<QColor> _labelColor, _subLabelColor;
     double _height = 0;

@@ -1,16 +1,20 @@
 #include "ui/components/game_text.h"
 
+#include <bit>
+#include <cstdint>
+
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <numbers>
 #include <vector>
 
 #include <QFontMetricsF>
 #include <QGlyphRun>
+#include <QCache>
 #include <QHash>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QPainterPath>
-#include <QPainterPathStroker>
 #include <QRawFont>
 #include <QScreen>
 #include <QTextBoundaryFinder>
@@ -63,14 +67,6 @@ std::vector<Segment> emojiRuns(const QString& text) {
     }
     return out;
 }
-
-struct Laid {
-    std::vector<QTextLayout*> layouts;  // one per paragraph
-    std::vector<QTextLine> lines;
-    double width = 0;
-    double height = 0;
-    bool overflowed = false;
-};
 
 void applyFormats(QTextLayout& layout, const QString& text, const QFont& font) {
     const auto runs = emojiRuns(text);
@@ -191,80 +187,155 @@ QFont fontFor(const TextStyle& style) {
     return f;
 }
 
-void drawLine(QPainter& p, const Layouter::Line& l, QPointF origin, const QFont& font, const TextStyle& style,
-              const QColor& color, bool stroke) {
-    // Lines placed in a box of lineHeight: centre the glyph line in it.
-    const double lh = style.lineHeight * style.size;
+// Colour emoji are bitmaps without outlines: they are never stroked. (Asking
+// FreeType for the outline of one reloads the glyph in another format and
+// leaves that in the engine's glyph cache; every later layout in that font then
+// got a blank, narrow glyph, and the emoji vanished from the screen.)
+bool isColourFont(const QRawFont& font) { return font.familyName().contains(QLatin1String("Emoji"), Qt::CaseInsensitive); }
+
+// What one laid-out line needs at paint time, made on its first paint.
+struct LineDraw {
+    QList<QGlyphRun> runs;   // in the line's own coordinates
+    std::vector<bool> emoji;  // per run: drawn from the colour emoji font
+    QPointF offset;          // from the line's origin to the runs' origin
+    double advance = 0;
+    std::unique_ptr<QTextLayout> elidedLayout;
+    bool ready = false;
+};
+
+// A laid-out text and its drawing data. Screens paint the same labels frame
+// after frame (buttons, stats, the log), so layouts are kept by everything
+// that shapes them and reused; only the inks change between paints.
+struct CachedLayout {
+    Layouter lay;
+    std::vector<LineDraw> draws;
+};
+
+QString layoutKey(const QString& text, const TextStyle& st, double width) {
+    QString key;
+    key.reserve(text.size() + 96);
+    key += text;
+    key += QChar(0);
+    key += QString::fromUtf8(AppLocalizations::of().localeName().data(),
+                             static_cast<qsizetype>(AppLocalizations::of().localeName().size()));
+    // The numbers go in as their exact bits, four UTF-16 units each: formatting them as
+    // decimal text cost more than many a layout it looked up.
+    auto put = [&key](double v) {
+        const auto bits = std::bit_cast<std::uint64_t>(v);
+        for (int shift = 0; shift < 64; shift += 16) key += QChar(static_cast<char16_t>((bits >> shift) & 0xFFFF));
+    };
+    key += QChar(1);
+    for (double v : {st.size, static_cast<double>(st.weight), st.italic ? 1.0 : 0.0, st.letterSpacing, st.lineHeight,
+                     static_cast<double>(st.maxLines), st.ellipsis ? 1.0 : 0.0, st.breakWords ? 1.0 : 0.0, width}) {
+        put(v);
+    }
+    if (auto* screen = QGuiApplication::primaryScreen()) put(screen->logicalDotsPerInchY());
+    return key;
+}
+
+// The cache holds about this many characters of laid-out text.
+constexpr int kLayoutCacheChars = 96 * 1024;
+
+// Never destroyed: layouts hold font engines, which must not outlive the
+// application's font database at exit.
+QCache<QString, CachedLayout>& layoutCache() {
+    static auto* cache = new QCache<QString, CachedLayout>(kLayoutCacheChars);
+    return *cache;
+}
+
+CachedLayout& layoutFor(const QString& text, const TextStyle& style, double width) {
+    auto& cache = layoutCache();
+    const QString key = layoutKey(text, style, width);
+    if (CachedLayout* hit = cache.object(key)) return *hit;
+    auto* made = new CachedLayout{Layouter{text, style, fontFor(style), width, {}, {}, 0, false}, {}};
+    made->lay.run();
+    made->draws.resize(made->lay.lines.size());
+    CachedLayout& ref = *made;
+    // A text longer than the whole cache is still drawn; it just is not kept.
+    static CachedLayout* oversized = nullptr;
+    const int cost = std::max(16, static_cast<int>(text.size()));
+    if (cost > kLayoutCacheChars) {
+        delete oversized;
+        oversized = made;
+        return ref;
+    }
+    cache.insert(key, made, cost);
+    return ref;
+}
+
+LineDraw& prepareLine(CachedLayout& c, std::size_t index) {
+    LineDraw& d = c.draws[index];
+    if (d.ready) return d;
+    d.ready = true;
+    const Layouter& lay = c.lay;
+    const Layouter::Line& l = lay.lines[index];
+    const double lh = lay.style.lineHeight * lay.style.size;
     if (!l.elided.isEmpty()) {
-        QTextLayout one(l.elided, font);
-        applyFormats(one, l.elided, font);
+        d.elidedLayout = std::make_unique<QTextLayout>(l.elided, lay.font);
+        QTextLayout& one = *d.elidedLayout;
+        applyFormats(one, l.elided, lay.font);
         one.beginLayout();
         QTextLine line = one.createLine();
         line.setLineWidth(1e6);
         line.setPosition(QPointF(0, 0));
         one.endLayout();
-        const double dy = (lh - line.height()) / 2;
-        for (const QGlyphRun& run : one.glyphRuns()) {
-            if (stroke) {
-                QPainterPath path;
-                const auto idx = run.glyphIndexes();
-                const auto pos = run.positions();
-                for (int i = 0; i < idx.size(); ++i) {
-                    path.addPath(run.rawFont().pathForGlyph(idx[i]).translated(pos[i]));
-                }
-                QPainterPathStroker stroker;
-                stroker.setWidth(style.strokeWidth * 2);
-                stroker.setJoinStyle(Qt::RoundJoin);
-                p.fillPath(stroker.createStroke(path).translated(origin + QPointF(0, dy)), color);
-            } else {
-                p.setPen(color);
-                p.drawGlyphRun(origin + QPointF(0, dy), run);
-            }
-        }
-        return;
+        d.runs = one.glyphRuns();
+        d.offset = QPointF(0, l.y + (lh - line.height()) / 2);
+        d.advance = QFontMetricsF(lay.font).horizontalAdvance(l.elided);
+    } else {
+        d.runs = l.line.glyphRuns();
+        // Lines are placed in a box of lineHeight: the glyph line is centred in it.
+        d.offset = QPointF(0, (lh - l.line.height()) / 2);
+        d.advance = l.line.naturalTextWidth();
     }
-    const double dy = (lh - l.line.height()) / 2;
-    const QPointF at = origin + QPointF(0, dy - l.line.y() + l.y);
-    for (const QGlyphRun& run : l.line.glyphRuns()) {
-        if (stroke) {
-            QPainterPath path;
-            const auto idx = run.glyphIndexes();
-            const auto pos = run.positions();
-            for (int i = 0; i < idx.size(); ++i) path.addPath(run.rawFont().pathForGlyph(idx[i]).translated(pos[i]));
-            QPainterPathStroker stroker;
-            stroker.setWidth(style.strokeWidth * 2);
-            stroker.setJoinStyle(Qt::RoundJoin);
-            p.fillPath(stroker.createStroke(path).translated(at), color);
-        } else {
-            p.setPen(color);
-            p.drawGlyphRun(at, run);
+    for (const QGlyphRun& run : d.runs) d.emoji.push_back(isColourFont(run.rawFont()));
+    return d;
+}
+
+// The outline: the glyphs stamped in the stroke ink around a circle of the
+// stroke's radius, under the fill. Stroking the glyph outlines as a path and
+// filling that costs milliseconds per paragraph; stamps are cached glyph blits.
+// Each stamp is fainter than the ink, so where about three overlap (most of the
+// ring) the outline has the ink's own opacity. Emoji get no outline.
+void drawOutline(QPainter& p, const LineDraw& d, QPointF at, const QColor& ink, double width) {
+    constexpr int kStamps = 8;
+    constexpr double kOverlap = 3;
+    QColor stamp = ink;
+    stamp.setAlphaF(static_cast<float>(1.0 - std::pow(1.0 - ink.alphaF(), 1.0 / kOverlap)));
+    p.setPen(stamp);
+    for (int k = 0; k < kStamps; ++k) {
+        const double a = k * (2 * std::numbers::pi / kStamps);
+        const QPointF o = at + QPointF(std::cos(a) * width, std::sin(a) * width);
+        for (qsizetype i = 0; i < d.runs.size(); ++i) {
+            if (!d.emoji[static_cast<std::size_t>(i)]) p.drawGlyphRun(o, d.runs[i]);
         }
     }
+}
+
+void drawRuns(QPainter& p, const LineDraw& d, QPointF at, const QColor& color) {
+    p.setPen(color);
+    for (const QGlyphRun& run : d.runs) p.drawGlyphRun(at, run);
 }
 
 }  // namespace
 
 TextLayoutResult measureText(const QString& text, const TextStyle& style, double width) {
-    Layouter lay{text, style, fontFor(style), width, {}, {}, 0, false};
-    lay.run();
+    const Layouter& lay = layoutFor(text, style, width).lay;
     return {QSizeF(lay.usedWidth, lay.height()), static_cast<int>(lay.lines.size()), lay.overflowed};
 }
 
 void drawText(QPainter& p, const QRectF& box, const QString& text, const TextStyle& style, bool scaleDown) {
     if (text.isEmpty() || box.width() <= 0) return;
-    Layouter lay{text, style, fontFor(style), box.width(), {}, {}, 0, false};
-    if (scaleDown) {
-        // Lay out unwrapped first: a single line scaled down reads better than a wrap.
-        lay.width = (style.maxLines == 1 || style.maxLines == 0) ? 0 : box.width();
-    }
-    lay.run();
+    // Scaled down, lay out unwrapped first: a single line scaled down reads better than a wrap.
+    const double width = scaleDown && (style.maxLines == 1 || style.maxLines == 0) ? 0 : box.width();
+    CachedLayout& cached = layoutFor(text, style, width);
+    const Layouter& lay = cached.lay;
     const double h = lay.height();
     double scale = 1.0;
     if (scaleDown) {
         const double w = std::max(1.0, lay.usedWidth);
         scale = std::min({1.0, box.width() / w, h > 0 ? box.height() / h : 1.0});
     }
-    const double blockW = (scaleDown ? lay.usedWidth : box.width()) * scale;
     const double blockH = h * scale;
     double top = box.top();
     if (style.align & Qt::AlignVCenter) top = box.top() + (box.height() - blockH) / 2;
@@ -276,22 +347,21 @@ void drawText(QPainter& p, const QRectF& box, const QString& text, const TextSty
     p.translate(box.left(), top);
     p.scale(scale, scale);
     const double innerW = scaleDown ? std::max(lay.usedWidth, box.width() / scale) : box.width();
-    (void)blockW;
-    for (const auto& l : lay.lines) {
-        const double lw = l.elided.isEmpty() ? l.line.naturalTextWidth()
-                                             : QFontMetricsF(lay.font).horizontalAdvance(l.elided);
+    for (std::size_t i = 0; i < lay.lines.size(); ++i) {
+        const auto& l = lay.lines[i];
+        LineDraw& d = prepareLine(cached, i);
+        const double lw = d.advance;
+        const double lineX = l.elided.isEmpty() ? l.line.x() : 0;
         double x = 0;
-        if (style.align & Qt::AlignHCenter) x = (innerW - lw) / 2 - (l.elided.isEmpty() ? l.line.x() : 0);
-        else if (style.align & Qt::AlignRight) x = innerW - lw - (l.elided.isEmpty() ? l.line.x() : 0);
-        const QPointF origin(x, l.elided.isEmpty() ? 0 : l.y);
+        if (style.align & Qt::AlignHCenter) x = (innerW - lw) / 2 - lineX;
+        else if (style.align & Qt::AlignRight) x = innerW - lw - lineX;
+        const QPointF at = QPointF(x, 0) + d.offset;
         if (style.strokeWidth > 0) {
-            drawLine(p, l, origin, lay.font, style, style.strokeColor, true);
-            drawLine(p, l, origin, lay.font, style, style.color, false);
+            drawOutline(p, d, at, style.strokeColor, style.strokeWidth);
+            drawRuns(p, d, at, style.color);
         } else {
-            if (style.shadowColor) {
-                drawLine(p, l, origin + style.shadowOffset, lay.font, style, *style.shadowColor, false);
-            }
-            drawLine(p, l, origin, lay.font, style, style.color, false);
+            if (style.shadowColor) drawRuns(p, d, at + style.shadowOffset, *style.shadowColor);
+            drawRuns(p, d, at, style.color);
         }
     }
     p.restore();

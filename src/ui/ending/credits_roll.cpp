@@ -1,5 +1,6 @@
 #include "ui/ending/credits_roll.h"
 
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QScrollArea>
@@ -64,6 +65,30 @@ double layoutCredits(const std::vector<CreditLine>& lines, bool compact, double 
     return y + 120;
 }
 }  // namespace
+
+// The page's colour rising over the foot of the standing list, so a line cut by
+// the view's edge fades out instead of ending in a hard cut.
+class CreditsRoll::EdgeFade : public QWidget {
+public:
+    EdgeFade(QColor page, QWidget* parent) : QWidget(parent), _page(page) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        QLinearGradient g(0, 0, 0, height());
+        QColor clear = _page;
+        clear.setAlpha(0);
+        g.setColorAt(0, clear);
+        g.setColorAt(1, _page);
+        p.fillRect(rect(), g);
+    }
+
+private:
+    QColor _page;
+};
 
 CreditsColumn::CreditsColumn(std::vector<CreditLine> lines, bool compact, QWidget* parent)
     : QWidget(parent), _lines(std::move(lines)), _compact(compact) {
@@ -172,6 +197,8 @@ void CreditsRoll::finish() {
     _column->show();
     _standing->setWidget(holder);
     _standing->show();
+    _standingFade = new EdgeFade(QColor::fromRgb(0xFF12100C), this);
+    _standingFade->show();
     _keep->show();
     _title->show();
     _keep->raise();
@@ -201,15 +228,20 @@ void CreditsRoll::relayout() {
         _skipButton->raise();
         return;
     }
-    _standing->setGeometry(rect());
+    // The standing list ends above the closing buttons: no credit shows through
+    // between them, and its last lines scroll up clear of them.
+    const int buttonsH = px(16 + 2 * bh + 8);
+    const int viewH = std::max(1, height() - buttonsH - 8);
+    _standing->setGeometry(0, 0, width(), viewH);
     auto* holder = _standing->widget();
     const int innerW = std::max(1, width() - 48);
     const int colH = _column->contentHeight(innerW);
-    // Room below the list for the closing buttons, so its end can scroll clear of them.
-    const int buttonsH = px(16 + 2 * bh + 8);
-    const int holderH = std::max(height(), 16 + colH + buttonsH);
+    const int holderH = std::max(viewH, 16 + colH + 16);
     holder->setMinimumHeight(holderH);
-    _column->setGeometry(24, std::max(16, (holderH - buttonsH - colH) / 2), innerW, colH);
+    _column->setGeometry(24, std::max(16, (holderH - colH) / 2), innerW, colH);
+    const int fadeH = std::min(viewH / 4, 28);
+    _standingFade->setGeometry(0, viewH - fadeH, width(), fadeH);
+    _standingFade->raise();
     const int x = px((width() - bw) / 2);
     _title->setGeometry(x, px(height() - 16 - bh), px(bw), px(bh));
     _title->setButtonHeight(bh);

@@ -69,10 +69,13 @@ private:
     void relayout();
     void backToTitle();
 
+    class EdgeFade;
+
     std::function<void()> _onDone;
     TimedProgress* _scroll;
     CreditsColumn* _column = nullptr;
     QScrollArea* _standing = nullptr;
+    EdgeFade* _standingFade = nullptr;
     FlatTextButton* _skipButton;
     GameButton* _keep;
     GameButton* _title;

@@ -28,6 +28,7 @@ struct QuickAction {
     bool highlighted = false;
     bool more = false;
     bool enabled = true;
+    friend bool operator==(const QuickAction&, const QuickAction&) = default;
 };
 
 struct DockFacts {

@@ -35,8 +35,23 @@ void paintHeroGlow(QPainter& p, QSizeF box, double s, double t) {
     g.setColorAt(1, toneAt(0xFFC4A060, 0));
     p.setBrush(g);
     p.drawEllipse(c, r, r);
-    p.fillRect(QRectF(-0.1 * w + 0.15 * t * w, (0.62 + 0.02 * q) * h, 1.2 * w, 0.12 * h),
-               toneAt(0xFF9A9080, 0.04 + 0.03 * std::sin(2 * kPi * t)));
+    // The haze drifting past: feathered on every side, so it reads as mist and
+    // never as a grey bar across the dark page behind the figure.
+    {
+        const QRectF strip(-0.1 * w + 0.15 * t * w, (0.62 + 0.02 * q) * h, 1.2 * w, 0.12 * h);
+        const double a = 0.04 + 0.03 * std::sin(2 * kPi * t);
+        QRadialGradient haze(strip.center(), strip.width() / 2);
+        haze.setColorAt(0, toneAt(0xFF9A9080, a));
+        haze.setColorAt(0.55, toneAt(0xFF9A9080, 0.6 * a));
+        haze.setColorAt(1, toneAt(0xFF9A9080, 0));
+        p.save();
+        p.translate(strip.center());
+        p.scale(1, strip.height() / strip.width());
+        p.translate(-strip.center());
+        p.setBrush(haze);
+        p.drawEllipse(strip.center(), strip.width() / 2, strip.width() / 2);
+        p.restore();
+    }
     static constexpr QPointF spots[6] = {{0.18, 0.16}, {0.82, 0.22}, {0.12, 0.38},
                                          {0.88, 0.40}, {0.22, 0.58}, {0.78, 0.62}};
     for (int i = 0; i < 6; ++i) {

@@ -42,6 +42,8 @@ void LandscapeScaffold::setBackgroundWidget(QWidget* background) {
 }
 
 void LandscapeScaffold::setBackgroundColor(QColor c) {
+    // Screens set it on every rebuild; a repaint of the scaffold is one of the whole window.
+    if (c == _bg) return;
     _bg = c;
     update();
 }

@@ -337,10 +337,23 @@ void SettingsPanel::showEvent(QShowEvent*) { sizeButtons(); }
 
 void SettingsPanel::sizeButtons() {
     // The panel's scale is the window's: it lives in an overlay, not a play box.
+    const double h = LandscapeLayout::minTouch(this, 36);
+    double w = LandscapeLayout::minTouch(this, 200);
+    // A label that would shrink far below its size (long German or Russian
+    // guide labels) widens both buttons, as far as the panel allows.
+    const auto m = GameButtonMetrics::forHeight(h, false);
+    const double room = width() > 0 ? std::max(w, width() - 8.0) : w;
+    auto shrunk = [&](const GameButton* b, double bw) {
+        const auto sizes = fitButtonLabels(b->label(), b->subLabel(), m.maxLabel, h - 2 * m.padV, bw - 2 * m.padH,
+                                           m.minLabel, m.maxSubLabel);
+        return sizes.labelSize < 0.85 * m.maxLabel;
+    };
+    for (GameButton* b : {_replay, _return})
+        while (b && w + 20 <= room && shrunk(b, w)) w += 20;
     for (GameButton* b : {_replay, _return}) {
         if (!b) continue;
-        b->setFixedWidth(px(LandscapeLayout::minTouch(this, 200)));
-        b->setButtonHeight(LandscapeLayout::minTouch(this, 36));
+        b->setFixedWidth(px(w));
+        b->setButtonHeight(h);
     }
 }
 

@@ -1,5 +1,6 @@
 // The title screen's pictures: the wanderer before the tower (the hero art)
 // and the button behind "Enter" and "Continue", which carries light labels.
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -125,12 +126,15 @@ Canvas heroArt() {
         const int top = 79 - static_cast<int>(std::lround(n * 3 * taper)) + static_cast<int>(std::lround((1 - taper) * 5));
         for (int y = top; y < h; ++y) art.set(x, y, y == top ? rockTop : (y - top) > 3 && bayer4(x, y) < 0.35 ? rockDark : rock);
     }
-    // Fog drifting past the tower's foot.
+    // Fog drifting past the tower's foot: dense in its core and dithered away at
+    // its fringes, so it reads as mist and not as a grey slab beside the figure.
     for (int y = 66; y < 82; ++y)
         for (int x = 60; x < 110; ++x) {
             const double n = fractalNoise(0xF06, x / 10.0, y / 4.0, 2);
             const double bell = std::sin((y - 66) / 16.0 * std::numbers::pi);
-            if (n * bell > 0.42) art.blend(x, y, QColor(168, 168, 184, 110));
+            const double fadeIn = std::min({1.0, (x - 60) / 10.0, (109 - x) / 8.0});
+            const double v = std::clamp((n * bell * fadeIn - 0.3) / 0.25, 0.0, 1.0);
+            if (v > bayer4(x, y)) art.blend(x, y, QColor(168, 168, 184, 40 + static_cast<int>(std::lround(50 * v))));
         }
     art.draw(wanderer(), 0, 0);
     return art.scaled(3);
