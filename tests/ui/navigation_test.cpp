@@ -9,6 +9,7 @@
 #include "ui/components/landscape_overlay.h"
 #include "ui/navigation/landscape_page_route.h"
 #include "ui/navigation/navigator.h"
+#include "ui/ui_timing.h"
 
 using namespace vorn;
 using vorn::testing::spin;
@@ -76,6 +77,23 @@ TEST(Navigator, ReplacingTheStackTearsDownFromTheTop) {
     EXPECT_EQ(s.nav->routeCount(), 1);
     EXPECT_EQ(s.nav->topPage(), fresh);
     ASSERT_TRUE(waitUntil([&] { return gone.size() == 3; }));
+    EXPECT_EQ(gone, (std::vector<std::string>{"combat", "explore", "title"}));
+}
+
+TEST(Navigator, APageStillLeavingGoesBeforeThePagesLeftWhenTheStackIsDestroyed) {
+    std::vector<std::string> gone;
+    {
+        ui::setAnimationScale(1.0);  // the popped page is still sliding out when the window closes
+        Stage s;
+        s.nav->push(new Page(&gone, "title"), {});
+        s.nav->push(new Page(&gone, "explore"), LandscapePageRoute::of());
+        s.nav->push(new Page(&gone, "combat"), LandscapePageRoute::battle());
+        s.nav->pop();
+        EXPECT_EQ(s.nav->routeCount(), 2);
+        ui::setAnimationScale(0.0);
+        EXPECT_TRUE(gone.empty());
+    }
+    // The title owns what the others point at: it goes last, the leaving page first.
     EXPECT_EQ(gone, (std::vector<std::string>{"combat", "explore", "title"}));
 }
 

@@ -64,7 +64,14 @@ Navigator::Navigator(QWidget* parent) : QWidget(parent) {
 }
 
 Navigator::~Navigator() {
-    // Tear down from the top, so what the bottom page owns goes last.
+    // Tear down from the top, so what the bottom page owns goes last. Routes already
+    // popped but still playing their exit were above every route left: they go first,
+    // never after the page whose objects they still point at.
+    std::vector<QPointer<QWidget>> leaving;
+    for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!find(w)) leaving.emplace_back(w);
+    }
+    for (const auto& w : leaving) delete w.data();
     for (auto it = _routes.rbegin(); it != _routes.rend(); ++it) {
         if (it->widget) delete it->widget.data();
     }
