@@ -157,7 +157,7 @@ public:
         t.start();
         while (!actOnce()) {
             if (_w.firstStackFault) throw RouteFailure("the page stack broke a rule: " + *_w.firstStackFault);
-            if (t.elapsed() > ms) {
+            if (t.elapsed() > hangLimitMs(ms)) {
                 throw RouteFailure(std::string("the game did not come to rest after ") + what +
                                    "; stack: " + describeStack(_w.nav()));
             }

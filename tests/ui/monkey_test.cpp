@@ -40,10 +40,10 @@ namespace {
 constexpr int kDefaultSteps = 20000;
 constexpr std::uint64_t kDefaultSeed = 0x766f726e;
 constexpr int kSlotCheckEvery = 10;
-constexpr int kStepLimitMs = 5000;
+constexpr int kStepLimitMs = hangLimitMs(5000);
 // A page that has left the stack is deleted after its exit; this many steps is far past any exit.
 constexpr int kLeftoverSteps = 40;
-constexpr int kStallSeconds = 60;
+constexpr int kStallSeconds = 60 * kSlowBuildFactor;
 
 std::uint64_t envNumber(const char* name, std::uint64_t fallback) {
     const char* v = std::getenv(name);
@@ -92,7 +92,7 @@ private:
             still = now == last ? still + 1 : 0;
             last = now;
             if (still * 200 > kStallSeconds * 1000) {
-                const char msg[] = "\nmonkey: one step has not ended for a minute; the window no longer answers";
+                const char msg[] = "\nmonkey: one step has not ended in a minute (ten in a sanitized build); the window no longer answers";
                 (void)!write(2, msg, sizeof msg - 1);
                 sayDoing();
                 std::abort();

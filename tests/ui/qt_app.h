@@ -10,12 +10,24 @@
 
 namespace vorn::testing {
 
+// A sanitized build runs the same work many times slower; the time limits that
+// only guard against a hang stretch with it, so a slow build is not taken for a
+// stuck one.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr int kSlowBuildFactor = 10;
+#else
+inline constexpr int kSlowBuildFactor = 1;
+#endif
+
+inline constexpr int hangLimitMs(int ms) { return ms * kSlowBuildFactor; }
+
 // Runs the event loop until `done` holds or `ms` pass; true when it held.
 inline bool waitUntil(const std::function<bool()>& done, int ms = 2000) {
     QElapsedTimer t;
     t.start();
+    const int limit = hangLimitMs(ms);
     while (!done()) {
-        if (t.elapsed() > ms) return false;
+        if (t.elapsed() > limit) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
