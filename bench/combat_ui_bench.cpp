@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include "domain/combat/combat_encounter.h"
+#include "fixtures/combat_playback_scene.h"
 #include "screens/turn_combat_screen.h"
 #include "services/tutorial_preferences.h"
 #include "state/game_controller.h"
@@ -101,18 +102,7 @@ void BM_CombatFrame4v4MidPlayback(benchmark::State& state) {
     stage.window.show();
     stage.settle();
     auto& st = stage.screen->state();
-    st.animating = true;
-    st.phase = CombatUiPhase::animating;
-    st.activeActorId.reset();
-    st.actingId = "player#0";
-    st.clips["player#0"] = EntitySpriteClip::attack;
-    st.clips["forest_wolf#0"] = EntitySpriteClip::damaged;
-    st.flashKeys = {"forest_wolf#0_dmg", "seren#0_heal"};
-    st.floaters["forest_wolf#0"] = {{QStringLiteral("fx_1"), QStringLiteral("-136"), CombatFloaterKind::critDamage, true, 4.0}};
-    st.floaters["seren#0"] = {{QStringLiteral("fx_2"), QStringLiteral("+8"), CombatFloaterKind::heal, false, 1.0}};
-    st.floaters["cave_bat#0"] = {{QStringLiteral("fx_3"), QStringLiteral("Miss"), CombatFloaterKind::miss, false, 1.0}};
-    st.critCounts["forest_wolf#0"] = 1;
-    st.displayHp = {{"forest_wolf#0", 40}, {"seren#0", 200}};
+    vorn::testing::catchMidStep(st, {.damage = 136, .wolfHpShown = 40, .healerHpShown = 200, .missedId = "cave_bat#0"});
     for (int i = 0; i < 12; ++i) st.logLines.push_back("The wolf snaps at the party, and the party answers in kind.");
     CombatActionStep step;
     step.kind = CombatActionKind::attack;
@@ -141,9 +131,9 @@ void orderAttacks(TurnCombatState& st) {
     }
 }
 
-// What the player waits for between Enter and the first step on screen: the round
-// resolved, the dying marked, the first step's show, and the screen's rebuild.
-void BM_CombatResolveAndPrepareRound(benchmark::State& state) {
+// Rounds of every ally attacking, each from the same start. The playback runs
+// out on a zero clock; `timePlayback` says whether its steps count.
+void timeRounds(benchmark::State& state, bool timePlayback) {
     Arena arena;
     Stage stage(*arena.controller);
     stage.showThenHide();
@@ -155,36 +145,25 @@ void BM_CombatResolveAndPrepareRound(benchmark::State& state) {
         orderAttacks(st);
         state.ResumeTiming();
         st.executeRound();
-        stage.screen->refreshNow();
-        state.PauseTiming();
-        // The playback runs out on a zero clock, untimed.
+        if (!timePlayback) {
+            stage.screen->refreshNow();
+            state.PauseTiming();
+        }
         QElapsedTimer t;
         t.start();
         while (st.animating && t.elapsed() < 2000) QCoreApplication::processEvents();
-        state.ResumeTiming();
+        if (!timePlayback) state.ResumeTiming();
     }
 }
+
+// What the player waits for between Enter and the first step on screen: the round
+// resolved, the dying marked, the first step's show, and the screen's rebuild.
+void BM_CombatResolveAndPrepareRound(benchmark::State& state) { timeRounds(state, false); }
 BENCHMARK(BM_CombatResolveAndPrepareRound)->Unit(benchmark::kMicrosecond);
 
 // A whole round's work on a zero clock: every step's effects and every rebuild of
 // the screen, with the waits taking no time.
-void BM_CombatWholeRoundWithoutWaits(benchmark::State& state) {
-    Arena arena;
-    Stage stage(*arena.controller);
-    stage.showThenHide();
-    auto& st = stage.screen->state();
-    for (auto _ : state) {
-        state.PauseTiming();
-        arena.reset();
-        stage.settle();
-        orderAttacks(st);
-        state.ResumeTiming();
-        st.executeRound();
-        QElapsedTimer t;
-        t.start();
-        while (st.animating && t.elapsed() < 2000) QCoreApplication::processEvents();
-    }
-}
+void BM_CombatWholeRoundWithoutWaits(benchmark::State& state) { timeRounds(state, true); }
 BENCHMARK(BM_CombatWholeRoundWithoutWaits)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

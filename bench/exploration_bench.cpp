@@ -3,9 +3,6 @@
 // answer painted in the log.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <memory>
-
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -13,10 +10,7 @@
 #include <QPainter>
 
 #include "domain/game_session.h"
-#include "screens/exploration_screen.h"
-#include "services/tutorial_preferences.h"
-#include "state/game_controller.h"
-#include "ui/navigation/navigator.h"
+#include "exploration_stage.h"
 #include "widgets/command_input_row.h"
 #include "widgets/story_log_view.h"
 #include "widgets/vorn_map_panel.h"
@@ -25,42 +19,21 @@ using namespace vorn;
 
 namespace {
 
-struct Stage {
-    std::unique_ptr<GameController> controller;
-    std::unique_ptr<QWidget> window;
-    ExplorationScreen* screen = nullptr;
-
-    explicit Stage(bool allVisited) {
-        TutorialPreferences::instance().markExploreSeen();
-        // Every command is far enough from the last for the controller's gate.
-        GameController::Services services;
-        auto clock = std::make_shared<std::chrono::steady_clock::time_point>();
-        services.monotonic = [clock] { return *clock += std::chrono::seconds(1); };
-        controller = std::make_unique<GameController>(std::move(services));
-        controller->init();
-        GameSession* s = controller->session.get();
+// A 300-line log, and with `allVisited` every room of the world on the map.
+bench::ExplorationStage makeStage(bool allVisited) {
+    return bench::ExplorationStage([allVisited](GameController& c) {
+        GameSession* s = c.session.get();
         if (s && allVisited) {
             for (auto& [id, room] : s->rooms) room.visited = true;
         }
         for (int i = 0; i < 300; ++i) {
-            controller->log.push_back({i % 4 == 0 ? "> look" : (s ? s->roomDescription(s->currentRoomId) : "…"),
-                                       i % 4 == 0});
+            c.log.push_back({i % 4 == 0 ? "> look" : (s ? s->roomDescription(s->currentRoomId) : "…"), i % 4 == 0});
         }
-        window = std::make_unique<QWidget>();
-        window->resize(1920, 1080);
-        auto* nav = new Navigator(window.get());
-        nav->setGeometry(0, 0, 1920, 1080);
-        screen = new ExplorationScreen(*controller);
-        nav->push(screen, PageTransition{});
-        window->show();
-        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
-        screen->rebuildNow();
-        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
-    }
-};
+    });
+}
 
 void BM_ExplorationFrame1080pLongLog(benchmark::State& state) {
-    Stage stage(false);
+    bench::ExplorationStage stage = makeStage(false);
     QImage frame(1920, 1080, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         QPainter p(&frame);
@@ -72,7 +45,7 @@ void BM_ExplorationFrame1080pLongLog(benchmark::State& state) {
 BENCHMARK(BM_ExplorationFrame1080pLongLog)->Unit(benchmark::kMillisecond);
 
 void BM_MapPanelAllRoomsVisited(benchmark::State& state) {
-    Stage stage(true);
+    bench::ExplorationStage stage = makeStage(true);
     VornMapPanel* map = stage.screen->mapPanel();
     if (!map) {
         state.SkipWithError("no map panel");
@@ -90,7 +63,7 @@ void BM_MapPanelAllRoomsVisited(benchmark::State& state) {
 BENCHMARK(BM_MapPanelAllRoomsVisited)->Unit(benchmark::kMillisecond);
 
 void BM_TypedCommandToPaintedAnswer(benchmark::State& state) {
-    Stage stage(false);
+    bench::ExplorationStage stage = makeStage(false);
     QLineEdit* field = stage.screen->commandRow()->field();
     StoryLogView* log = stage.screen->storyLog();
     QImage frame(log->size(), QImage::Format_ARGB32_Premultiplied);

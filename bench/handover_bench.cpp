@@ -3,48 +3,26 @@
 // hand-over itself. Animations run at zero length here.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 
 #include <QApplication>
 #include <QElapsedTimer>
 
 #include "domain/game_session.h"
+#include "exploration_stage.h"
 #include "screens/exploration_screen.h"
 #include "screens/turn_combat_screen.h"
-#include "services/tutorial_preferences.h"
-#include "state/game_controller.h"
-#include "ui/navigation/navigator.h"
 
 using namespace vorn;
 
 namespace {
 
-struct Road {
-    std::unique_ptr<GameController> controller;
-    std::unique_ptr<QWidget> window;
-    Navigator* nav = nullptr;
-
-    // One step south of the crows on the tower road, the exploration page on top.
-    Road() {
-        TutorialPreferences::instance().markExploreSeen();
-        GameController::Services services;
-        auto clock = std::make_shared<std::chrono::steady_clock::time_point>();
-        services.monotonic = [clock] { return *clock += std::chrono::seconds(1); };
-        controller = std::make_unique<GameController>(std::move(services));
-        controller->init();
-        if (GameSession* s = controller->session.get()) s->currentRoomId = "village_gate";
-        window = std::make_unique<QWidget>();
-        window->resize(1920, 1080);
-        nav = new Navigator(window.get());
-        nav->setGeometry(0, 0, 1920, 1080);
-        auto* screen = new ExplorationScreen(*controller);
-        nav->push(screen, PageTransition{});
-        window->show();
-        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
-        screen->rebuildNow();
-        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
-    }
+// One step south of the crows on the tower road, the exploration page on top.
+struct Road : bench::ExplorationStage {
+    Road()
+        : ExplorationStage([](GameController& c) {
+              if (GameSession* s = c.session.get()) s->currentRoomId = "village_gate";
+          }) {}
     TurnCombatScreen* combatPage() const {
         for (QWidget* r : nav->routes()) {
             if (auto* c = qobject_cast<TurnCombatScreen*>(r)) return c;

@@ -109,12 +109,13 @@ void ExplorationScreen::onControllerChanged() {
     scheduleRefresh();
 }
 
+// The view itself follows the controller whether covered or not; only what waits
+// for the top of the stack is looked at again here.
 void ExplorationScreen::onStackChanged() {
     if (!isTop()) return;
     startEncounterIntroIfPending();
     presentEndingIfNeeded();
     scheduleTutorialCheck();
-    scheduleRefresh();
 }
 
 void ExplorationScreen::startEncounterIntroIfPending() {

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QTest>
 
+#include "exploration_page_fixture.h"
 #include "fixtures/controller_world.h"
 #include "qt_app.h"
 #include "services/preference_store.h"
@@ -78,26 +79,12 @@ std::unique_ptr<GameController> makeController() {
         [] { return std::chrono::system_clock::now(); }, nullptr, nullptr});
 }
 
-class HandOverTest : public ::testing::Test {
+class HandOverTest : public vorn::testing::ExplorationPageFixture {
 protected:
     void SetUp() override {
-        TutorialPreferences::instance().markExploreSeen();
-        controller = makeController();
-        controller->init();
-        window = std::make_unique<QWidget>();
-        window->resize(1280, 720);
-        nav = new Navigator(window.get());
-        nav->setGeometry(0, 0, 1280, 720);
-        screen = new ExplorationScreen(*controller);
-        nav->push(screen, PageTransition{});
-        window->show();
-        spin(10);
-        screen->rebuildNow();
-        spin();
-    }
-    void TearDown() override {
-        window.reset();
-        spin();
+        auto c = makeController();
+        c->init();
+        open(std::move(c));
     }
     void type(const char* command) {
         QLineEdit* field = screen->commandRow()->field();
@@ -110,11 +97,6 @@ protected:
         for (QWidget* r : nav->routes()) n += qobject_cast<TurnCombatScreen*>(r) != nullptr;
         return n;
     }
-
-    std::unique_ptr<GameController> controller;
-    std::unique_ptr<QWidget> window;
-    Navigator* nav = nullptr;
-    ExplorationScreen* screen = nullptr;
 };
 
 TEST_F(HandOverTest, AFightStartedByACommandPlaysTheIntroThenOpensOneCombatPage) {

@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include "exploration_page_fixture.h"
 #include "exploration_world.h"
 #include "qt_app.h"
 #include "screens/exploration_screen.h"
@@ -35,26 +36,9 @@ using vorn::testing::waitUntil;
 
 namespace {
 
-class ExplorationScreenTest : public ::testing::Test {
+class ExplorationScreenTest : public vorn::testing::ExplorationPageFixture {
 protected:
-    void SetUp() override {
-        TutorialPreferences::instance().markExploreSeen();
-        controller = vorn::testing::makeExplorationController();
-        window = std::make_unique<QWidget>();
-        window->resize(1280, 720);
-        nav = new Navigator(window.get());
-        nav->setGeometry(0, 0, 1280, 720);
-        screen = new ExplorationScreen(*controller);
-        nav->push(screen, PageTransition{});
-        window->show();
-        spin(10);
-        screen->rebuildNow();
-        spin();
-    }
-    void TearDown() override {
-        window.reset();
-        spin();
-    }
+    void SetUp() override { open(vorn::testing::makeExplorationController()); }
     bool logHas(const std::string& text) const {
         for (const auto& e : controller->log) {
             if (e.text.find(text) != std::string::npos) return true;
@@ -67,11 +51,6 @@ protected:
         QTest::mouseClick(w, Qt::LeftButton);
         spin();
     }
-
-    std::unique_ptr<GameController> controller;
-    std::unique_ptr<QWidget> window;
-    Navigator* nav = nullptr;
-    ExplorationScreen* screen = nullptr;
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "domain/combat/combat_encounter.h"
+#include "fixtures/combat_playback_scene.h"
 #include "gallery.h"
 #include "l10n/app_localizations.h"
 #include "screens/turn_combat_screen.h"
@@ -148,18 +149,7 @@ void registerAll() {
             qint64 now = 100000;
             ui::setClockForTests([&now] { return now; });
             ui::setAnimationScale(1);
-            st.animating = true;
-            st.phase = CombatUiPhase::animating;
-            st.activeActorId.reset();
-            st.actingId = "player#0";
-            st.clips["player#0"] = EntitySpriteClip::attack;
-            st.clips["forest_wolf#0"] = EntitySpriteClip::damaged;
-            st.flashKeys = {"forest_wolf#0_dmg", "seren#0_heal"};
-            st.floaters["forest_wolf#0"] = {{QStringLiteral("fx_1"), QStringLiteral("-36"), CombatFloaterKind::critDamage, true, 4.0}};
-            st.floaters["seren#0"] = {{QStringLiteral("fx_2"), QStringLiteral("+8"), CombatFloaterKind::heal, false, 1.0}};
-            st.floaters["cave_bat#1"] = {{QStringLiteral("fx_3"), QStringLiteral("Miss"), CombatFloaterKind::miss, false, 1.0}};
-            st.critCounts["forest_wolf#0"] = 1;
-            st.displayHp = {{"forest_wolf#0", 4}, {"seren#0", 20}};
+            vorn::testing::catchMidStep(st, {.damage = 36, .wolfHpShown = 4, .healerHpShown = 20, .missedId = "cave_bat#1"});
             CombatActionStep step;
             step.kind = CombatActionKind::attack;
             if (const auto* enc = st.encounter()) {

@@ -24,16 +24,6 @@ CombatRoundLog::CombatRoundLog(QWidget* parent) : GamePanel(parent) {
     setFrameOpacity(0.52);
 }
 
-std::vector<CombatRoundLog::Entry> CombatRoundLog::entriesFor(const std::vector<std::string>& lines,
-                                                              const std::vector<CombatActionStep>& roundSteps) {
-    std::vector<Entry> out;
-    out.reserve(lines.size() + roundSteps.size());
-    for (const auto& l : lines) out.push_back({qs(l), std::nullopt});
-    for (const auto& s : roundSteps)
-        if (!s.message.empty()) out.push_back({qs(s.message), s.kind});
-    return out;
-}
-
 QColor CombatRoundLog::colorFor(const std::optional<CombatActionKind>& kind) const {
     const auto& skin = GameUiTheme::of(this);
     if (!kind) return argb(skin.textLight);

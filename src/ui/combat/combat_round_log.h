@@ -23,8 +23,6 @@ public:
     void setData(const std::vector<std::string>& lines, const std::vector<CombatActionStep>& roundSteps,
                  bool compact);
     const std::vector<Entry>& entries() const { return _entries; }
-    static std::vector<Entry> entriesFor(const std::vector<std::string>& lines,
-                                         const std::vector<CombatActionStep>& roundSteps);
     QColor colorFor(const std::optional<CombatActionKind>& kind) const;
     double scrollOffset() const { return _offset; }
 
