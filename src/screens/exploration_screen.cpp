@@ -9,6 +9,7 @@
 
 #include "domain/combat/combat_encounter.h"
 #include "l10n/app_localizations.h"
+#include "screens/turn_combat_screen.h"
 #include "services/audio/game_audio_service.h"
 #include "services/tutorial_preferences.h"
 #include "services/ui_preferences.h"
@@ -16,7 +17,6 @@
 #include "ui/components/game_button.h"
 #include "ui/components/game_panel.h"
 #include "ui/components/landscape_overlay.h"
-#include "screens/turn_combat_screen.h"
 #include "ui/ending/ending_flow.h"
 #include "ui/exploration/encounter_transition.h"
 #include "ui/exploration/exploration_keyboard_scope.h"

@@ -58,7 +58,6 @@ protected:
 
 }  // namespace
 
-
 StoryLogView::StoryLogView(GameController& controller, QWidget* parent)
     : GamePanel(parent), _controller(controller), _bar(new LogScrollBar(this)),
       _fadeAnim(new QVariantAnimation(this)) {

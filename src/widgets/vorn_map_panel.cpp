@@ -1,12 +1,11 @@
 #include "widgets/vorn_map_panel.h"
 
-#include "support/clamp.h"
-
 #include <QPainter>
 #include <QPointer>
 
 #include "l10n/app_localizations.h"
 #include "state/game_controller.h"
+#include "support/clamp.h"
 #include "ui/components/game_button.h"
 #include "ui/components/picture_cache.h"
 #include "ui/layout/landscape_layout.h"

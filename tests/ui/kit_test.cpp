@@ -8,6 +8,7 @@
 #include "ui/components/game_button.h"
 #include "ui/components/game_panel.h"
 #include "ui/components/game_text.h"
+#include "ui/components/keyed_picture.h"
 #include "ui/components/picture_cache.h"
 #include "ui/layout/landscape_layout.h"
 #include "ui/layout/landscape_scaffold.h"
@@ -227,6 +228,43 @@ TEST(GameText, TruncationNeverSplitsAGrapheme) {
     EXPECT_EQ(truncateGraphemes(QString::fromUtf8("é́x"), 1).size(), QString::fromUtf8("é́").size());
     EXPECT_EQ(truncateGraphemes("abc", 0), QString());
     EXPECT_EQ(truncateGraphemes("abc", 10), QString("abc"));
+}
+
+// A kept picture must be painted again when anything it shows changed, or the
+// screen shows stale art; and only then, or keeping it gains nothing.
+TEST(KeyedPicture, PaintsAgainOnlyWhenTheKeyTheSizeOrThePixelRatioChanged) {
+    QImage target(64, 64, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&target);
+    KeyedPicture picture;
+    int paints = 0;
+    QColor ink = Qt::red;
+    auto draw = [&](QSize size, qreal dpr, const QString& key) {
+        picture.draw(p, QPointF(0, 0), size, dpr, key, [&](QPainter& pp) {
+            ++paints;
+            pp.fillRect(QRect(QPoint(0, 0), size), ink);
+        });
+    };
+    const struct {
+        QSize size;
+        qreal dpr;
+        const char* key;
+        int paintsAfter;
+    } steps[] = {
+        {{16, 16}, 1.0, "a", 1}, {{16, 16}, 1.0, "a", 1}, {{16, 16}, 1.0, "b", 2},
+        {{20, 16}, 1.0, "b", 3}, {{20, 16}, 2.0, "b", 4}, {{20, 16}, 2.0, "b", 4},
+        {{0, 16}, 2.0, "b", 4},
+    };
+    for (const auto& step : steps) {
+        draw(step.size, step.dpr, QString::fromLatin1(step.key));
+        EXPECT_EQ(paints, step.paintsAfter) << step.size.width() << "x" << step.size.height() << " @" << step.dpr
+                                            << " key " << step.key;
+    }
+    picture.clear();
+    ink = Qt::blue;
+    draw({20, 16}, 2.0, QStringLiteral("b"));
+    EXPECT_EQ(paints, 5);
+    p.end();
+    EXPECT_EQ(target.pixelColor(4, 4), QColor(Qt::blue));
 }
 
 TEST(GameBanner, CompactBannersUseSmallerTypeAndTighterSpacing) {

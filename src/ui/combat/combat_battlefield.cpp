@@ -1,7 +1,6 @@
 #include "ui/combat/combat_battlefield.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include <QPainter>
 
@@ -152,20 +151,13 @@ void CombatBattlefield::paintEvent(QPaintEvent*) {
     const auto& skin = GameUiTheme::of(this);
     const auto& t = AppLocalizations::of();
     const QString enemies = qs(t.combatEnemies()), party = qs(t.combatParty());
-    const double dpr = devicePixelRatioF();
     const QChar sep(0x1F);
-    const QString key = QString::number(width()) + sep + QString::number(height()) + sep +
-                        QString::number(std::lround(dpr * 64)) + sep +
-                        QString::fromLatin1(skin.bgImage) + sep + QString::fromLatin1(skin.panel) + sep +
+    const QString key = QString::fromLatin1(skin.bgImage) + sep + QString::fromLatin1(skin.panel) + sep +
                         QString::fromLatin1(skin.panelBorder) + sep + QString::number(skin.panelTint) + sep +
                         QString::number(skin.scaffold) + sep + QString::number(skin.textMuted) + sep +
                         QString::number(_data.compact) + sep + enemies + sep + party;
-    if (key != _backdropKey || _backdrop.isNull()) {
-        _backdropKey = key;
-        _backdrop = QPixmap(size() * dpr);
-        _backdrop.setDevicePixelRatio(dpr);
-        _backdrop.fill(Qt::transparent);
-        QPainter bp(&_backdrop);
+    QPainter p(this);
+    _backdrop.draw(p, QPointF(0, 0), size(), devicePixelRatioF(), key, [&](QPainter& bp) {
         QColor tint = argb(skin.panelTint);
         tint.setAlphaF(0.28f);
         GamePanel::paintPanel(bp, QRectF(rect()), skin, GamePanel::Look{false, true, true, 0.16, tint});
@@ -176,9 +168,7 @@ void CombatBattlefield::paintEvent(QPaintEvent*) {
         const double lh = labelHeight();
         drawText(bp, QRectF(inner.left(), inner.top(), inner.width(), lh), enemies, ls);
         drawText(bp, QRectF(inner.left(), inner.top() + rowH + rowGap, inner.width(), lh), party, ls);
-    }
-    QPainter p(this);
-    p.drawPixmap(0, 0, _backdrop);
+    });
 }
 
 std::vector<std::string> CombatBattlefield::shownIds() const {

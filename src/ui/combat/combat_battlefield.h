@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include <QPixmap>
 #include <QWidget>
 
 #include "domain/combat/combat_actor.h"
+#include "ui/components/keyed_picture.h"
 #include "domain/combat/combat_encounter.h"
 #include "ui/combat/combat_floater.h"
 #include "ui/sprites/entity_sprite_catalog.h"
@@ -77,8 +77,7 @@ private:
     // The panel with its two row labels, painted once per size and look: its art is
     // a large textured fill under a rounded clip, and the battlefield repaints on
     // every frame of a round's playback.
-    QPixmap _backdrop;
-    QString _backdropKey;
+    KeyedPicture _backdrop;
     std::map<std::string, Unit> _units;
     std::vector<std::string> _enemyOrder, _allyOrder;
 };

@@ -172,23 +172,16 @@ void CombatUnitCard::paintEvent(QPaintEvent*) {
     const double dpr = devicePixelRatioF();
     const QChar sep(0x1F);
     // Fractions go in as sixty-fourths: formatting doubles is slow, and this runs on every paint.
-    const QString frameKey = QString::number(width()) + sep + QString::number(height()) + sep +
-                             QString::number(std::lround(dpr * 64)) + sep + QString::number(border) + sep +
-                             QString::number(std::lround(bw * 64)) + sep + QString::number(bg);
-    if (frameKey != _frameKey || _frame.isNull()) {
-        _frameKey = frameKey;
-        _frame = QPixmap(size() * dpr);
-        _frame.setDevicePixelRatio(dpr);
-        _frame.fill(Qt::transparent);
-        QPainter fp(&_frame);
+    const QString frameKey = QString::number(border) + sep + QString::number(std::lround(bw * 64)) + sep +
+                             QString::number(bg);
+    _frame.draw(p, QPointF(0, 0), size(), dpr, frameKey, [&](QPainter& fp) {
         fp.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2);
         QPainterPath path;
         path.addRoundedRect(r, 6, 6);
         fp.fillPath(path, QColor::fromRgba(bg));
         if (qAlpha(border) > 0) fp.strokePath(path, QPen(QColor::fromRgba(border), bw));
-    }
-    p.drawPixmap(0, 0, _frame);
+    });
 
     const double pad = compact ? 2 : 4;
     const double side = spriteSide();
@@ -201,19 +194,14 @@ void CombatUnitCard::paintEvent(QPaintEvent*) {
     QString key = qs(a.name) + sep + QString::number(_data.shownHp()) + sep + QString::number(a.maxHp) + sep +
                   skillLine().value_or(QString()) + sep + QString::number(a.skillCharges > 0) + sep + statsLine() +
                   sep + QString::number(compact) + sep + QString::number(std::lround(w * 64)) + sep +
-                  QString::number(std::lround(avail * 64)) + sep + QString::number(std::lround(dpr * 64)) + sep +
-                  QString::number(skin.textLight) + sep + QString::number(skin.textMuted);
+                  QString::number(std::lround(avail * 64)) + sep + QString::number(skin.textLight) + sep +
+                  QString::number(skin.textMuted);
     for (const auto& chip : _data.chips) key += sep + chip.text + chip.color.name(QColor::HexArgb);
-    if (key != _blockKey || _block.isNull()) {
-        _blockKey = key;
-        _block = QPixmap(QSize(static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(avail))) * dpr);
-        _block.setDevicePixelRatio(dpr);
-        _block.fill(Qt::transparent);
-        QPainter bp(&_block);
+    const QSize blockSize(static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(avail)));
+    _block.draw(p, QPointF(pad, top), blockSize, dpr, key, [&](QPainter& bp) {
         bp.setRenderHint(QPainter::Antialiasing);
         paintBlock(bp, w, avail);
-    }
-    p.drawPixmap(QPointF(pad, top), _block);
+    });
 }
 
 void CombatUnitCard::paintBlock(QPainter& p, double w, double avail) const {

@@ -7,10 +7,10 @@
 #include <optional>
 #include <vector>
 
-#include <QPixmap>
 #include <QWidget>
 
 #include "domain/combat/combat_actor.h"
+#include "ui/components/keyed_picture.h"
 #include "domain/combat/combat_command.h"
 #include "ui/combat/combat_status_chips.h"
 #include "ui/sprites/entity_sprite_catalog.h"
@@ -84,12 +84,10 @@ private:
     double _frameT = 1.0;
     // The text block under the sprite, drawn once for what it shows: outlined text
     // is costly, and a card is repainted on every frame a floater or a shake crosses it.
-    QPixmap _block;
-    QString _blockKey;
+    KeyedPicture _block;
     // The frame and tint likewise: a translucent fill as large as a card costs more
     // than drawing it from a picture.
-    QPixmap _frame;
-    QString _frameKey;
+    KeyedPicture _frame;
     QVariantAnimation* _frameAnim;
     bool _pressed = false;
 };

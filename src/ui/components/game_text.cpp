@@ -1,19 +1,18 @@
 #include "ui/components/game_text.h"
 
-#include <bit>
-#include <cstdint>
-
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <numbers>
 #include <vector>
 
+#include <QCache>
 #include <QFontMetricsF>
 #include <QGlyphRun>
-#include <QCache>
-#include <QHash>
 #include <QGuiApplication>
+#include <QHash>
 #include <QPainter>
 #include <QRawFont>
 #include <QScreen>

@@ -5,9 +5,8 @@
 #include <functional>
 #include <optional>
 
-#include <QPixmap>
-
 #include "ui/components/game_panel.h"
+#include "ui/components/keyed_picture.h"
 
 class QPainter;
 class QWidget;
@@ -23,7 +22,7 @@ public:
 
 private:
     GamePanel::Look _look;
-    QPixmap _picture;
+    KeyedPicture _picture;
     std::optional<GameUiSkinData> _skin;
 };
 
