@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <QWheelEvent>
 
 #include "exploration_world.h"
 #include "qt_app.h"
@@ -275,4 +276,75 @@ TEST_F(PanelTest, TheTapToContinueHintIsSeenOnlyWhileTheBeatWaits) {
     const QRect box(hint->mapTo(overlay, QPoint(0, 0)), hint->size());
     EXPECT_TRUE(overlay->rect().contains(box));
     EXPECT_GT(box.left(), overlay->width() / 2);
+}
+
+// A beat longer than its box: read from its first line, scrolled by the wheel, a
+// drag and the keys; Enter and Space go on, as a tap does.
+TEST_F(PanelTest, ALongBeatScrollsInsideItsBoxAndStartsAtItsFirstLine) {
+    window->resize(480, 270);
+    nav->setGeometry(0, 0, 480, 270);
+    spin();
+    DialogueResult d;
+    d.emoji = "🧔";
+    QString longText;
+    for (int i = 0; i < 14; ++i) longText += QStringLiteral("The road north is long and the wolves are hungry. ");
+    d.beats.push_back({"Odo", longText.toStdString(), "", "", {}, false});
+    d.beats.push_back({"Odo", "Bye", "", "", {}, false});
+    std::vector<std::string> trace;
+    NpcDialogueOverlay::Callbacks cb;
+    cb.onClose = [&] { trace.push_back("close"); };
+    auto* overlay = new NpcDialogueOverlay(d, *controller, GameUiTheme::data(GameUiSkin::fantasy), cb, page);
+    overlay->setGeometry(page->rect());
+    overlay->show();
+    spin();
+    EXPECT_TRUE(overlay->hasFocus()) << "the talk takes the keys when it shows";
+    // Revealed at once by a key: the box shows the text from its top.
+    QTest::keyClick(overlay, Qt::Key_Return);
+    ASSERT_EQ(overlay->state().phase(), DialoguePhase::waiting);
+    ASSERT_GT(overlay->maxTextScroll(), 0) << "the beat must be longer than its box";
+    EXPECT_EQ(overlay->textScroll(), 0);
+    EXPECT_TRUE(overlay->rect().contains(overlay->textBoxRect().toAlignedRect()));
+    EXPECT_TRUE(QRectF(overlay->rect()).contains(overlay->portraitRect())) << "the portrait fits a low window";
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::function<bool(double before, double after)> expect;
+    };
+    const double max = overlay->maxTextScroll();
+    const QPoint mid = overlay->textBoxRect().center().toPoint();
+    auto wheel = [&](int angle) {
+        QWheelEvent e(mid, overlay->mapToGlobal(mid), QPoint(), QPoint(0, angle), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(overlay, &e);
+    };
+    const std::vector<Step> steps = {
+        {"Down scrolls a line", [&] { QTest::keyClick(overlay, Qt::Key_Down); }, [](double b, double a) { return a > b; }},
+        {"Up scrolls back", [&] { QTest::keyClick(overlay, Qt::Key_Up); }, [](double, double a) { return a == 0; }},
+        {"PageDown scrolls further than a line",
+         [&] { QTest::keyClick(overlay, Qt::Key_PageDown); }, [](double b, double a) { return a - b > 20; }},
+        {"the wheel scrolls down to the end and no further",
+         [&] { for (int i = 0; i < 40; ++i) wheel(-120); }, [&](double, double a) { return a == max; }},
+        {"PageUp scrolls up", [&] { QTest::keyClick(overlay, Qt::Key_PageUp); }, [](double b, double a) { return a < b; }},
+        {"a drag upwards scrolls down without going on",
+         [&] {
+             QTest::mousePress(overlay, Qt::LeftButton, Qt::NoModifier, mid);
+             QTest::mouseMove(overlay, mid - QPoint(0, 30));
+             QTest::mouseRelease(overlay, Qt::LeftButton, Qt::NoModifier, mid - QPoint(0, 30));
+         },
+         [&](double b, double a) { return a > b || a == max; }},
+    };
+    for (const Step& step : steps) {
+        const double before = overlay->textScroll();
+        step.act();
+        spin(1);
+        EXPECT_TRUE(step.expect(before, overlay->textScroll())) << step.what << ": " << before << " -> " << overlay->textScroll();
+        EXPECT_EQ(overlay->state().beatIndex(), 0) << step.what;
+    }
+    QTest::keyClick(overlay, Qt::Key_Space);
+    EXPECT_EQ(overlay->state().beatIndex(), 1);
+    EXPECT_EQ(overlay->textScroll(), 0);
+    QTest::keyClick(overlay, Qt::Key_Return);  // reveal
+    QTest::keyClick(overlay, Qt::Key_Enter);
+    EXPECT_EQ(trace, (std::vector<std::string>{"close"}));
 }
