@@ -61,6 +61,18 @@ public:
 protected:
     void showEvent(QShowEvent* e) override {
         QScrollArea::showEvent(e);
+        if (verticalScrollBar()->styleSheet().isEmpty()) {
+            // A thin thumb in the panel's muted ink rather than the system's bar.
+            const QColor ink = panelInkSecondary(this);
+            verticalScrollBar()->setStyleSheet(
+                QStringLiteral("QScrollBar:vertical{width:8px;background:transparent;margin:0 0 0 2px;}"
+                               "QScrollBar::handle:vertical{background:rgba(%1,%2,%3,170);border-radius:3px;min-height:24px;}"
+                               "QScrollBar::add-line,QScrollBar::sub-line{height:0;}"
+                               "QScrollBar::add-page,QScrollBar::sub-page{background:transparent;}")
+                    .arg(ink.red())
+                    .arg(ink.green())
+                    .arg(ink.blue()));
+        }
         if (QWidget* win = window(); win && win != _watched) {
             win->installEventFilter(this);
             _watched = win;

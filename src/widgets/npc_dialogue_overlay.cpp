@@ -423,6 +423,19 @@ void NpcDialogueOverlay::paintEvent(QPaintEvent*) {
         }
     }
     p.restore();
+    // A thin thumb at the box's right edge tells a longer beat has more to read.
+    const double maxScroll = maxTextScroll();
+    if (maxScroll > 0) {
+        const double total = maxScroll + textBox.height();
+        const double thumbH = std::max(12.0, textBox.height() * textBox.height() / total);
+        const double thumbY = textBox.top() + (textBox.height() - thumbH) * (offset / maxScroll);
+        QColor thumb = argb(_skin.textMuted);
+        thumb.setAlphaF(0.7);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(thumb);
+        p.drawRoundedRect(QRectF(textBox.right() + m.insetR / 2 - 1.5, thumbY, 3, thumbH), 1.5, 1.5);
+    }
 }
 
 }  // namespace vorn

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QWheelEvent>
 
 #include "exploration_world.h"
@@ -347,4 +349,48 @@ TEST_F(PanelTest, ALongBeatScrollsInsideItsBoxAndStartsAtItsFirstLine) {
     QTest::keyClick(overlay, Qt::Key_Return);  // reveal
     QTest::keyClick(overlay, Qt::Key_Enter);
     EXPECT_EQ(trace, (std::vector<std::string>{"close"}));
+}
+
+// The bag's rows scroll once they are taller than 0.55 of the window, a cap that
+// follows the window; a short bag is shown whole, without scrolling.
+TEST_F(PanelTest, TheBagsRowsScrollUnderACapOfTheWindowsHeight) {
+    struct Case {
+        const char* what;
+        int items;
+        QSize window;
+        bool scrolls;
+    };
+    const Case cases[] = {{"two items", 2, {1280, 720}, false},
+                          {"a full bag", 11, {1280, 720}, true},
+                          {"seven items in a low window", 7, {800, 400}, true}};
+    const char* ids[] = {"bag_starter", "stone", "lesser_potion", "focus_draught", "smoke_bomb", "magic_scroll",
+                         "big_pack", "bread", "coin", "lantern", "charm"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto& inv = controller->session->inventory;
+        inv.clear();
+        for (int i = 0; i < c.items; ++i) inv.set(ids[i], 1);
+        window->resize(c.window);
+        nav->setGeometry(QRect(QPoint(0, 0), c.window));
+        spin();
+        InventoryPanel* panel = open(InventoryPanelMode::all);
+        ASSERT_NE(panel, nullptr);
+        auto* rows = findNamed<QScrollArea>(panel, "inventory-rows");
+        ASSERT_NE(rows, nullptr);
+        EXPECT_LE(rows->height(), static_cast<int>(c.window.height() * 0.55) + 1);
+        EXPECT_EQ(rows->verticalScrollBar()->maximum() > 0, c.scrolls);
+        // Every row can be brought into sight; the last one is reached by scrolling to the end.
+        rows->verticalScrollBar()->setValue(rows->verticalScrollBar()->maximum());
+        spin();
+        const auto entries = inventoryEntries(controller->session.get(), InventoryPanelMode::all);
+        auto* last = findNamed<QWidget>(panel, ("inventory-item-" + entries.back().id).c_str());
+        ASSERT_NE(last, nullptr);
+        const QRect seen(last->mapTo(rows->viewport(), QPoint(0, 0)), last->size());
+        EXPECT_TRUE(rows->viewport()->rect().adjusted(0, -1, 0, 1).contains(seen));
+        // Still inside the window: the panel around the list is not pushed past its edge.
+        const QRect inWindow(rows->mapTo(window.get(), QPoint(0, 0)), rows->size());
+        EXPECT_TRUE(window->rect().contains(inWindow));
+        nav->popRoute(nav->topRoute());
+        spin();
+    }
 }
