@@ -163,13 +163,12 @@ void TurnCombatScreen::refresh() {
     const bool fight = enc && _controller.session && _controller.session->inCombat;
     if (!fight) {
         // The fight is settled. Its last frame stays under the victory page or the
-        // ending, headed by its closing word, with nothing left to press: a blank
-        // page between the last blow and the spoils would flash for a moment, and
-        // its word would show through the victory page's dimming as grey on black.
-        // A screen that never showed a fight has no frame to keep: only the word.
+        // ending, with nothing left to press: a blank page between the last blow
+        // and the spoils would flash for a moment, and its closing word would show
+        // through the victory page's dimming as a grey heading on black. A screen
+        // that never showed a fight has no frame to keep: only the word.
         _endedPage = true;
         if (_foughtShown) {
-            _banner->setTitle(qs(AppLocalizations::of().combatEnded()));
             _scope->setAttribute(Qt::WA_TransparentForMouseEvents);
             _menuButton->setActiveEnabled(false);
         } else {

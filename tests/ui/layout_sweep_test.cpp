@@ -15,6 +15,7 @@
 #include "ui/combat/combat_battlefield.h"
 #include "ui/combat/turn_combat_state.h"
 #include "ui/components/game_button.h"
+#include "ui/components/landscape_overlay.h"
 #include "ui/layout/landscape_layout.h"
 #include "ui/tutorial/ui_tutorial_overlay.h"
 #include "widgets/command_input_row.h"
@@ -185,6 +186,22 @@ TEST_F(SizeSweep, EveryScreenStaysWholeAfterEveryPageChangeAtEverySize) {
     // Back on top at the size it was given while covered, then through every size again.
     expectExplorationWhole("back from a won fight");
     sweepExploration("after the fight");
+
+    // The bag, opened from the dock: its panel and its list stay inside the window.
+    resizeTo({1280, 720});
+    click(findNamed<GameButton>(w->top<ExplorationScreen>(), "quick-command-inv"));
+    ASSERT_TRUE(playUntil([&] { return w->top<LandscapeOverlayRoute>() != nullptr && !w->nav().animating(); }));
+    for (QSize s : kSizes) {
+        resizeTo(s);
+        SCOPED_TRACE("the bag at " + sizeName(s));
+        auto* route = w->top<LandscapeOverlayRoute>();
+        ASSERT_NE(route, nullptr);
+        EXPECT_TRUE(whole(route, route->panel(), "bag panel"));
+        EXPECT_TRUE(whole(route, findNamed<QWidget>(route, "inventory-rows"), "bag's list"));
+    }
+    w->clickAt(QPoint(4, 4));  // the dimmed backdrop closes it
+    ASSERT_TRUE(playUntil([&] { return w->top<ExplorationScreen>() != nullptr && !w->nav().animating(); }));
+    expectExplorationWhole("the bag closed");
 
     // A talk: its text box and its portrait stay inside the page at every size.
     resizeTo({1280, 720});

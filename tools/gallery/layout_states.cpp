@@ -6,9 +6,13 @@
 #include <QKeyEvent>
 #include <QPainter>
 
+#include "domain/combat/combat_encounter.h"
 #include "domain/game_session.h"
 #include "gallery.h"
 #include "screens/exploration_screen.h"
+#include "screens/turn_combat_screen.h"
+#include "ui/combat/combat_victory_overlay.h"
+#include "ui/combat/turn_combat_state.h"
 #include "services/tutorial_preferences.h"
 #include "state/game_controller.h"
 #include "ui/navigation/navigator.h"
@@ -30,7 +34,8 @@ struct Journey {
 };
 
 // The shipped world a few rooms in, its screen pushed in a window of `start`.
-Journey startJourney(const Context& ctx, QSize start) {
+// One command only: the controller's gate holds back a second one this soon.
+Journey startJourney(const Context& ctx, QSize start, const char* command = "look") {
     TutorialPreferences::instance().markExploreSeen();
     Journey j;
     j.controller = std::make_unique<GameController>();
@@ -39,7 +44,8 @@ Journey startJourney(const Context& ctx, QSize start) {
     if (GameSession* s = j.controller->session.get()) {
         for (const char* id : {"forest_entrance", "foggy_hollow", "village_gate"}) s->room(id).visited = true;
         s->currentRoomId = "village_gate";
-        j.controller->executeCommand("look");
+        j.controller->executeCommand(command);
+        j.controller->clearEncounterPendingSilently();
     }
     j.window = std::make_unique<QWidget>();
     j.window->resize(start);
@@ -71,7 +77,30 @@ QImage backOnTop(const Context& ctx, QSize size) {
     return j.window->grab().toImage();
 }
 
+// A fight on the tower road played by keys to its last blow: the spoils over
+// what the fight left, or (at `beforeSpoils`) the moment between the two.
+QImage afterLastBlow(const Context& ctx, bool beforeSpoils) {
+    TutorialPreferences::instance().markCombatSeen();
+    Journey j = startJourney(ctx, ctx.size, "north");
+    GameSession* s = j.controller->session.get();
+    if (!s || !s->encounter) return j.window->grab().toImage();
+    for (CombatActor& foe : s->encounter->enemies) foe.hp = 1;
+    auto* fight = new TurnCombatScreen(*j.controller);
+    j.nav->push(fight, PageTransition{});
+    settle(10);
+    for (int i = 0; i < 400; ++i) {
+        if (j.nav->findChild<CombatVictoryOverlay*>()) break;
+        if (beforeSpoils && fight->state().ended) break;
+        if (!fight->state().animating) fight->state().onKey(Qt::Key_Return);
+        settle(2);
+    }
+    settle(beforeSpoils ? 0 : 20);
+    return j.window->grab().toImage();
+}
+
 const bool kRegistered = [] {
+    Registrar("layout_combat_spoils_after_last_blow", [](const Context& ctx) { return afterLastBlow(ctx, false); });
+    Registrar("layout_combat_settled_before_spoils", [](const Context& ctx) { return afterLastBlow(ctx, true); });
     Registrar("layout_exploration_back_on_top", [](const Context& ctx) { return backOnTop(ctx, ctx.size); });
     Registrar("layout_exploration_stacked_back_on_top", [](const Context& ctx) {
         // A tall window as high as the gallery's size.
