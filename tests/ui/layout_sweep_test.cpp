@@ -122,6 +122,18 @@ protected:
         }
     }
 
+    // The overlay on top keeps its panel (and the named part of its body) inside the window at every size.
+    void expectOverlayWhole(const std::string& what, const char* part = nullptr) {
+        for (QSize s : kSizes) {
+            resizeTo(s);
+            SCOPED_TRACE(what + " at " + sizeName(s));
+            auto* route = w->top<LandscapeOverlayRoute>();
+            ASSERT_NE(route, nullptr);
+            EXPECT_TRUE(whole(route, route->panel(), "panel"));
+            if (part) EXPECT_TRUE(whole(route, findNamed<QWidget>(route, part), part));
+        }
+    }
+
     void sweepExploration(const std::string& when) {
         for (QSize s : kSizes) {
             resizeTo(s);
@@ -139,6 +151,14 @@ TEST_F(SizeSweep, EveryScreenStaysWholeAfterEveryPageChangeAtEverySize) {
         SCOPED_TRACE("title at " + sizeName(s));
         EXPECT_TRUE(whole(w->title(), w->title()->enterButton(), "enter button"));
     }
+    // The settings, opened from the title's gear, resized while open.
+    resizeTo({1280, 720});
+    click(findNamed<QWidget>(w->title(), "settings-gear"));
+    ASSERT_TRUE(playUntil([&] { return w->top<LandscapeOverlayRoute>() != nullptr && !w->nav().animating(); }));
+    expectOverlayWhole("the settings");
+    w->clickAt(QPoint(4, w->app->height() - 4));
+    ASSERT_TRUE(playUntil([&] { return w->top<HomeScreen>() != nullptr && !w->nav().animating(); }));
+
     resizeTo({1280, 720});
     click(w->title()->enterButton());
     ASSERT_TRUE(playUntil([&] {
@@ -191,14 +211,7 @@ TEST_F(SizeSweep, EveryScreenStaysWholeAfterEveryPageChangeAtEverySize) {
     resizeTo({1280, 720});
     click(findNamed<GameButton>(w->top<ExplorationScreen>(), "quick-command-inv"));
     ASSERT_TRUE(playUntil([&] { return w->top<LandscapeOverlayRoute>() != nullptr && !w->nav().animating(); }));
-    for (QSize s : kSizes) {
-        resizeTo(s);
-        SCOPED_TRACE("the bag at " + sizeName(s));
-        auto* route = w->top<LandscapeOverlayRoute>();
-        ASSERT_NE(route, nullptr);
-        EXPECT_TRUE(whole(route, route->panel(), "bag panel"));
-        EXPECT_TRUE(whole(route, findNamed<QWidget>(route, "inventory-rows"), "bag's list"));
-    }
+    expectOverlayWhole("the bag", "inventory-rows");
     w->clickAt(QPoint(4, 4));  // the dimmed backdrop closes it
     ASSERT_TRUE(playUntil([&] { return w->top<ExplorationScreen>() != nullptr && !w->nav().animating(); }));
     expectExplorationWhole("the bag closed");
