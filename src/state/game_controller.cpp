@@ -240,6 +240,7 @@ void GameController::executeCommand(const std::string& text) {
         return;
     }
     const std::string roomBefore = session->currentRoomId;
+    const int cycleBefore = session->ngCycle;
     const bool wonBefore = session->won;
     const bool ngPlusAsked =
         (session->won || session->siteWon) && (word == "ng+" || word == "newgame+" || word == "ngplus");
@@ -248,6 +249,8 @@ void GameController::executeCommand(const std::string& text) {
     audio().onCommandVerb(words.empty() ? std::string() : words.front());
     handleResult(result, wonBefore);
     if (!*alive) return;
+    // A new cycle stands the player at the start again: it is shown as a first arrival is.
+    if (session && session->ngCycle != cycleBefore) append(session->roomDescription(session->currentRoomId));
     if (session && session->currentRoomId != roomBefore) syncMapLayerToPlayer();
     if (ngPlusAsked) playGames().onNewGamePlus();
 }

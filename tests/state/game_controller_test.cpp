@@ -566,6 +566,24 @@ TEST_F(ControllerTest, NewGamePlusCountsOnlyForItsExactWordsAfterAWin) {
     }
 }
 
+// A new cycle puts the player back at the forest's edge; the log must say where
+// they stand instead of leaving the last room's text as the newest thing read.
+TEST_F(ControllerTest, ANewCycleDescribesTheRoomThePlayerWakesIn) {
+    for (bool won : {true, false}) {
+        auto& ctrl = start();
+        ctrl.session->currentRoomId = "vezaz_top";
+        ctrl.session->won = won;
+        const std::size_t before = ctrl.log.size();
+        run("ng+");
+        const GameMessages& m = ctrl.session->messages();
+        const Lines expected = won ? Lines{"> ng+", m.msg("ng_plus_started", {{"cycle", 1}}),
+                                           ctrl.session->roomDescription("forest_entrance")}
+                                   : Lines{"> ng+", m["ng_plus_locked"]};
+        EXPECT_EQ(logSince(before), expected) << (won ? "after a win" : "before a win");
+        EXPECT_EQ(ctrl.session->currentRoomId, won ? "forest_entrance" : "vezaz_top");
+    }
+}
+
 TEST_F(ControllerTest, DeathOutsideAFightRevivesAndLeavesTheGameOverPending) {
     auto& ctrl = start();
     run("east");
