@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
 
 #include <QPainter>
 #include <QPointer>
@@ -19,6 +21,14 @@ namespace {
 
 constexpr double kLineGap = 8;
 constexpr int kBarWidth = 8;
+
+std::uint64_t fingerprint(const LogEntry& e) {
+    return std::hash<std::string>{}(e.text) ^ (e.isCommand ? 0x9e3779b97f4a7c15ULL : 0);
+}
+
+qint64 pictureSize(const QPixmap& pm) {
+    return static_cast<qint64>(pm.width()) * pm.height() * std::max(1, pm.depth() / 8);
+}
 
 }  // namespace
 
@@ -99,29 +109,24 @@ QRectF StoryLogView::listRect() const {
 void StoryLogView::syncLayout() {
     const auto& log = _controller.log;
     const double w = std::max(1.0, listRect().width());
-    bool restart = w != _layoutWidth || log.size() < _texts.size();
+    bool restart = w != _layoutWidth || log.size() < _prints.size();
     if (!restart) {
-        for (std::size_t i = 0; i < _texts.size(); ++i) {
-            // Entries are only ever appended; a changed one means a new log.
-            if (_texts[i] != lineText(log[i])) {
-                restart = true;
-                break;
-            }
-            if (i + 64 < _texts.size()) i = _texts.size() - 65;  // check the tail only
-        }
+        // Entries are only ever appended; a changed one means a new log. The tail is
+        // enough to tell: a new log starts again from a single line.
+        const std::size_t from = _prints.size() > 64 ? _prints.size() - 64 : 0;
+        for (std::size_t i = from; i < _prints.size() && !restart; ++i) restart = _prints[i] != fingerprint(log[i]);
     }
     if (restart) {
         _tops.clear();
-        _texts.clear();
-        _pictures.clear();
+        _prints.clear();
+        dropPictures();
         _contentHeight = 0;
         _layoutWidth = w;
     }
-    for (std::size_t i = _texts.size(); i < log.size(); ++i) {
-        const QString text = lineText(log[i]);
-        const double h = measureText(text, lineStyle(this, log[i].isCommand), w).size.height();
+    for (std::size_t i = _prints.size(); i < log.size(); ++i) {
+        const double h = measureText(lineText(log[i]), lineStyle(this, log[i].isCommand), w).size.height();
         _tops.push_back(_contentHeight);
-        _texts.push_back(text);
+        _prints.push_back(fingerprint(log[i]));
         _contentHeight += h + kLineGap;
     }
     const double viewH = listRect().height() + 4 + 8;
@@ -129,6 +134,29 @@ void StoryLogView::syncLayout() {
     _bar->setRange(0, maxScroll);
     _bar->setPageStep(std::max(1, static_cast<int>(viewH)));
     _bar->setSingleStep(20);
+}
+
+void StoryLogView::dropPictures() {
+    _pictures.clear();
+    _pictureBytes = 0;
+}
+
+void StoryLogView::trimPictures(std::size_t first, std::size_t last) {
+    if (_pictureBytes <= pictureBudgetBytes) return;
+    // Farthest from the view go first; the lines in view always stay.
+    std::vector<std::pair<std::size_t, std::size_t>> byDistance;
+    byDistance.reserve(_pictures.size());
+    for (const auto& [i, pic] : _pictures) {
+        const std::size_t d = i < first ? first - i : i > last ? i - last : 0;
+        if (d > 0) byDistance.emplace_back(d, i);
+    }
+    std::sort(byDistance.begin(), byDistance.end(), std::greater<>());
+    for (const auto& [d, i] : byDistance) {
+        if (_pictureBytes <= pictureBudgetBytes) break;
+        auto it = _pictures.find(i);
+        _pictureBytes -= pictureSize(it->second);
+        _pictures.erase(it);
+    }
 }
 
 void StoryLogView::resizeEvent(QResizeEvent* e) {
@@ -144,11 +172,17 @@ void StoryLogView::wheelEvent(QWheelEvent* e) {
     e->accept();
 }
 
+void StoryLogView::hideEvent(QHideEvent* e) {
+    GamePanel::hideEvent(e);
+    // Covered by a fight or left for the title: the pictures are cheap to draw again.
+    dropPictures();
+}
+
 void StoryLogView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     _backdrop.paint(p, this);
     syncLayout();
-    if (_texts.empty()) return;
+    if (_prints.empty()) return;
     const QRectF list = listRect();
     p.setClipRect(list.adjusted(-6, -4, 10, 8));
     const double offset = _bar->value();
@@ -158,13 +192,14 @@ void StoryLogView::paintEvent(QPaintEvent*) {
     const auto& log = _controller.log;
     const QRgb ink = GameUiTheme::of(this).textLight ^ GameUiTheme::of(this).accent;
     if (ink != _pictureInk) {
-        _pictures.clear();
+        dropPictures();
         _pictureInk = ink;
     }
-    _pictures.resize(_texts.size());
     const qreal dpr = devicePixelRatioF();
-    for (std::size_t i = static_cast<std::size_t>(first); i < _texts.size() && i < log.size(); ++i) {
+    std::size_t last = static_cast<std::size_t>(first);
+    for (std::size_t i = static_cast<std::size_t>(first); i < _prints.size() && i < log.size(); ++i) {
         if (_tops[i] > bottom) break;
+        last = i;
         const double next = i + 1 < _tops.size() ? _tops[i + 1] : _contentHeight;
         const QSizeF boxSize(list.width(), next - _tops[i] - kLineGap + 2);
         QPixmap& pic = _pictures[i];
@@ -173,12 +208,14 @@ void StoryLogView::paintEvent(QPaintEvent*) {
             pic.setDevicePixelRatio(dpr);
             pic.fill(Qt::transparent);
             QPainter lp(&pic);
-            drawText(lp, QRectF(QPointF(0, 0), boxSize), _texts[i], lineStyle(this, log[i].isCommand));
+            drawText(lp, QRectF(QPointF(0, 0), boxSize), lineText(log[i]), lineStyle(this, log[i].isCommand));
+            _pictureBytes += pictureSize(pic);
         }
-        const bool last = i + 1 == _texts.size();
-        p.setOpacity(last ? _fade : 1.0);
+        const bool lastLine = i + 1 == _prints.size();
+        p.setOpacity(lastLine ? _fade : 1.0);
         p.drawPixmap(QPointF(list.left(), list.top() + _tops[i] - offset), pic);
     }
+    trimPictures(static_cast<std::size_t>(first), last);
 }
 
 }  // namespace vorn

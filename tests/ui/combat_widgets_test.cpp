@@ -67,6 +67,7 @@ TEST(CombatChargeMeter, ATapOnTheTrackStrikesAndANewSweepTimeDoesNotRestart) {
                              [&](double) { ++struck; }, [&] { ++cancelled; }, 1000});
     meter.resize(900, 500);
     meter.show();
+    EXPECT_TRUE(meter.ticking());
     clock.now += 400;
     meter.setSpec({QStringLiteral("hint"), QStringLiteral("Strike"), QStringLiteral("Cancel"), [&](double) { ++struck; },
                    [&] { ++cancelled; }, 2000});
@@ -75,6 +76,7 @@ TEST(CombatChargeMeter, ATapOnTheTrackStrikesAndANewSweepTimeDoesNotRestart) {
     EXPECT_NEAR(meter.sweepValue(), 0.5, 1e-9) << "and goes on at the new speed";
     QTest::mouseClick(&meter, Qt::LeftButton, {}, meter.trackRect().center().toPoint());
     EXPECT_EQ(struck, 1);
+    EXPECT_FALSE(meter.ticking()) << "a struck needle stands still";
     QTest::mouseClick(meter.cancelButton(), Qt::LeftButton);
     EXPECT_EQ(cancelled, 0) << "no cancel once struck";
     // The needle box never leaves a narrow strip.
@@ -83,6 +85,38 @@ TEST(CombatChargeMeter, ATapOnTheTrackStrikesAndANewSweepTimeDoesNotRestart) {
         EXPECT_GE(left, 0);
         EXPECT_LE(left, 4);
     }
+}
+
+TEST(CombatChargeMeter, TheNeedleMovesOverATrackDrawnOnceAndOnlyWhileShown) {
+    ClockGuard clock;
+    CombatChargeMeter meter({QStringLiteral("hint"), QStringLiteral("Strike"), QStringLiteral("Cancel"), [](double) {},
+                             [] {}, 1000});
+    meter.resize(900, 500);
+    meter.show();
+    clock.now += 100;
+    const QImage early = meter.grab().toImage();
+    clock.now += 500;
+    const QImage later = meter.grab().toImage();
+    const QRect track = meter.trackRect().toAlignedRect();
+    auto column = [&](const QImage& img, int x) {
+        int bright = 0;
+        for (int y = track.top(); y <= track.bottom(); ++y) bright += qGray(img.pixel(x, y)) > 200;
+        return bright;
+    };
+    // The needle's bright column left its place at 0.1 for its place at 0.6; the
+    // bar's right end, far from both, is the same picture.
+    const double n = 26;  // about the needle's width at this size
+    const int at01 = track.left() + static_cast<int>(CombatChargeMeter::needleLeft(track.width(), n, 0.1) + n / 2);
+    const int at06 = track.left() + static_cast<int>(CombatChargeMeter::needleLeft(track.width(), n, 0.6) + n / 2);
+    EXPECT_GT(column(early, at01), column(later, at01));
+    EXPECT_GT(column(later, at06), column(early, at06));
+    const int end = track.left() + static_cast<int>(0.97 * track.width());
+    for (int y = track.top(); y <= track.bottom(); ++y) ASSERT_EQ(early.pixel(end, y), later.pixel(end, y)) << y;
+
+    meter.hide();
+    EXPECT_FALSE(meter.ticking());
+    meter.show();
+    EXPECT_TRUE(meter.ticking());
 }
 
 TEST(CombatFloater, SizesFollowThePowerAndKindsTheirColours) {
