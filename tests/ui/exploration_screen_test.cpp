@@ -94,6 +94,40 @@ TEST_F(ExplorationScreenTest, CommandEchoShowsExactlyOnePrompt) {
     EXPECT_EQ(StoryLogView::lineText({"> look", false}).toStdString(), "> look");
 }
 
+TEST_F(ExplorationScreenTest, StoryLogPicturesStayWithinTheirBudgetOverALongHistory) {
+    StoryLogView* view = screen->storyLog();
+    for (int i = 0; i < 4000; ++i) {
+        controller->log.push_back({"Line " + std::to_string(i) + ": the wind moves through the old trees, and far "
+                                   "away a bell rings over the water, twice, then nothing.", i % 3 == 0});
+    }
+    controller->consumePendingEnding();  // any notification: the log takes the new lines
+    spin();
+    ASSERT_TRUE(view->atEnd());
+    QScrollBar* bar = view->scrollBar();
+    ASSERT_GT(bar->maximum(), 100 * bar->pageStep());
+    // Scrolling back through the whole journey draws every line once; what stays
+    // drawn must not grow with it.
+    qint64 most = 0;
+    for (int v = bar->maximum(); v >= 0; v -= bar->pageStep() / 2) {
+        bar->setValue(v);
+        view->repaint();
+        most = std::max(most, view->pictureBytes());
+    }
+    bar->setValue(0);
+    view->repaint();
+    EXPECT_GT(view->pictureCount(), 0);
+    EXPECT_LE(most, StoryLogView::pictureBudgetBytes);
+    EXPECT_LT(view->pictureCount(), 4000 / 10);
+
+    // Covered or left, the log keeps no pictures; shown again, it draws what it shows.
+    view->hide();
+    EXPECT_EQ(view->pictureCount(), 0);
+    EXPECT_EQ(view->pictureBytes(), 0);
+    view->show();
+    view->repaint();
+    EXPECT_GT(view->pictureCount(), 0);
+}
+
 TEST_F(ExplorationScreenTest, MovementKeysMoveOnlyWhileTheFieldIsNotFocused) {
     struct Case {
         Qt::Key key;

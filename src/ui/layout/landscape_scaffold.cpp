@@ -1,5 +1,6 @@
 #include "ui/layout/landscape_scaffold.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
 
@@ -58,9 +59,14 @@ void LandscapeScaffold::setBoxAlignment(Qt::Alignment alignment) {
     relayout();
 }
 
-void LandscapeScaffold::paintEvent(QPaintEvent*) {
+void LandscapeScaffold::paintEvent(QPaintEvent* e) {
+    // An opaque background widget covers all of it: filling under it is wasted.
+    if (_background && _background->isVisible() && _background->testAttribute(Qt::WA_OpaquePaintEvent) &&
+        _background->geometry().contains(e->rect())) {
+        return;
+    }
     QPainter p(this);
-    p.fillRect(rect(), _bg);
+    p.fillRect(e->rect(), _bg);
 }
 
 void LandscapeScaffold::resizeEvent(QResizeEvent*) { relayout(); }
