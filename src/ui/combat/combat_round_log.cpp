@@ -109,10 +109,12 @@ double CombatRoundLog::contentHeight() const {
 
 double CombatRoundLog::textWidth() const { return std::max(1.0, width() - 2 * kPadH - kBarWidth - kBarGap); }
 
+TextStyle CombatRoundLog::titleStyle() const {
+    return combat_ui::oneLine(combat_ui::outlined(_compact ? 12 : 14, 600, argb(GameUiTheme::of(this).textMuted), 1.0));
+}
+
 QRectF CombatRoundLog::listRect() const {
-    const auto& skin = GameUiTheme::of(this);
-    TextStyle title = combat_ui::oneLine(combat_ui::outlined(_compact ? 12 : 14, 600, argb(skin.textMuted), 1.0));
-    const double top = kPadV + measureText(QStringLiteral("Ag"), title, 0).size.height() + 6;
+    const double top = kPadV + measureText(QStringLiteral("Ag"), titleStyle(), 0).size.height() + 6;
     return QRectF(kPadH, top, textWidth(), std::max(0.0, height() - kPadV - top));
 }
 
@@ -162,11 +164,9 @@ void CombatRoundLog::resizeEvent(QResizeEvent* e) {
 void CombatRoundLog::paintEvent(QPaintEvent* e) {
     GamePanel::paintEvent(e);
     QPainter p(this);
-    const auto& skin = GameUiTheme::of(this);
-    TextStyle title = combat_ui::oneLine(combat_ui::outlined(_compact ? 12 : 14, 600, argb(skin.textMuted), 1.0));
     const QRectF view = listRect();
     drawText(p, QRectF(kPadH, kPadV, width() - 2 * kPadH, view.top() - 6 - kPadV),
-             qs(AppLocalizations::of().combatLogTitle()), title);
+             qs(AppLocalizations::of().combatLogTitle()), titleStyle());
     if (view.height() <= 0) return;
     contentHeight();
     p.setClipRect(view);

@@ -42,6 +42,7 @@ protected:
 
 private:
     TextStyle entryStyle(const std::optional<CombatActionKind>& kind) const;
+    TextStyle titleStyle() const;
     double contentHeight() const;
     double textWidth() const;
     QRectF listRect() const;
