@@ -201,7 +201,9 @@ TEST(ArtAssets, EveryCharacterWithDialogueHasAPortraitInsideTheBundle) {
     EXPECT_GT(speakers, 0);
     for (const auto& id : world().companions.keys()) {
         const auto& portrait = world().companions.find(id)->portrait;
-        if (portrait) EXPECT_FALSE(picture(*portrait).isNull()) << id;
+        if (portrait) {
+            EXPECT_FALSE(picture(*portrait).isNull()) << id;
+        }
     }
 }
 
