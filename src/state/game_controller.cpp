@@ -273,6 +273,7 @@ void GameController::handleResult(const CommandResult& result, bool wonBefore) {
     if (result.dialogue) activeDialogue = DialoguePlayback{*result.dialogue};
     std::optional<std::string> pickedItem;
     std::optional<std::int64_t> goldSum;
+    bool fell = false;
     for (const auto& e : result.events) {
         switch (e.type) {
             case GameEventType::battleRequested:
@@ -313,8 +314,10 @@ void GameController::handleResult(const CommandResult& result, bool wonBefore) {
     if (session->playerHp < 1) {
         session->reviveAfterDeath();
         pendingEnding = EndingKind::gameOver;
+        fell = true;
         append("\n" + m.deathPenalty());
     }
+    if (fell) describeWakingRoom();
     const auto alive = aliveToken();
     persist();
     if (!*alive) return;
@@ -414,6 +417,10 @@ void GameController::consumePendingEnding() {
     pendingEnding = EndingKind::none;
     notify();
 }
+
+// Whoever falls wakes somewhere else: the log says where, as an arrival does,
+// rather than leaving the room of the fall as the newest thing read.
+void GameController::describeWakingRoom() { append(session->roomDescription(session->currentRoomId)); }
 
 void GameController::reviveFromDeath() {
     if (!session) return;
@@ -556,6 +563,7 @@ void GameController::finishCombat(CombatOutcome outcome) {
         case CombatOutcome::defeat:
             audio().playSfx(GameSfx::combatDefeat);
             pendingEnding = EndingKind::gameOver;
+            describeWakingRoom();
             if (!notify()) return;
             break;
         case CombatOutcome::fled:

@@ -141,6 +141,7 @@ public:
 private:
     bool canAcceptCommand() const;
     void append(const std::string& text, bool isCommand = false);
+    void describeWakingRoom();
     std::unique_ptr<GameSession> createSession(bool starterItems) const;
     template <class F>
     void loadFrame(F&& steps);

@@ -633,7 +633,9 @@ TEST_F(ControllerTest, DeathOutsideAFightRevivesAndLeavesTheGameOverPending) {
     EXPECT_EQ(ctrl.session->currentRoomId, "forest_entrance");
     EXPECT_EQ(ctrl.session->score, 0);
     EXPECT_EQ(ctrl.pendingEnding, EndingKind::gameOver);
-    EXPECT_EQ(ctrl.log.back().text, "\nYou wake, 100 points poorer.");
+    ASSERT_GE(ctrl.log.size(), 2u);
+    EXPECT_EQ(ctrl.log[ctrl.log.size() - 2].text, "\nYou wake, 100 points poorer.");
+    EXPECT_EQ(ctrl.log.back().text, ctrl.session->roomDescription("forest_entrance"));
     EXPECT_EQ((*saved(0))["playerHp"], 60);
 
     // Winning and dying in one result: the game over comes last.
@@ -919,6 +921,7 @@ TEST_F(ControllerTest, AFledFightKeepsAnEarlierEndingAndALostOneIsGameOver) {
     EXPECT_FALSE(lost.session->fightInProgress());
     EXPECT_EQ(lost.lastCombatReward, nullptr);
     EXPECT_EQ(count("\nYou fell."), 1);
+    EXPECT_EQ(lost.log.back().text, lost.session->roomDescription("forest_entrance"));
 }
 
 TEST_F(ControllerTest, CompletingTheMainJourneyNeedsTheGemAndTheDeadDragon) {
