@@ -85,6 +85,9 @@ bool ExplorationScreen::sideBySide() const { return LandscapeLayout::useSideBySi
 
 void ExplorationScreen::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
+    // Back on top after a fight, a load or a resize while covered: laid out from the size it has now.
+    if (_scope) _scope->setGeometry(rect());
+    layoutPlay();
     if (_firstShown) return;
     _firstShown = true;
     // A fight or an ending that came up under another page waits for this one to be on top.
@@ -231,6 +234,8 @@ void ExplorationScreen::buildGameView() {
     _scope = new GameSkinScope(GameUiTheme::skinForMapLayer(_controller.mapLayer), this);
     _scope->setObjectName(QStringLiteral("exploration-skin"));
     _scaffold = new LandscapeScaffold(GameUiTheme::scaffoldBgForMapLayer(_controller.mapLayer), _scope);
+    // Stacked in a tall window, the log and the map share the whole height.
+    _scaffold->setFillTallWindow(true);
     auto* sl = new QVBoxLayout(_scope);
     sl->setContentsMargins(0, 0, 0, 0);
     sl->addWidget(_scaffold);
@@ -392,7 +397,9 @@ void ExplorationScreen::layoutPlay() {
     _banner->setFontSize(22 * s);
     _banner->setGeometry(0, y, w, bannerH);
     y += bannerH + gap;
-    const int statusH = _status->isVisible() ? _status->sizeHint().height() : 0;
+    // Measured whether or not the page is on screen: a page covered by a fight
+    // is laid out all the same and must come back whole.
+    const int statusH = _controller.session ? _status->sizeHint().height() : 0;
     _status->setGeometry(0, y, w, statusH);
     y += statusH + gap;
     const int inputH = _input->sizeHint().height();

@@ -31,6 +31,7 @@
 #include "widgets/direction_pad.h"
 #include "widgets/floating_move_pad.h"
 #include "widgets/gold_delta_toast.h"
+#include "widgets/map_graph_canvas.h"
 #include "widgets/item_fly_to_bag.h"
 #include "widgets/quick_command_panel.h"
 #include "widgets/status_bar.h"
@@ -350,8 +351,10 @@ TEST_F(ExplorationScreenTest, TalkOpensTheDialogueOverItsPlayArea) {
     EXPECT_EQ(controller->log.size(), before);
 }
 
-TEST_F(ExplorationScreenTest, AStackedLayoutSizesItsRegionsByTheShortBoxNotTheTallWindow) {
-    // 600 × 1000 stacks; its 16:9 box is about 330 high, far below the window's 1000.
+TEST_F(ExplorationScreenTest, AStackedLayoutFillsATallWindowAtTheScaleOfItsWidth) {
+    // 600 × 1000 stacks. The play area takes the whole height, so the map gets real
+    // room; its sizes follow the 16:9 box the width allows (about 330 high), never the
+    // window's 1000, or the rows would grow wider than the window.
     window->resize(600, 1000);
     nav->setGeometry(0, 0, 600, 1000);
     spin();
@@ -360,16 +363,18 @@ TEST_F(ExplorationScreenTest, AStackedLayoutSizesItsRegionsByTheShortBoxNotTheTa
     ASSERT_FALSE(screen->sideBySide());
     QWidget* play = findNamed<QWidget>(screen, "exploration-play");
     ASSERT_NE(play, nullptr);
-    ASSERT_LT(play->height(), 400);
+    EXPECT_GT(play->height(), 900);
     const double s = LandscapeLayout::uiScaleOf(play);
-    EXPECT_LT(s, 1.0);  // the window alone would give 1.25
+    EXPECT_LT(s, 1.0);  // the window's height alone would give 1.25
     auto* banner = play->findChild<GameBanner*>();
     ASSERT_NE(banner, nullptr);
     EXPECT_EQ(banner->height(), px(68 * s));
-    // Every row fits the box and the log keeps room under the map.
+    // Every row fits the play area, the map has more than its tabs, and the log keeps room under it.
     ASSERT_NE(screen->mapPanel(), nullptr);
     EXPECT_LE(screen->commandRow()->geometry().bottom(), play->height());
     EXPECT_LT(screen->mapPanel()->geometry().bottom(), screen->storyLog()->geometry().top());
+    EXPECT_GE(screen->mapPanel()->height(), play->height() / 5);
+    EXPECT_GE(screen->mapPanel()->canvas()->height(), 100);
     EXPECT_GE(screen->storyLog()->height() + 4, screen->mapPanel()->height() - 1);
 }
 

@@ -177,6 +177,9 @@ const bool kRegistered = [] {
                           QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(10, 10),
                                             Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
                           QApplication::sendEvent(o, &press);
+                          QMouseEvent release(QEvent::MouseButtonRelease, QPointF(10, 10), QPointF(10, 10),
+                                              Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+                          QApplication::sendEvent(o, &release);
                       }
                       settleFor(300);
                       return p.window->grab().toImage();
