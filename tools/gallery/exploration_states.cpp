@@ -110,17 +110,14 @@ const bool kRegistered = [] {
         Play p = makePlay(ctx, MapLayer::surface, true, QSize(600, 1000));
         return grab(p);
     });
-    // The settings' on-screen move pad, over the log's corner, side by side and stacked.
-    for (const auto& [state, size] : {std::pair<const char*, QSize>{"exploration_move_pad", {}},
-                                      std::pair<const char*, QSize>{"exploration_move_pad_stacked", {600, 1000}}}) {
-        Registrar(state, [size](const Context& ctx) {
-            UiPreferences::instance().setShowFloatingMovePad(true);
-            Play p = makePlay(ctx, MapLayer::surface, true, size);
-            const QImage image = grab(p);
-            UiPreferences::instance().setShowFloatingMovePad(false);
-            return image;
-        });
-    }
+    // The settings' on-screen move pad over the log's corner.
+    Registrar("exploration_move_pad", [](const Context& ctx) {
+        UiPreferences::instance().setShowFloatingMovePad(true);
+        Play p = makePlay(ctx, MapLayer::surface, true);
+        const QImage image = grab(p);
+        UiPreferences::instance().setShowFloatingMovePad(false);
+        return image;
+    });
     Registrar("exploration_more_sheet", [](const Context& ctx) {
         Play p = makePlay(ctx, MapLayer::surface, true);
         grab(p);
