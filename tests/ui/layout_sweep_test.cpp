@@ -130,7 +130,9 @@ protected:
             auto* route = w->top<LandscapeOverlayRoute>();
             ASSERT_NE(route, nullptr);
             EXPECT_TRUE(whole(route, route->panel(), "panel"));
-            if (part) EXPECT_TRUE(whole(route, findNamed<QWidget>(route, part), part));
+            if (part) {
+                EXPECT_TRUE(whole(route, findNamed<QWidget>(route, part), part));
+            }
         }
     }
 
