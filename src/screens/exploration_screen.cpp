@@ -30,6 +30,7 @@
 #include "ui/tutorial/ui_tutorial_overlay.h"
 #include "ui/ui_timing.h"
 #include "widgets/command_input_row.h"
+#include "widgets/floating_move_pad.h"
 #include "widgets/item_fly_to_bag.h"
 #include "widgets/npc_dialogue_overlay.h"
 #include "widgets/quick_command_panel.h"
@@ -274,6 +275,7 @@ void ExplorationScreen::refresh() {
     syncDialogue();
     syncTutorial();
     syncEncounterIntro();
+    syncFloatingPad();
     layoutPlay();
     // The regions repaint themselves; an update of the whole screen would repaint
     // every one of them on every notification.
@@ -333,6 +335,19 @@ void ExplorationScreen::syncMapPanel() {
         }
     });
     anim->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void ExplorationScreen::syncFloatingPad() {
+    const bool on = UiPreferences::instance().showFloatingMovePad();
+    if (on && !_floatingPad) {
+        _floatingPad = new FloatingMovePad(_controller, _play);
+        _floatingPad->stackUnder(_dock);  // over the log, under every overlay
+    } else if (!on && _floatingPad) {
+        _floatingPad->hide();
+        _floatingPad->deleteLater();
+        _floatingPad = nullptr;
+    }
+    if (_floatingPad) _floatingPad->refresh();
 }
 
 void ExplorationScreen::syncDialogue() {
@@ -409,6 +424,7 @@ void ExplorationScreen::layoutPlay() {
         const int logTop = y + mapH + (_map ? 4 : 0);
         _log->setGeometry(0, logTop, w, std::max(0, y + middleH - logTop));
     }
+    if (_floatingPad) _floatingPad->placeIn(_log->geometry());
     _dock->setGeometry(0, bottom + gap, w, dockH);
     _input->setGeometry(0, bottom + gap + dockH + gap, w, inputH);
     if (_tutorial) _tutorial->setGeometry(_play->rect());

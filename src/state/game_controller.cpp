@@ -157,15 +157,18 @@ bool GameController::continueGame(int slot) {
         saveRepository.setActiveSlot(slot);
         session = createSession(false);
         session->applySaveJson(*doc);
-        // Revival clears the flag at once, so a saved game is never over; an edited one
-        // must not leave the gate refusing every command.
-        session->gameOver = false;
+        // Revival clears the flag at once, so a saved game is never over; one that says a
+        // fight was lost (an edited or a torn save) is settled here as that fight would
+        // have been, rather than leaving the gate refusing every command.
+        const bool lostFight = session->gameOver;
+        if (lostFight) session->reviveAfterDeath();
         log.clear();
         pendingEnding = EndingKind::none;
         encounterPending = false;
         lastCombatReward.reset();
         syncMapLayerToPlayer();
         append(session->messages().continueJourneyBanner());
+        if (lostFight) append(session->messages().deathPenalty());
         append(session->roomDescription(session->currentRoomId));
         loaded = true;
     } catch (const std::exception& e) {

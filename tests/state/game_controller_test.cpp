@@ -260,6 +260,45 @@ TEST_F(ControllerTest, ContinueRestoresTheSavedGameThenSavesItAgain) {
     EXPECT_FALSE(saved(4)->contains("leftByAnOlderBuild"));  // written again by the autosave
 }
 
+// A save can say the hero has no hit points left. Continued, the hero either stands
+// at 1 or, when the save says the fight was lost, wakes as after any lost fight; never
+// alive at none with every command refused or the next blow fatal.
+TEST_F(ControllerTest, ContinueNeverLeavesTheHeroAliveWithoutHitPoints) {
+    start().startNewGame(4);
+    run("north");  // into the cave, from the start room
+    const Json game = *saved(4);
+    const int score = game["score"].get<int>();
+    const struct {
+        const char* name;
+        bool gameOver;
+        int hp;
+        const char* room;
+        int score;
+    } cases[] = {
+        {"alive", false, 1, "cave_mouth", score},
+        {"a lost fight", true, 60, "forest_entrance", std::max(0, score - 100)},
+    };
+    for (const auto& cs : cases) {
+        SCOPED_TRACE(cs.name);
+        Json doc = game;
+        doc["playerHp"] = -50;
+        doc["gameOver"] = cs.gameOver;
+        saves->setString(SaveRepository::slotKey(4), doc.dump());
+        auto& ctrl = start();
+        ASSERT_TRUE(ctrl.continueGame(4));
+        const GameSession& s = *ctrl.session;
+        EXPECT_EQ(s.playerHp, cs.hp);
+        EXPECT_FALSE(s.gameOver);
+        EXPECT_EQ(s.currentRoomId, cs.room);
+        EXPECT_EQ(s.score, cs.score);
+        EXPECT_EQ(count(s.messages().deathPenalty()), cs.gameOver ? 1 : 0);
+        EXPECT_EQ(saved(4)->at("playerHp"), cs.hp) << "the settled state is what the autosave keeps";
+        const std::size_t logged = ctrl.log.size();
+        run("look");
+        EXPECT_GT(ctrl.log.size(), logged) << "the gate takes commands again";
+    }
+}
+
 TEST_F(ControllerTest, ContinueWithoutALoadableSlotChangesNothing) {
     saves->setString(SaveRepository::slotKey(3), "not json");
     saves->setString(SaveRepository::slotKey(5), "{}");

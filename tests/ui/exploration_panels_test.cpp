@@ -1,12 +1,15 @@
 // The bag panel and the dialogue overlay over the fixture world.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <QTest>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
 
 #include "exploration_world.h"
+#include "l10n/app_localizations.h"
 #include "qt_app.h"
 #include "state/game_controller.h"
 #include "ui/components/game_button.h"
@@ -220,6 +223,31 @@ TEST_F(PanelTest, DialogueOverlayPlaysRewardsOneByOneAndClosesAfterTheLastBeat) 
     EXPECT_TRUE(waitUntil([&] { return overlay->state().phase() == DialoguePhase::waiting; }));
     QTest::mouseClick(overlay, Qt::LeftButton);
     EXPECT_EQ(trace.back(), "close");
+}
+
+// The bag's header counts only blades and plates; each entry's details must state the
+// weight that total counts, or a potion said to weigh 1 leaves the total unchanged.
+TEST_F(PanelTest, EachEntryStatesTheWeightTheBagsTotalCounts) {
+    GameSession& s = *controller->session;
+    s.items.set("sword", ItemDefinition::fromJson(Json::parse(
+                             R"({"id": "sword", "name": "Sword", "type": "weapon", "weight": 4, "dmg_bonus": 2})")));
+    s.items.set("mail", ItemDefinition::fromJson(Json::parse(
+                            R"({"id": "mail", "name": "Mail", "type": "armor", "weight": 3, "def_bonus": 1})")));
+    s.inventory.set("sword", 1);
+    s.inventory.set("mail", 1);
+    const auto& t = AppLocalizations::of();
+    const std::map<std::string, int> stated = {{"stone", 0}, {"lesser_potion", 0}, {"big_pack", 0},
+                                               {"sword", 4}, {"mail", 3}};
+    int sum = 0;
+    for (const InventoryEntry& e : inventoryEntries(&s, InventoryPanelMode::all)) {
+        const auto weight = stated.find(e.id);
+        if (weight == stated.end()) continue;
+        SCOPED_TRACE(e.id);
+        EXPECT_NE(inventoryInfoLine(e).find(t.itemWeight(weight->second)), std::string::npos) << inventoryInfoLine(e);
+        sum += weight->second;
+    }
+    EXPECT_EQ(sum, 7);
+    EXPECT_EQ(s.totalWeight(), sum);
 }
 
 TEST(ExplorationModelTest, PartyTextIsCutAtACharacterBoundary) {
