@@ -242,6 +242,14 @@ TEST_F(MapPanelTest, TheMapBringsTheHeroBackIntoViewUnlessThePlayerHoldsIt) {
     spin();
     EXPECT_FALSE(heroSeen()) << "pulled back under the player's hand";
     QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+
+    // Another layer is another map: it opens at scale 1, whatever the zoom was.
+    for (auto& [id, room] : controller->session->rooms) room.visited = true;
+    panAway();
+    controller->setMapLayer(MapLayer::cave);
+    panel->refresh();
+    spin();
+    EXPECT_DOUBLE_EQ(canvas->camera().scale, 1.0);
 }
 
 TEST_F(MapPanelTest, PortalsThatDoNotFitScrollSideways) {
