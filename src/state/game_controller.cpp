@@ -157,15 +157,18 @@ bool GameController::continueGame(int slot) {
         saveRepository.setActiveSlot(slot);
         session = createSession(false);
         session->applySaveJson(*doc);
-        // Revival clears the flag at once, so a saved game is never over; an edited one
-        // must not leave the gate refusing every command.
-        session->gameOver = false;
+        // Revival clears the flag at once, so a saved game is never over; one that says a
+        // fight was lost (an edited or a torn save) is settled here as that fight would
+        // have been, rather than leaving the gate refusing every command.
+        const bool lostFight = session->gameOver;
+        if (lostFight) session->reviveAfterDeath();
         log.clear();
         pendingEnding = EndingKind::none;
         encounterPending = false;
         lastCombatReward.reset();
         syncMapLayerToPlayer();
         append(session->messages().continueJourneyBanner());
+        if (lostFight) append(session->messages().deathPenalty());
         append(session->roomDescription(session->currentRoomId));
         loaded = true;
     } catch (const std::exception& e) {
@@ -240,6 +243,7 @@ void GameController::executeCommand(const std::string& text) {
         return;
     }
     const std::string roomBefore = session->currentRoomId;
+    const int cycleBefore = session->ngCycle;
     const bool wonBefore = session->won;
     const bool ngPlusAsked =
         (session->won || session->siteWon) && (word == "ng+" || word == "newgame+" || word == "ngplus");
@@ -248,6 +252,8 @@ void GameController::executeCommand(const std::string& text) {
     audio().onCommandVerb(words.empty() ? std::string() : words.front());
     handleResult(result, wonBefore);
     if (!*alive) return;
+    // A new cycle stands the player at the start again: it is shown as a first arrival is.
+    if (session && session->ngCycle != cycleBefore) append(session->roomDescription(session->currentRoomId));
     if (session && session->currentRoomId != roomBefore) syncMapLayerToPlayer();
     if (ngPlusAsked) playGames().onNewGamePlus();
 }

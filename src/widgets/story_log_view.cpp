@@ -8,12 +8,11 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QVariantAnimation>
 #include <QWheelEvent>
 
 #include "state/game_controller.h"
+#include "ui/components/skin_scroll_bar.h"
 #include "ui/exploration/exploration_model.h"
 #include "ui/ui_timing.h"
 
@@ -31,47 +30,13 @@ qint64 pictureSize(const QPixmap& pm) {
     return static_cast<qint64>(pm.width()) * pm.height() * std::max(1, pm.depth() / 8);
 }
 
-// The thumb is painted here rather than by a style sheet, so it takes the ink
-// of the skin in force at each paint: the log keeps its bar across a change of
-// map layer. The style sheet still sizes it (no arrows, a minimum length).
-class LogScrollBar : public QScrollBar {
-public:
-    explicit LogScrollBar(QWidget* parent) : QScrollBar(Qt::Vertical, parent) {
-        setObjectName(QStringLiteral("story-log-bar"));
-        setStyleSheet(QStringLiteral("QScrollBar:vertical{background:transparent;width:%1px;margin:0;}"
-                                     "QScrollBar::handle:vertical{min-height:24px;}"
-                                     "QScrollBar::add-line,QScrollBar::sub-line{height:0;}"
-                                     "QScrollBar::add-page,QScrollBar::sub-page{background:transparent;}")
-                          .arg(kBarWidth));
-        setFocusPolicy(Qt::NoFocus);
-    }
-
-    QRect thumbRect() const {
-        QStyleOptionSlider opt;
-        initStyleOption(&opt);
-        return style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        const QRect thumb = thumbRect();
-        if (thumb.isEmpty()) return;
-        QColor ink = argb(GameUiTheme::of(this).textMuted);
-        ink.setAlphaF(0.7);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(ink);
-        p.drawRoundedRect(QRectF(thumb), 4, 4);
-    }
-};
-
 }  // namespace
 
 StoryLogView::StoryLogView(GameController& controller, QWidget* parent)
-    : GamePanel(parent), _controller(controller), _bar(new LogScrollBar(this)),
+    : GamePanel(parent), _controller(controller), _bar(new SkinScrollBar(kBarWidth, this)),
       _fadeAnim(new QVariantAnimation(this)) {
     setObjectName(QStringLiteral("story-log"));
+    _bar->setObjectName(QStringLiteral("story-log-bar"));
     setDark(true);
     setBorder(true);
     setTextured(true);

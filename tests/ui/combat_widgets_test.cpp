@@ -3,7 +3,9 @@
 // the menu's rules and the victory overlay's lines.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "domain/combat/combat_actor.h"
 #include "domain/combat/status_effect.h"
@@ -18,6 +20,7 @@
 #include "ui/combat/combat_unit_floater_stack.h"
 #include "ui/combat/combat_victory_overlay.h"
 #include "ui/components/game_button.h"
+#include "ui/components/skin_scroll_bar.h"
 #include "ui/game_ui_theme.h"
 #include "ui/sprites/entity_sprite.h"
 #include "ui/ui_timing.h"
@@ -326,6 +329,85 @@ TEST(CombatRoundLog, EarlierLinesArePlainAndThisRoundsStepsColouredByKind) {
     EXPECT_EQ(log.colorFor(e[1].kind), QColor::fromRgba(0xFFFF9999));
     EXPECT_EQ(log.colorFor(e[2].kind), QColor::fromRgba(0xFFFF6666));
     EXPECT_EQ(log.colorFor(e[3].kind), argb(skin.textLight));
+}
+
+// A long fight fills the log: the newest line stays in view round after round
+// until the player scrolls up to read back, by wheel, by dragging the list or
+// by the bar's thumb; back at the end, it follows again.
+TEST(CombatRoundLog, FollowsTheFightUntilThePlayerScrollsUp) {
+    QWidget window;
+    window.resize(400, 200);
+    auto* log = new CombatRoundLog(&window);
+    log->setGeometry(0, 0, 300, 150);
+    window.show();
+    SkinScrollBar* bar = log->scrollBar();
+    std::vector<std::string> lines;
+    int round = 0;
+    // Three lines a round; the last round's steps are still being played back.
+    auto playRound = [&] {
+        ++round;
+        CombatActionStep hit;
+        hit.kind = CombatActionKind::attack;
+        hit.message = "Round " + std::to_string(round) + ": the dragon takes 12";
+        lines.push_back("Round " + std::to_string(round) + " begins");
+        lines.push_back("Round " + std::to_string(round) + ": Mira defends");
+        log->setData(lines, {hit}, false);
+        spin();
+    };
+    playRound();
+    EXPECT_FALSE(bar->isVisible()) << "a short log has nothing to scroll";
+    EXPECT_EQ(log->scrollOffset(), 0);
+    for (int i = 0; i < 5; ++i) playRound();
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->value(), bar->maximum());
+
+    const QPointF inList(60, 90);
+    QWheelEvent up(inList, log->mapToGlobal(inList), {}, {0, 120}, Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(log, &up);
+    const int reading = bar->value();
+    EXPECT_LT(reading, bar->maximum());
+    playRound();
+    EXPECT_EQ(bar->value(), reading) << "reading back is not snatched away by the next round";
+    EXPECT_FALSE(log->following());
+
+    // Dragging the list up far enough reaches the end, which follows again.
+    QTest::mousePress(log, Qt::LeftButton, {}, inList.toPoint());
+    QTest::mouseMove(log, inList.toPoint() - QPoint(0, 2000));
+    QTest::mouseRelease(log, Qt::LeftButton, {}, inList.toPoint() - QPoint(0, 2000));
+    EXPECT_EQ(bar->value(), bar->maximum());
+    playRound();
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_TRUE(log->following());
+
+    // The thumb drags too: up by a few pixels reads back.
+    const QPoint thumb = bar->thumbRect().center();
+    QTest::mousePress(bar, Qt::LeftButton, {}, thumb);
+    QTest::mouseMove(bar, thumb - QPoint(0, 30));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, thumb - QPoint(0, 30));
+    EXPECT_LT(bar->value(), bar->maximum());
+    EXPECT_FALSE(log->following());
+}
+
+// The thumb takes the skin of its place: warm on the surface, cold in the Site.
+TEST(CombatRoundLog, TheBarIsDrawnInTheSkinsColours) {
+    for (GameUiSkin skin : {GameUiSkin::fantasy, GameUiSkin::site}) {
+        GameSkinScope scope(skin);
+        scope.resize(300, 150);
+        auto* log = new CombatRoundLog(&scope);
+        log->setGeometry(scope.rect());
+        std::vector<std::string> lines(30, "The dragon breathes fire");
+        log->setData(lines, {}, false);
+        scope.show();
+        spin();
+        SkinScrollBar* bar = log->scrollBar();
+        ASSERT_TRUE(bar->isVisible());
+        const QImage shot = log->grab().toImage();
+        const QColor ink = shot.pixelColor(bar->geometry().topLeft() + bar->thumbRect().center());
+        if (skin == GameUiSkin::fantasy) EXPECT_GT(ink.red(), ink.blue() + 8) << ink.name().toStdString();
+        else EXPECT_GT(ink.blue(), ink.red() + 8) << ink.name().toStdString();
+        EXPECT_GT(ink.lightness(), 90) << "a thumb light enough to see on the dark panel";
+    }
 }
 
 TEST(CombatCommandMenu, ARunningMeleeCanAlwaysBeAskedToStopOnce) {
