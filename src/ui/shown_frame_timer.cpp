@@ -1,23 +1,75 @@
 #include "ui/shown_frame_timer.h"
 
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
 
 namespace vorn {
 
+namespace {
+
+// One timer per interval, running while any of its clocks runs.
+class SharedClock : public QObject {
+public:
+    static SharedClock& of(int ms) {
+        auto& clocks = all();
+        auto it = clocks.find(ms);
+        if (it == clocks.end()) it = clocks.emplace(ms, new SharedClock(ms)).first;
+        return *it->second;
+    }
+    void join(ShownFrameTimer* t) {
+        if (std::find(_members.begin(), _members.end(), t) == _members.end()) _members.push_back(t);
+        if (!_timer.isActive()) _timer.start();
+    }
+    void leave(ShownFrameTimer* t) {
+        _members.erase(std::remove(_members.begin(), _members.end(), t), _members.end());
+        if (_members.empty()) _timer.stop();
+    }
+
+private:
+    explicit SharedClock(int ms) : QObject(QCoreApplication::instance()), _ms(ms) {
+        _timer.setInterval(ms);
+        _timer.setTimerType(Qt::PreciseTimer);
+        connect(&_timer, &QTimer::timeout, this, [this] {
+            // A frame may stop or start other clocks: each still running gets its tick.
+            const std::vector<ShownFrameTimer*> members = _members;
+            for (ShownFrameTimer* t : members) {
+                if (std::find(_members.begin(), _members.end(), t) == _members.end()) continue;
+                // Shown but wholly under an opaque page: nothing of it would reach the screen.
+                if (!t->covered()) t->tick();
+            }
+        });
+    }
+    ~SharedClock() override { all().erase(_ms); }
+    static std::map<int, SharedClock*>& all() {
+        static std::map<int, SharedClock*> clocks;
+        return clocks;
+    }
+
+    int _ms;
+    QTimer _timer;
+    std::vector<ShownFrameTimer*> _members;
+};
+
+}  // namespace
+
 ShownFrameTimer::ShownFrameTimer(QWidget* widget, int intervalMs, std::function<void()> onFrame)
-    : QObject(widget), _widget(widget), _timer(new QTimer(this)) {
-    _timer->setInterval(intervalMs);
-    _timer->setTimerType(Qt::PreciseTimer);
-    connect(_timer, &QTimer::timeout, this, std::move(onFrame));
+    : QObject(widget), _widget(widget), _intervalMs(intervalMs), _onFrame(std::move(onFrame)) {
     _widget->installEventFilter(this);
     watchWindow();
     sync();
 }
 
-bool ShownFrameTimer::running() const { return _timer->isActive(); }
-int ShownFrameTimer::intervalMs() const { return _timer->interval(); }
+bool ShownFrameTimer::covered() const { return _widget->visibleRegion().isEmpty(); }
+
+ShownFrameTimer::~ShownFrameTimer() {
+    if (_running) SharedClock::of(_intervalMs).leave(this);
+}
 
 void ShownFrameTimer::setWanted(bool wanted) {
     _wanted = wanted;
@@ -50,8 +102,10 @@ bool ShownFrameTimer::eventFilter(QObject* watched, QEvent* event) {
 
 void ShownFrameTimer::sync() {
     const bool shown = _wanted && _widget->isVisible() && !(_window && _window->isMinimized());
-    if (shown && !_timer->isActive()) _timer->start();
-    else if (!shown && _timer->isActive()) _timer->stop();
+    if (shown == _running) return;
+    _running = shown;
+    if (shown) SharedClock::of(_intervalMs).join(this);
+    else SharedClock::of(_intervalMs).leave(this);
 }
 
 }  // namespace vorn

@@ -193,7 +193,6 @@ TEST(TitleClocks, RunOnlyWhileTheTitleCanBeSeen) {
     EXPECT_EQ(ticking(), none);  // not shown yet
     window.show();
     EXPECT_EQ(ticking(), all);
-    EXPECT_EQ(backdrop->frameMs(), HomeAmbientBackground::ambientFrameMs);
     page->hide();  // a full page above covers the title
     EXPECT_EQ(ticking(), none);
     page->show();

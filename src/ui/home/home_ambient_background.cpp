@@ -11,7 +11,6 @@
 #include <QRadialGradient>
 
 #include "ui/home/paint_tone.h"
-#include "ui/home/timed_progress.h"
 #include "ui/shown_frame_timer.h"
 #include "ui/ui_timing.h"
 
@@ -121,6 +120,26 @@ QRegion cellRegion(const std::vector<QRect>& rects, QSize size) {
             const int from = x;
             while (x < cols && dirty[static_cast<std::size_t>(y) * cols + x]) ++x;
             runs.push_back(QRect(from * kCell, y * kCell, (x - from) * kCell, kCell).intersected(QRect(QPoint(0, 0), size)));
+        }
+    }
+    // Every rectangle costs a copy to the screen of its own: past a thousand,
+    // bands of cell rows, each as wide as its dirty cells, are cheaper.
+    constexpr std::size_t kMostRects = 1024;
+    constexpr int kBandRows = 4;
+    if (runs.size() > kMostRects) {
+        runs.clear();
+        for (int y0 = 0; y0 < rows; y0 += kBandRows) {
+            int from = cols, to = -1;
+            for (int y = y0; y < std::min(rows, y0 + kBandRows); ++y) {
+                for (int x = 0; x < cols; ++x) {
+                    if (!dirty[static_cast<std::size_t>(y) * cols + x]) continue;
+                    from = std::min(from, x);
+                    to = std::max(to, x);
+                }
+            }
+            if (to < from) continue;
+            runs.push_back(QRect(from * kCell, y0 * kCell, (to - from + 1) * kCell, kBandRows * kCell)
+                               .intersected(QRect(QPoint(0, 0), size)));
         }
     }
     QRegion out;
@@ -545,7 +564,7 @@ QRectF homePointerFxBounds(QSizeF size, const HomeBackdropFrame& f) {
     return QRectF(*f.pointer - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach));
 }
 
-HomeBackdropLayer::HomeBackdropLayer(HomePointerChannel* channel, QWidget* parent, int frameMs)
+HomeBackdropLayer::HomeBackdropLayer(HomePointerChannel* channel, QWidget* parent)
     : QWidget(parent), _timer(new ShownFrameTimer(this, frameMs, [this] { onFrame(); })), _startedAt(ui::nowMs()) {
     setChannel(channel);
 }
@@ -553,7 +572,11 @@ HomeBackdropLayer::HomeBackdropLayer(HomePointerChannel* channel, QWidget* paren
 HomeBackdropLayer::~HomeBackdropLayer() { setChannel(nullptr); }
 
 bool HomeBackdropLayer::ticking() const { return _timer->running(); }
-int HomeBackdropLayer::frameMs() const { return _timer->intervalMs(); }
+
+void HomeBackdropLayer::tickMotion() {
+    _motion.tick();
+    _motion.tick();
+}
 
 void HomeBackdropLayer::setChannel(HomePointerChannel* channel) {
     if (_channel == channel) return;
@@ -569,14 +592,12 @@ HomeBackdropFrame HomeBackdropLayer::frame() const {
 }
 
 HomeAmbientBackground::HomeAmbientBackground(HomePointerChannel* channel, QWidget* parent)
-    : HomeBackdropLayer(channel, parent, ambientFrameMs) {
+    : HomeBackdropLayer(channel, parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void HomeAmbientBackground::onFrame() {
-    // The smoothing is counted in 60 Hz frames: two steps per frame drawn.
-    _motion.tick();
-    _motion.tick();
+    tickMotion();
     update(advance());
 }
 
@@ -606,13 +627,13 @@ void HomeAmbientBackground::paintEvent(QPaintEvent* e) {
 }
 
 HomePointerFxOverlay::HomePointerFxOverlay(HomePointerChannel* channel, QWidget* parent)
-    : HomeBackdropLayer(channel, parent, TimedProgress::frameMs) {
+    : HomeBackdropLayer(channel, parent) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
 }
 
 void HomePointerFxOverlay::onFrame() {
-    _motion.tick();
+    tickMotion();
     // Only the square around the pointer changes; with no pointer, nothing does.
     const QRect next = homePointerFxBounds(size(), frame()).toAlignedRect().intersected(rect());
     if (next.isEmpty() && _shown.isEmpty()) return;

@@ -99,23 +99,25 @@ void paintHomePointerFx(class QPainter& p, QSizeF size, const HomeBackdropFrame&
 // Where the pointer effects of a frame can draw (nothing without a pointer).
 QRectF homePointerFxBounds(QSizeF size, const HomeBackdropFrame& frame);
 
-// The two layers. Each ticks its smoothing once per 60 Hz frame and repaints
-// what its frame changed, while it can be seen.
+// The two layers. Each draws 30 frames a second, where the eye cannot tell
+// the slow drift from 60, ticks its smoothing twice a frame (it is counted in
+// 60 Hz frames) and repaints what its frame changed, while it can be seen.
 class HomeBackdropLayer : public QWidget {
     Q_OBJECT
 public:
-    HomeBackdropLayer(HomePointerChannel* channel, QWidget* parent, int frameMs);
+    HomeBackdropLayer(HomePointerChannel* channel, QWidget* parent);
     ~HomeBackdropLayer() override;
     void setChannel(HomePointerChannel* channel);
     const HomePointerMotion& motion() const { return _motion; }
     HomeBackdropFrame frame() const;
     bool ticking() const;
-    int frameMs() const;
     static constexpr int loopMs = 16000;
+    static constexpr int frameMs = 33;
     // One frame as the clock would run it.
     virtual void onFrame() = 0;
 
 protected:
+    void tickMotion();
     HomePointerChannel* _channel = nullptr;
     Observable::ListenerId _listener = 0;
     HomePointerMotion _motion;
@@ -126,8 +128,6 @@ protected:
 class HomeAmbientBackground : public HomeBackdropLayer {
     Q_OBJECT
 public:
-    // The slow drift reads the same at 30 frames a second.
-    static constexpr int ambientFrameMs = 33;
     explicit HomeAmbientBackground(HomePointerChannel* channel, QWidget* parent = nullptr);
     void onFrame() override;
 

@@ -17,7 +17,8 @@ class HomeHeroArt : public QWidget {
 public:
     static constexpr const char* picturePath = "assets/images/home/vorn_vezaz_hero.png";
     static constexpr int swingMs = 4000;  // one way; the motion runs forth and back
-    // A slow breath: 30 frames a second are as smooth to the eye.
+    // A slow breath: 30 frames a second are as smooth to the eye, on the
+    // backdrop's clock so both are painted in one pass.
     static constexpr int frameMs = 33;
 
     explicit HomeHeroArt(double size, QWidget* parent = nullptr);
