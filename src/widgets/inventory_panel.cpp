@@ -1,5 +1,6 @@
 #include "widgets/inventory_panel.h"
 
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
@@ -73,7 +74,18 @@ void InventoryPanel::scheduleRebuild() {
     });
 }
 
+void InventoryPanel::keyPressEvent(QKeyEvent* e) {
+    if ((e->key() == Qt::Key_Escape || e->key() == Qt::Key_Back) && _selected) {
+        e->accept();
+        if (!e->isAutoRepeat()) select(std::nullopt);
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
 void InventoryPanel::rebuild() {
+    QWidget* focused = window()->focusWidget();
+    const bool hadFocus = _content && focused && (_content == focused || _content->isAncestorOf(focused));
     if (_content) {
         _content->hide();
         _content->deleteLater();
@@ -98,6 +110,17 @@ void InventoryPanel::rebuild() {
     _layout->addWidget(next);
     next->show();
     if (auto* route = LandscapeOverlay::routeOf(this)) route->relayoutPanel();
+    // The focus ring moves on to the new list or detail rather than vanishing with the old one.
+    if (hadFocus) {
+        if (Navigator* nav = Navigator::of(this)) {
+            for (QWidget* w : nav->focusableIn(nav->routeOf(this))) {
+                if (next->isAncestorOf(w)) {
+                    w->setFocus(Qt::OtherFocusReason);
+                    break;
+                }
+            }
+        }
+    }
 }
 
 QWidget* InventoryPanel::buildList() {
