@@ -9,6 +9,7 @@
 
 #include "../content/world_route.h"
 #include "combat_fight.h"
+#include "data/save_repository.h"
 #include "e2e_window.h"
 #include "services/tutorial_preferences.h"
 #include "ui/combat/turn_combat_state.h"
@@ -111,7 +112,10 @@ public:
             return std::string("the focus is on ") + f->metaObject()->className() + " \"" + f->objectName().toStdString() +
                    "\" outside the top route";
         }
-        if (qobject_cast<QAbstractButton*>(f) && w.nav().focusRingTarget() != f) return "a focused button wears no ring";
+        if (qobject_cast<QAbstractButton*>(f) && w.nav().focusRingTarget() != f) {
+            return std::string("the focused ") + f->metaObject()->className() + " \"" + f->objectName().toStdString() +
+                   "\" wears no ring";
+        }
         return std::nullopt;
     }
 
@@ -337,7 +341,9 @@ TEST(WindowKeys, EachKeyGoesToWhatIsOnTopOfEveryPageAndPanel) {
             const int before = kp->commands();
             kp->key(kKeys[i]);
             EXPECT_TRUE(matches(kp->where(), row.after[i])) << "now on " << kp->where() << ", expected " << row.after[i];
-            if (!row.commandAllowed[i]) EXPECT_EQ(kp->commands(), before) << "a command reached the game";
+            if (!row.commandAllowed[i]) {
+                EXPECT_EQ(kp->commands(), before) << "a command reached the game";
+            }
             EXPECT_FALSE(stackFault(kp->w.nav())) << *stackFault(kp->w.nav());
             if (auto fault = kp->focusFault(); fault && kp->where() != "entering") {
                 ADD_FAILURE() << *fault;
@@ -354,4 +360,79 @@ TEST(WindowKeys, EachKeyGoesToWhatIsOnTopOfEveryPageAndPanel) {
     EXPECT_TRUE(k.play()->commandRow()->field()->hasFocus());
     EXPECT_FALSE(k.w.firstStackFault) << *k.w.firstStackFault;
     EXPECT_EQ(k.mice.presses, 0);
+}
+
+// From a fresh profile to a typed command, a fight won by keys, the victory's
+// continue and back to the title by Escape: no mouse event on the way.
+TEST(WindowKeys, AJourneyPlayedFromTheKeyboardAlone) {
+    Keyboard k("en_US");
+    k.startJourneyByKeys();
+    if (::testing::Test::HasFatalFailure()) return;
+    EXPECT_TRUE(k.w.store->contains(SaveRepository::slotKey(0)));
+    k.typeCommand("take all");
+    ASSERT_TRUE(std::any_of(k.c().log.begin(), k.c().log.end(), [](const LogEntry& e) { return e.text == "> take all"; }));
+    // North of the forest's edge a wisp waits.
+    k.typeCommand("n");
+    ASSERT_TRUE(waitUntil([&] { return k.w.top<TurnCombatScreen>() != nullptr; }, 20000)) << k.where();
+    for (int turn = 0; turn < 400 && !k.w.top<CombatVictoryOverlay>(); ++turn) {
+        auto* fight = k.w.top<TurnCombatScreen>();
+        ASSERT_NE(fight, nullptr) << "the fight ended on " << k.where();
+        const TurnCombatState& st = fight->state();
+        if (st.tutorialActive) k.key(Qt::Key_Escape);  // the guide, skipped
+        else if (st.animating || st.ended) spin(5);
+        else k.key(Qt::Key_Return);  // attack, the first target, go
+    }
+    ASSERT_NE(k.w.top<CombatVictoryOverlay>(), nullptr) << k.where();
+    k.key(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return k.where() == "exploration"; }, 10000)) << k.where();
+    EXPECT_FALSE(k.c().session->fightInProgress());
+    // Back to the title: Escape asks, Tab reaches the confirm button, Enter presses it.
+    QPointer<HomeScreen> oldTitle = k.w.title();
+    k.key(Qt::Key_Escape);
+    ASSERT_EQ(k.where(), "exploration>confirm");
+    k.key(Qt::Key_Tab);
+    EXPECT_EQ(k.w.app->focusWidget(), findNamed<GameButton>(k.w.topRoute(), "confirm-ok"));
+    k.key(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return oldTitle.isNull() && k.w.title() && !k.w.controller()->isLoading; }, 20000));
+    EXPECT_EQ(k.where(), "title");
+    EXPECT_TRUE(k.w.title()->continueShown());
+    EXPECT_FALSE(k.w.firstStackFault) << *k.w.firstStackFault;
+    EXPECT_EQ(k.mice.presses, 0) << "the journey needed the mouse";
+}
+
+// The Heartstone used from the dock's Use list brings the journey's ending, shown
+// above the exploration page, which is back in its place once the ending goes.
+TEST(WindowKeys, TheHeartstoneFromTheDocksUseListShowsTheJourneysEnding) {
+    Keyboard k("en_US");
+    k.startJourneyByKeys();
+    if (::testing::Test::HasFatalFailure()) return;
+    GameSession& s = *k.c().session;
+    s.currentRoomId = "vezaz_top";
+    ASSERT_NE(s.monster("dragon_whelp"), nullptr);
+    s.monster("dragon_whelp")->alive = false;
+    s.inventory.set("magic_gem", 1);
+    k.play()->rebuildNow();
+    k.rest();
+    auto tap = [&](QWidget* root, const char* name) {
+        auto* b = findNamed<GameButton>(root, name);
+        ASSERT_NE(b, nullptr) << name;
+        ASSERT_TRUE(k.w.reaches(b, k.w.windowPoint(b, b->rect().center()))) << name << " is covered";
+        k.w.click(b);
+        k.rest();
+    };
+    tap(k.play(), "quick-command-use");
+    ASSERT_EQ(k.where(), "exploration>bag");
+    tap(k.w.topRoute(), "inventory-item-magic_gem");
+    tap(k.w.topRoute(), "inventory-action-use");
+    ASSERT_TRUE(waitUntil([&] { return k.where() == "ending:mainClear"; }, 5000)) << k.where();
+    EXPECT_TRUE(s.won);
+    for (QWidget* r : k.w.nav().routes()) EXPECT_EQ(qobject_cast<LandscapeOverlayRoute*>(r), nullptr);
+    QWidget* ending = k.w.topRoute();
+    EXPECT_TRUE(ending->isVisible());
+    EXPECT_EQ(ending->geometry(), k.w.nav().rect());
+    // Its first button: keep exploring, on the page exactly where it was.
+    k.w.click(qobject_cast<EndingOverlay*>(ending)->primaryButton());
+    ASSERT_TRUE(waitUntil([&] { return k.where() == "exploration" && !k.w.nav().animating(); }, 5000)) << k.where();
+    EXPECT_TRUE(k.play()->isVisible());
+    EXPECT_EQ(k.play()->geometry(), k.w.nav().rect());
 }

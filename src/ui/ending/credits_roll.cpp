@@ -178,6 +178,7 @@ void CreditsRoll::skip() {
 void CreditsRoll::finish() {
     if (_finished) return;
     _finished = true;
+    const bool skipFocused = _skipButton->hasFocus();
     _skipButton->hide();
     // The list now stands, centred, in a scroll view; the closing buttons come up.
     _standing = new QScrollArea(this);
@@ -205,6 +206,8 @@ void CreditsRoll::finish() {
     _title->show();
     _keep->raise();
     _title->raise();
+    // The ring moves from the gone Skip to the first closing button.
+    if (skipFocused) _keep->setFocus(Qt::OtherFocusReason);
     relayout();
 }
 

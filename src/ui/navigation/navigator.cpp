@@ -484,9 +484,9 @@ bool Navigator::moveFocus(bool next) {
 }
 
 bool Navigator::focusNextPrevChild(bool next) {
-    // Tab and Shift+Tab walk the top route only, round and round.
-    moveFocus(next);
-    return true;
+    // Tab and Shift+Tab walk the top route only, round and round; with nothing to
+    // walk to (a focused control going away) the focus is let go.
+    return moveFocus(next);
 }
 
 void Navigator::rememberFocus() {
