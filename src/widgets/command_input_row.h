@@ -24,9 +24,11 @@ protected:
     void resizeEvent(QResizeEvent*) override;
     // The Enter that sent a command ends here: the page would take it as "into the row".
     void keyPressEvent(QKeyEvent*) override;
+    void showEvent(QShowEvent*) override;
 
 private:
     void submit();
+    void applyScale();
     GameController& _controller;
     QLineEdit* _field;
     GameIconButton* _send;
