@@ -1,5 +1,6 @@
 #include "screens/exploration_screen.h"
 
+#include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -52,6 +53,8 @@ ExplorationScreen::ExplorationScreen(GameController& controller, QWidget* parent
     : QWidget(parent), _controller(controller) {
     setObjectName(QStringLiteral("exploration-screen"));
     setFocusPolicy(Qt::StrongFocus);
+    // The arrows walk the hero even while a dock button wears the focus ring.
+    Navigator::setTakesArrowKeys(this);
     if (_controller.uiPulse) _lastPulseSerial = _controller.uiPulse->serial;
     _subscriptions.emplace_back(&_controller, _controller.addListener([this] { onControllerChanged(); }));
     auto& tutorial = TutorialPreferences::instance();
@@ -143,6 +146,7 @@ void ExplorationScreen::syncEncounterIntro() {
         _intro = new EncounterTransition([self] {
             if (self) self->finishEncounterIntro();
         }, encounterEnemyLabel(), _play);
+        Navigator::setModalLayer(_intro);
         _intro->setGeometry(_play->rect());
         _intro->show();
     } else if (!_showEncounterIntro && _intro) {
@@ -200,17 +204,69 @@ void ExplorationScreen::presentReturnToTitleIfNeeded() {
 }
 
 void ExplorationScreen::keyPressEvent(QKeyEvent* e) {
-    // The screen never pops by itself: the back key asks to return to the title.
-    if ((e->key() == Qt::Key_Escape || e->key() == Qt::Key_Back) && _view == View::game && isTop()) {
-        e->accept();
-        GameExit::returnToTitle(this, _controller);
+    // The navigator sends a key here only while this page is the top route; what a
+    // widget of the page (the field, the talk, the intro) did not take arrives too.
+    if (_view != View::game || !_input) {
+        QWidget::keyPressEvent(e);
         return;
     }
-    if (_map && _view == View::game && isTop() && _map->handleMapKey(e->key(), e->modifiers())) {
-        e->accept();
+    e->accept();
+    const int key = e->key();
+    const bool repeat = e->isAutoRepeat();
+    const bool back = key == Qt::Key_Escape || key == Qt::Key_Back;
+    const bool confirm = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+    // What lies over the page takes the keys first, and nothing passes it.
+    if (_intro) return;
+    if (_dialogue) {
+        if (back) {
+            if (!repeat) _controller.clearActiveDialogue();
+            return;
+        }
+        // The talk's own keys (its next beat, its scrolling) are the talk's.
+        if (!_dialogue->hasFocus() && !_dialogue->isAncestorOf(focusWidget())) {
+            _dialogue->setFocus(Qt::OtherFocusReason);
+            QCoreApplication::sendEvent(_dialogue, e);
+            e->accept();
+        }
         return;
     }
-    QWidget::keyPressEvent(e);
+    if (_tutorial) {
+        if (repeat) return;
+        if (back) _tutorial->skip();
+        else if (confirm) _tutorial->next();
+        return;
+    }
+    QLineEdit* field = _input->field();
+    if (field->hasFocus()) {
+        // What the field leaves: Escape steps out of the row and keeps its text.
+        if (back) setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (back) {
+        if (!repeat) GameExit::returnToTitle(this, _controller);
+        return;
+    }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        // Enter puts the cursor in the row; the next Enter sends.
+        field->setFocus(Qt::ShortcutFocusReason);
+        return;
+    }
+    if (_map && _map->handleMapKey(key, e->modifiers())) return;
+    const bool plain = !(e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (plain && ExplorationKeyboardScope::isMovementKey(key)) {
+        _keys->handleKey(key, repeat);
+        return;
+    }
+    // Any other letter begins a typed command: the row takes the focus and the letter,
+    // so "take" typed straight away reads "take" and never walks anyone west.
+    const QString text = e->text();
+    const bool printable = !text.isEmpty() && text.at(0).isPrint() && !text.at(0).isSpace();
+    if (printable && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        field->setFocus(Qt::ShortcutFocusReason);
+        field->insert(text);
+        return;
+    }
+    e->ignore();
 }
 
 // ---- Building and rebuilding ---------------------------------------------------------------
@@ -353,6 +409,8 @@ void ExplorationScreen::syncFloatingPad() {
 void ExplorationScreen::syncDialogue() {
     const auto& active = _controller.activeDialogue;
     if (_dialogue && (!active || !_dialogueShown || !(*_dialogueShown == active->dialogue))) {
+        // The keys come back to the page, not to nowhere.
+        if (_dialogue->isAncestorOf(focusWidget()) || _dialogue->hasFocus()) setFocus(Qt::OtherFocusReason);
         _dialogue->hide();
         _dialogue->deleteLater();
         _dialogue = nullptr;
@@ -374,9 +432,12 @@ void ExplorationScreen::syncDialogue() {
     _dialogueShown = active->dialogue;
     _dialogue = new NpcDialogueOverlay(active->dialogue, _controller,
                                        GameUiTheme::dataForMapLayer(_controller.mapLayer), std::move(cb), _play);
+    Navigator::setModalLayer(_dialogue);
     _dialogue->setGeometry(_play->rect());
     _dialogue->show();
     _dialogue->raise();
+    // The talk reads the keys while it shows: the field and the movement keys wait.
+    if (isTop() && Navigator::of(this) && Navigator::of(this)->topRoute() == this) _dialogue->setFocus(Qt::OtherFocusReason);
 }
 
 void ExplorationScreen::dialogueGoldDelta(int amount, Done done) {
@@ -581,6 +642,7 @@ void ExplorationScreen::syncTutorial() {
         _tutorial = new UiTutorialOverlay(std::move(steps), [self] {
             if (self) self->endTutorial();
         }, _play);
+        Navigator::setModalLayer(_tutorial);
         _tutorial->setGeometry(_play->rect());
         _tutorial->show();
         _tutorial->raise();

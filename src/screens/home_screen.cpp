@@ -217,7 +217,15 @@ void HomeScreen::keyPressEvent(QKeyEvent* e) {
     // The title cannot be popped: the back key asks to quit, at any time.
     if (e->key() == Qt::Key_Escape || e->key() == Qt::Key_Back) {
         e->accept();
-        askQuit();
+        if (!e->isAutoRepeat()) askQuit();
+        return;
+    }
+    // Enter (or Space) takes the main button: on with the saved journey when there
+    // is one, else a new one. A focused button is pressed by the navigator instead.
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) {
+        e->accept();
+        GameButton* main = continueShown() ? _continue : _enter;
+        if (!e->isAutoRepeat() && main && main->isActive()) main->click();
         return;
     }
     QWidget::keyPressEvent(e);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -49,6 +50,9 @@ const QString kMenuButtonName = QStringLiteral("combat-menu-button");
 TurnCombatScreen::TurnCombatScreen(GameController& controller, QWidget* parent)
     : QWidget(parent), _controller(controller) {
     setObjectName(QStringLiteral("turn-combat-screen"));
+    setFocusPolicy(Qt::StrongFocus);
+    // The arrows move the menu's and the target's cursor even while a button has the focus.
+    Navigator::setTakesArrowKeys(this);
     TurnCombatState::Hooks hooks;
     hooks.shown = [this] { return shown(); };
     hooks.rebuild = [this] { scheduleRebuild(); };
@@ -132,6 +136,22 @@ void TurnCombatScreen::showEvent(QShowEvent*) {
 }
 
 bool TurnCombatScreen::keysEnabled() const { return _keys && _keys->isEnabled(); }
+
+void TurnCombatScreen::keyPressEvent(QKeyEvent* e) {
+    e->accept();
+    if (e->isAutoRepeat()) return;
+    const int key = e->key();
+    const bool back = key == Qt::Key_Escape || key == Qt::Key_Backspace || key == Qt::Key_Back;
+    if (_state->tutorialActive && _tutorial) {
+        // The guide lies over the fight: back skips it, Enter and Space go on.
+        if (back) _tutorial->skip();
+        else if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) _tutorial->next();
+        return;
+    }
+    if (_keys && _keys->handle(*e)) return;
+    // The fight cannot be left by the back key: a refused back opens the pause menu.
+    if (back) showPauseMenu();
+}
 
 bool TurnCombatScreen::compact() const { return LandscapeLayout::uiScaleOf(_page) < 0.85; }
 
@@ -265,6 +285,7 @@ void TurnCombatScreen::refresh() {
                                    [this] { _state->cancelCharge(); }, s.sweepDurationMs()};
         if (!_meter) {
             _meter = new CombatChargeMeter(std::move(spec), this);
+            Navigator::setModalLayer(_meter);
             _meter->setGeometry(rect());
             _meter->show();
         } else {
@@ -281,6 +302,7 @@ void TurnCombatScreen::refresh() {
         _tutorial = new UiTutorialOverlay(
             buildCombatTutorialSteps({kBattlefieldName, kDockName, kLogName, kMenuButtonName}),
             [this] { endTutorial(); }, this);
+        Navigator::setModalLayer(_tutorial);
         _tutorial->setGeometry(rect());
         _tutorial->show();
     }
@@ -466,8 +488,8 @@ void TurnCombatScreen::presentCombatEnd(int outcomeIndex) {
     QPointer<CombatVictoryOverlay> ov(overlay);
     QPointer<Navigator> navp(nav);
     overlay->setOnContinue([ov, navp] {
-        // Continue closes the overlay's own route, whatever lies above it.
-        if (ov && navp && navp->isPresent(ov)) navp->popRoute(ov);
+        // Continue closes the overlay's own route; what another flow pushed above it stays.
+        if (ov && navp && navp->isPresent(ov)) navp->removeRoute(ov);
     });
     nav->pushOverlay(overlay, 200, [afterOverlay](std::optional<QVariant>) { afterOverlay(); });
 }

@@ -1,11 +1,12 @@
 #pragma once
-// The combat screen's hardware keys: while it lives it sees every key press of
-// the application (an open overlay does not switch it off), forwards each fresh
-// press, not repeats or releases, to `onKey`, and eats the key when it was handled.
+// The combat screen's hardware keys: the screen hands this each key press the
+// navigator gave it (it is the top route then, no pause menu or question above
+// it); fresh presses, never repeats, go on to `onKey` while the scope is enabled.
 #include <functional>
 
 #include <QObject>
-#include <QPointer>
+
+class QKeyEvent;
 
 namespace vorn {
 
@@ -14,18 +15,14 @@ class CombatKeyboardScope : public QObject {
 public:
     using KeyHandler = std::function<bool(int key)>;
     CombatKeyboardScope(KeyHandler onKey, QObject* parent = nullptr);
-    ~CombatKeyboardScope() override;
     void setEnabled(bool enabled) { _enabled = enabled; }
     bool isEnabled() const { return _enabled; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Whether the press was taken.
+    bool handle(const QKeyEvent& key);
 
 private:
     KeyHandler _onKey;
     bool _enabled = true;
-    const QEvent* _lastEvent = nullptr;
-    QPointer<QObject> _lastWatched;
 };
 
 }  // namespace vorn

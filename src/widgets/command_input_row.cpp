@@ -1,5 +1,6 @@
 #include "widgets/command_input_row.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 
@@ -43,6 +44,14 @@ CommandInputRow::CommandInputRow(GameController& controller, QWidget* parent)
     });
     _send->setOnPressed([this] { submit(); });
     refresh();
+}
+
+void CommandInputRow::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        e->accept();
+        return;
+    }
+    GamePanel::keyPressEvent(e);
 }
 
 void CommandInputRow::submit() {

@@ -22,6 +22,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent*) override;
+    // The Enter that sent a command ends here: the page would take it as "into the row".
+    void keyPressEvent(QKeyEvent*) override;
     void showEvent(QShowEvent*) override;
 
 private:

@@ -1,6 +1,7 @@
 #include "widgets/inventory_panel.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -136,7 +137,18 @@ void InventoryPanel::scheduleRebuild() {
     });
 }
 
+void InventoryPanel::keyPressEvent(QKeyEvent* e) {
+    if ((e->key() == Qt::Key_Escape || e->key() == Qt::Key_Back) && _selected) {
+        e->accept();
+        if (!e->isAutoRepeat()) select(std::nullopt);
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
 void InventoryPanel::rebuild() {
+    QWidget* focused = window()->focusWidget();
+    const bool hadFocus = _content && focused && (_content == focused || _content->isAncestorOf(focused));
     if (_content) {
         _content->hide();
         _content->deleteLater();
@@ -161,6 +173,17 @@ void InventoryPanel::rebuild() {
     _layout->addWidget(next);
     next->show();
     if (auto* route = LandscapeOverlay::routeOf(this)) route->relayoutPanel();
+    // The focus ring moves on to the new list or detail rather than vanishing with the old one.
+    if (hadFocus) {
+        if (Navigator* nav = Navigator::of(this)) {
+            for (QWidget* w : nav->focusableIn(nav->routeOf(this))) {
+                if (next->isAncestorOf(w)) {
+                    w->setFocus(Qt::OtherFocusReason);
+                    break;
+                }
+            }
+        }
+    }
 }
 
 QWidget* InventoryPanel::buildList() {

@@ -39,6 +39,10 @@ public:
     void useSelected();
     void dropSelected();
 
+protected:
+    // The back key closes an item's detail first (back to the list), then the bag.
+    void keyPressEvent(QKeyEvent*) override;
+
 private:
     void onChanged();
     void scheduleRebuild();

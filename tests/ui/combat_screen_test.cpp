@@ -67,8 +67,10 @@ protected:
     }
     TurnCombatScreen& s() { return stacked ? *stacked : *screen; }
     TurnCombatState& st() { return s().state(); }
+    // On a stack the window's keys go through its navigator; a bare screen is handed them.
     void key(int k, int times = 1) {
-        for (int i = 0; i < times; ++i) QTest::keyClick(window.get(), static_cast<Qt::Key>(k));
+        QWidget* to = stacked ? window.get() : static_cast<QWidget*>(&s());
+        for (int i = 0; i < times; ++i) QTest::keyClick(to, static_cast<Qt::Key>(k));
         spin(3);
     }
     void choose(CombatCommandOption o) {
@@ -347,6 +349,10 @@ TEST_F(CombatScreenTest, TheMeleeStartsAndAHaltEndsItAfterTheRunningRound) {
     EXPECT_EQ(fight->encounter().round, 2) << "the halt lets no further round run";
     EXPECT_EQ(fight->encounter().actorById("bram#0")->hp, 30 - 3) << "the wolf went for the weakest";
     EXPECT_TRUE(fight->random->drained());
+    // The next orders start on the first option, not on the melee last used.
+    EXPECT_EQ(st().option, CombatCommandOption::attack);
+    key(Qt::Key_Down);
+    EXPECT_EQ(st().option, CombatCommandOption::skill);
 }
 
 TEST_F(CombatScreenTest, BetweenMeleeRoundsConfirmStartsTheNextRoundEarly) {
@@ -518,15 +524,57 @@ TEST_F(CombatScreenTest, KeysByPhase) {
     EXPECT_TRUE(fight->random->drained());
 }
 
-TEST_F(CombatScreenTest, KeysStillWorkUnderThePauseMenuAndTheMenuButtonOpensIt) {
+TEST_F(CombatScreenTest, TheBackKeyOpensThePauseMenuWhereverTheFightRefusesIt) {
+    open({hero(), companion("bram", "Bram", 1, CompanionRole::rogue)}, {wolf(0, 1000)}, true);
+    auto pauseShown = [&] { return nav->routeCount() == 3 && st().pauseOpen; };
+    auto closeMenu = [&] {
+        key(Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return !st().pauseOpen && nav->routeCount() == 2; }));
+    };
+    // Choosing a command: back is refused by the fight, so the menu opens, once.
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil(pauseShown));
+    key(Qt::Key_Escape);
+    spin();
+    EXPECT_EQ(nav->routeCount(), 2) << "Escape on the menu closes it and opens nothing";
+    key(Qt::Key_Backspace);
+    ASSERT_TRUE(waitUntil(pauseShown));
+    s().showPauseMenu();
+    EXPECT_EQ(nav->routeCount(), 3) << "one pause menu at a time";
+    // The open menu takes the keys: the fight's cursor stays where it was.
+    key(Qt::Key_Down);
+    EXPECT_EQ(nav->focusRingTarget(), findNamed<GameButton>(nav->topRoute(), "pause-settings"));
+    key(Qt::Key_Up);
+    key(Qt::Key_Return);
+    EXPECT_EQ(st().option, CombatCommandOption::attack);
+    EXPECT_EQ(st().phase, CombatUiPhase::pickingCommand);
+    ASSERT_TRUE(waitUntil([&] { return !st().pauseOpen && nav->routeCount() == 2; }))
+        << "Enter on the menu's first button resumes";
+    // Where the fight takes back, back takes back and opens no menu.
+    key(Qt::Key_Return);
+    ASSERT_EQ(st().phase, CombatUiPhase::pickingTarget);
+    key(Qt::Key_Escape);
+    EXPECT_EQ(st().phase, CombatUiPhase::pickingCommand);
+    EXPECT_EQ(nav->routeCount(), 2);
+    choose(CombatCommandOption::defend);
+    choose(CombatCommandOption::defend);
+    ASSERT_EQ(st().phase, CombatUiPhase::readyToExecute);
+    // While a round plays, back is refused again: the menu opens over the playing round.
+    // (No turn of the event loop between the keys: the round's steps wait for one.)
+    fight->random->queueDice({1}).queueReals({0.9});
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    ASSERT_TRUE(st().animating);
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil(pauseShown));
+    closeMenu();
+    ASSERT_TRUE(settled());
+}
+
+TEST_F(CombatScreenTest, TheMenuButtonOpensThePauseMenu) {
     open({hero()}, {wolf(0, 1000)}, true);
     QTest::mouseClick(s().menuButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return nav->routeCount() == 3; }));
     EXPECT_TRUE(st().pauseOpen);
-    key(Qt::Key_Down);
-    EXPECT_EQ(st().option, CombatCommandOption::skill) << "an open overlay does not switch the combat keys off";
-    s().showPauseMenu();
-    EXPECT_EQ(nav->routeCount(), 3) << "one pause menu at a time";
     nav->pop();
     ASSERT_TRUE(waitUntil([&] { return !st().pauseOpen; }));
 }

@@ -104,10 +104,15 @@ inline std::string describeStack(const Navigator& nav) {
 // The first rule the stack breaks, or none: one title at the bottom; at most one
 // exploration screen, right above it; at most one combat page, whose page below
 // is the exploration screen; at most one ending page, credits roll and prologue,
-// an ending page above a play page and the credits above the fight they close.
+// an ending page above a play page and the credits above the fight they close;
+// and never two questions open at once.
 inline std::optional<std::string> stackFault(const Navigator& nav) {
     const auto routes = nav.routes();
     if (routes.empty()) return "the stack is empty";
+    const auto questions = std::count_if(routes.begin(), routes.end(), [](QWidget* r) {
+        return r && r->property("vornConfirmDialog").toBool();
+    });
+    if (questions > 1) return "two questions are open at once";
     std::vector<QWidget*> pages;
     for (QWidget* r : routes) {
         if (!nav.isOverlay(r)) pages.push_back(r);
@@ -239,13 +244,21 @@ public:
     // Advances by a second on every reading: no command is ever too soon after the last.
     std::shared_ptr<std::chrono::steady_clock::time_point> commandClock =
         std::make_shared<std::chrono::steady_clock::time_point>();
+    // How often the game has looked at that clock: once or twice for every command
+    // that reaches a controller, never otherwise.
+    std::shared_ptr<int> commandClockReads = std::make_shared<int>(0);
+    int commandsReached() const { return *commandClockReads; }
 
 private:
     std::unique_ptr<GameController> makeController() {
         GameController::Services services;
         services.store = store;
         auto clock = commandClock;
-        services.monotonic = [clock] { return *clock += std::chrono::seconds(1); };
+        auto reads = commandClockReads;
+        services.monotonic = [clock, reads] {
+            ++*reads;
+            return *clock += std::chrono::seconds(1);
+        };
         auto c = std::make_unique<GameController>(std::move(services));
         // Each new session draws from the test's sources before it is played.
         GameController* ctl = c.get();

@@ -18,19 +18,24 @@
 #include "l10n/app_localizations.h"
 #include "qt_app.h"
 #include "screens/exploration_screen.h"
+#include "screens/turn_combat_screen.h"
 #include "services/tutorial_preferences.h"
 #include "services/ui_preferences.h"
 #include "state/game_controller.h"
 #include "ui/components/game_button.h"
 #include "ui/components/game_panel.h"
 #include "ui/components/landscape_overlay.h"
+#include "ui/ending/ending_flow.h"
+#include "ui/exploration/exploration_model.h"
 #include "ui/game_ui_theme.h"
 #include "ui/layout/landscape_layout.h"
+#include "ui/navigation/landscape_page_route.h"
 #include "ui/navigation/navigator.h"
 #include "widgets/command_input_row.h"
 #include "widgets/direction_pad.h"
 #include "widgets/floating_move_pad.h"
 #include "widgets/gold_delta_toast.h"
+#include "widgets/inventory_panel.h"
 #include "widgets/map_graph_canvas.h"
 #include "widgets/item_fly_to_bag.h"
 #include "widgets/quick_command_panel.h"
@@ -164,18 +169,33 @@ TEST_F(ExplorationScreenTest, MovementKeysMoveOnlyWhileTheFieldIsNotFocused) {
     EXPECT_EQ(controller->session->currentRoomId, "clearing");
 }
 
-TEST_F(ExplorationScreenTest, KeysAreRefusedUnderAFullPageButNotUnderASidePanel) {
+TEST_F(ExplorationScreenTest, KeysReachThePageOnlyWhileNothingLiesAboveIt) {
     auto* page = new QWidget;
     nav->push(page, PageTransition{});
     spin();
-    QTest::keyClick(page, Qt::Key_Right);
+    QTest::keyClick(screen, Qt::Key_Right);
     spin();
     EXPECT_EQ(controller->session->currentRoomId, "forest_entrance");
     nav->pop();
     spin(10);
 
-    LandscapeOverlay::show(screen, GameUiSkin::fantasy, "side", new QWidget);
+    // A panel over the page takes every key: no move, no question, the panel stays.
+    auto* side = LandscapeOverlay::show(screen, GameUiSkin::fantasy, "side", new QWidget);
     spin();
+    // (Enter first: once an arrow has put the ring on the panel's close button, Enter presses it.)
+    for (Qt::Key k : {Qt::Key_Return, Qt::Key_T, Qt::Key_Right, Qt::Key_D, Qt::Key_Down}) {
+        QTest::keyClick(window.get(), k);
+        QTest::keyClick(screen, k);
+    }
+    spin();
+    EXPECT_EQ(controller->session->currentRoomId, "forest_entrance");
+    EXPECT_EQ(nav->topRoute(), side);
+    EXPECT_EQ(nav->routeCount(), 2);
+    EXPECT_TRUE(screen->commandRow()->field()->text().isEmpty());
+    // Escape closes the panel only; then the keys walk again.
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    spin();
+    EXPECT_EQ(nav->topRoute(), screen);
     QTest::keyClick(window.get(), Qt::Key_Right);
     spin();
     EXPECT_EQ(controller->session->currentRoomId, "clearing");
@@ -189,6 +209,101 @@ TEST_F(ExplorationScreenTest, KeysAreRefusedUnderAFullPageButNotUnderASidePanel)
     controller->session->gameOver = true;
     QTest::keyClick(window.get(), Qt::Key_Right);
     EXPECT_EQ(controller->session->currentRoomId, "forest_entrance");
+}
+
+TEST_F(ExplorationScreenTest, TheCommandRowByKeysAlone) {
+    QLineEdit* field = screen->commandRow()->field();
+    screen->setFocus();
+    const std::size_t before = controller->log.size();
+    // Enter puts the cursor in the row and sends nothing.
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    spin();
+    EXPECT_TRUE(field->hasFocus());
+    EXPECT_EQ(controller->log.size(), before);
+    // In the row the arrows and WASD are text or the cursor's, never moves.
+    QTest::keyClick(window.get(), Qt::Key_Down);
+    QTest::keyClicks(field, "east");
+    EXPECT_EQ(field->text(), "east");
+    EXPECT_EQ(controller->session->currentRoomId, "forest_entrance");
+    // Escape leaves the row and keeps its text; no question opens.
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    spin();
+    EXPECT_FALSE(field->hasFocus());
+    EXPECT_EQ(field->text(), "east");
+    EXPECT_EQ(nav->topRoute(), screen);
+    // Back in, Enter sends and gives the keys back to the movement keys.
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    spin();
+    EXPECT_EQ(controller->session->currentRoomId, "clearing");
+    EXPECT_FALSE(field->hasFocus());
+    QTest::keyClick(window.get(), Qt::Key_Left);
+    spin();
+    EXPECT_EQ(controller->session->currentRoomId, "forest_entrance");
+    // With the row left, the back key asks its question; a second one is its cancel.
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    spin();
+    EXPECT_TRUE(GameConfirmDialog::isOpen(screen));
+    EXPECT_EQ(nav->routeCount(), 2);
+    QTest::keyClick(screen, Qt::Key_Escape);
+    spin();
+    EXPECT_FALSE(GameConfirmDialog::isOpen(screen));
+    EXPECT_EQ(nav->routeCount(), 1);
+    EXPECT_EQ(window->focusWidget(), screen);
+}
+
+TEST_F(ExplorationScreenTest, ALetterThatIsNoMovementKeyStartsATypedCommand) {
+    QLineEdit* field = screen->commandRow()->field();
+    screen->setFocus();
+    // "take" typed straight away: the t opens the row, the a is a letter there.
+    QTest::keyClicks(window.get(), "take");
+    spin();
+    EXPECT_TRUE(field->hasFocus());
+    EXPECT_EQ(field->text(), "take");
+    EXPECT_EQ(controller->session->currentRoomId, "forest_entrance");
+    field->clear();
+    screen->setFocus();
+    // A movement letter on its own still walks.
+    QTest::keyClick(window.get(), Qt::Key_D);
+    spin();
+    EXPECT_EQ(controller->session->currentRoomId, "clearing");
+    EXPECT_TRUE(field->text().isEmpty());
+}
+
+TEST_F(ExplorationScreenTest, ShiftAndTheArrowsPanTheMapAndMoveNoOne) {
+    VornMapPanel* map = screen->mapPanel();
+    ASSERT_NE(map, nullptr);
+    screen->setFocus();
+    // Zoomed in by its own key, the map is larger than its box and has room to pan.
+    const double scale = map->canvas()->camera().scale;
+    for (int i = 0; i < 6; ++i) QTest::keyClick(window.get(), Qt::Key_Plus);
+    EXPECT_GT(map->canvas()->camera().scale, scale);
+    const QPointF before = map->canvas()->camera().translation;
+    QTest::keyClick(window.get(), Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(window.get(), Qt::Key_Up, Qt::ShiftModifier);
+    spin();
+    EXPECT_EQ(controller->session->currentRoomId, "forest_entrance");
+    EXPECT_NE(map->canvas()->camera().translation, before) << "the map did not pan";
+}
+
+TEST_F(ExplorationScreenTest, ATalkTakesTheKeysAndTheBackKeyClosesIt) {
+    QLineEdit* field = screen->commandRow()->field();
+    field->setFocus();
+    QTest::keyClicks(field, "talk");
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return screen->dialogue() != nullptr; }));
+    spin();
+    for (Qt::Key k : {Qt::Key_Right, Qt::Key_D, Qt::Key_T}) QTest::keyClick(window.get(), k);
+    spin();
+    EXPECT_EQ(controller->session->currentRoomId, "forest_entrance");
+    EXPECT_TRUE(field->text().isEmpty());
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return screen->dialogue() == nullptr; }));
+    EXPECT_FALSE(controller->activeDialogue);
+    EXPECT_FALSE(GameConfirmDialog::isOpen(screen)) << "the back key closed the talk and asked nothing";
+    QTest::keyClick(window.get(), Qt::Key_Right);
+    spin();
+    EXPECT_EQ(controller->session->currentRoomId, "clearing");
 }
 
 TEST_F(ExplorationScreenTest, TakePickerSendsTheNumberOnlyWhileTheRoomIsUnchanged) {
@@ -415,6 +530,107 @@ TEST_F(ExplorationScreenTest, TheLogsScrollThumbTakesTheInkOfTheShownLayer) {
     const QColor cave = thumbInk();
     EXPECT_TRUE(near(cave, expected(GameUiSkin::cave))) << cave.name(QColor::HexArgb).toStdString();
     EXPECT_NE(surface.rgba(), cave.rgba());
+}
+
+// Every panel that sends a command and then closes, with the command answered by
+// a page coming up over the exploration page at once (the journey's ending, a
+// fight, game over): the page that came up is on top and in place, the panel is
+// gone, and once that page goes the exploration page is back where it belongs.
+TEST_F(ExplorationScreenTest, APanelClosingAfterItsCommandLeavesThePageItsCommandBroughtOnTop) {
+    struct Panel {
+        const char* name;
+        std::function<void(ExplorationScreen*)> sendAndClose;
+    };
+    auto press = [](QWidget* root, const char* name) {
+        auto* b = findNamed<GameButton>(root, name);
+        ASSERT_NE(b, nullptr) << name;
+        b->click();
+    };
+    const auto skin = GameUiSkin::fantasy;
+    const Panel panels[] = {
+        {"the take picker",
+         [&](ExplorationScreen* s) {
+             auto r = takePicker(s->controller());
+             ASSERT_TRUE(r);
+             s->showTargetPicker(*r);
+             spin();
+             press(nav->topRoute(), "picker-option-0");
+         }},
+        {"the bag's use",
+         [&](ExplorationScreen* s) {
+             InventoryPanel::show(s, s->controller(), InventoryPanelMode::usable, skin);
+             spin();
+             press(nav->topRoute(), "inventory-item-bread");
+             spin();
+             press(nav->topRoute(), "inventory-action-use");
+         }},
+        {"the bag's drop",
+         [&](ExplorationScreen* s) {
+             InventoryPanel::show(s, s->controller(), InventoryPanelMode::droppable, skin);
+             spin();
+             press(nav->topRoute(), "inventory-item-stone");
+             spin();
+             press(nav->topRoute(), "inventory-action-drop");
+         }},
+        {"the scroll's destinations",
+         [&](ExplorationScreen* s) {
+             InventoryPanel::show(s, s->controller(), InventoryPanelMode::usable, skin);
+             spin();
+             press(nav->topRoute(), "inventory-item-magic_scroll");
+             spin();
+             press(nav->topRoute(), "inventory-action-use");
+             spin();
+             press(nav->topRoute(), "teleport-clearing");
+         }},
+    };
+    struct Answer {
+        const char* name;
+        std::function<void(GameController&, ExplorationScreen*)> bringPage;
+    };
+    const Answer answers[] = {
+        {"the journey's ending", [](GameController& c, ExplorationScreen*) { c.pendingEnding = EndingKind::mainClear; }},
+        {"game over",
+         [](GameController& c, ExplorationScreen* s) {
+             c.pendingEnding = EndingKind::gameOver;
+             EndingFlow::presentIfNeeded(s, c, {});
+         }},
+        {"a fight",
+         [this](GameController& c, ExplorationScreen*) {
+             nav->push(new TurnCombatScreen(c), LandscapePageRoute::battle());
+         }},
+    };
+    for (const Panel& panel : panels) {
+        for (const Answer& answer : answers) {
+            SCOPED_TRACE(std::string(panel.name) + " answered by " + answer.name);
+            auto& session = *controller->session;
+            session.currentRoomId = "forest_entrance";
+            session.rooms.find("clearing")->visited = true;
+            session.rooms.find("forest_entrance")->items = {"coin", "lantern"};
+            for (const char* id : {"bread", "stone", "magic_scroll"}) session.inventory.set(id, 1);
+            screen->rebuildNow();
+            // The page comes up inside the command, while the panel is still open.
+            bool armed = true;
+            const auto id = controller->addListener([&] {
+                if (!armed || !controller->busy) return;
+                armed = false;
+                answer.bringPage(*controller, screen);
+            });
+            panel.sendAndClose(screen);
+            spin(10);
+            controller->removeListener(id);
+            EXPECT_FALSE(armed) << "no command reached the controller";
+            QWidget* top = nav->topRoute();
+            ASSERT_NE(top, screen);
+            EXPECT_FALSE(nav->isOverlay(top)) << "a panel is still on top";
+            for (QWidget* r : nav->routes()) EXPECT_EQ(qobject_cast<LandscapeOverlayRoute*>(r), nullptr);
+            EXPECT_TRUE(top->isVisible());
+            EXPECT_EQ(top->x(), 0);
+            nav->removeRoute(top);
+            ASSERT_TRUE(waitUntil([&] { return nav->topRoute() == screen && screen->isVisible() && screen->x() == 0; }));
+            controller->pendingEnding = EndingKind::none;
+            spin();
+        }
+    }
 }
 
 // Assistive technology sees the compass's four arrows as buttons with their names,

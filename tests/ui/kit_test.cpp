@@ -129,7 +129,8 @@ TEST(GameButton, InactiveWithoutAnActionAndRunsTheActionOnce) {
     b.show();
     b.click();
     EXPECT_EQ(taps, 1);
-    EXPECT_EQ(b.focusPolicy(), Qt::NoFocus);
+    // Tab gives it the focus, a click never: a tap leaves the focus where it was.
+    EXPECT_EQ(b.focusPolicy(), Qt::TabFocus);
     b.setActiveEnabled(false);
     b.click();
     EXPECT_EQ(taps, 1);

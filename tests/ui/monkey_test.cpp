@@ -1,8 +1,9 @@
 // A seeded monkey on the running window: random key presses, clicks, drags and
 // typed lines across every screen it reaches, starting a journey again whenever
 // it finds itself on the title. After every step the window must still answer,
-// the stack of pages must keep its rules, a page that has left the stack must
-// be gone soon after, and the save slots must still read back.
+// the stack of pages must keep its rules (one question at most among them), no
+// key pressed at a panel may have sent the game a command, a page that has left
+// the stack must be gone soon after, and the save slots must still read back.
 //
 // The seed is printed; VORN_MONKEY_SEED replays a run, VORN_MONKEY_STEPS
 // shortens one while a fault is hunted down.
@@ -124,8 +125,16 @@ public:
     Monkey(GameWindow& w, std::uint64_t seed) : _w(w), _rng(seed), _seed(seed) {}
     int step = 0;
 
+    // A command the game got since the step began while a panel lay on top, or none.
+    std::optional<std::string> commandFault() const {
+        if (!_panelWatch || _w.commandsReached() == _panelWatch->commands) return std::nullopt;
+        return "a command reached the game while " + _panelWatch->panel + " was open on top";
+    }
+
+
     // One random action; returns what it did.
     std::string act() {
+        _panelWatch.reset();
         QWidget* top = _w.topRoute();
         // On an idle title the monkey often starts or continues a journey at once.
         if (auto* home = qobject_cast<HomeScreen*>(top); home && !home->entering() && chance(0.3)) {
@@ -152,8 +161,18 @@ private:
         const Qt::Key k = kKeys[below(static_cast<int>(std::size(kKeys)))];
         const std::string what = "key " + QKeySequence(k).toString().toStdString();
         say(what);
+        // Under a panel (every overlay route; the talk is part of its page) no key may
+        // send a command, but Enter and Space press the panel's own focused button,
+        // which may (a picker's option does).
+        QWidget* top = _w.topRoute();
+        const bool pressesOwnButton = k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Space;
+        if (top && _w.nav().isOverlay(top) && !pressesOwnButton) watchPanel(top);
         _w.key(k);
         return what;
+    }
+
+    void watchPanel(QWidget* top) {
+        _panelWatch = PanelWatch{routeKind(_w.nav(), top), _w.commandsReached()};
     }
 
     std::string clickWidget(QWidget* w, const std::string& what) {
@@ -209,6 +228,8 @@ private:
         }
         say("typed \"" + line + "\"");
         _w.click(field);
+        // A click that left a panel on top: what follows is typed at the panel.
+        if (QWidget* top = _w.topRoute(); top && _w.nav().isOverlay(top)) watchPanel(top);
         _w.typeText(QString::fromStdString(line));
         _w.key(Qt::Key_Return);
         return "typed \"" + line + "\"";
@@ -216,9 +237,14 @@ private:
 
     void say(const std::string& action) { announce(step, _seed, action); }
 
+    struct PanelWatch {
+        std::string panel;
+        int commands = 0;
+    };
     GameWindow& _w;
     std::mt19937_64 _rng;
     std::uint64_t _seed;
+    std::optional<PanelWatch> _panelWatch;
 };
 
 // Pages of each kind that are alive but no longer on the stack, and since which step.
@@ -354,6 +380,7 @@ TEST(Monkey, TwentyThousandRandomStepsLeaveTheGameWhole) {
         ASSERT_LT(ms, kStepLimitMs) << failure(step, "the step took " + std::to_string(ms) + " ms");
         ASSERT_TRUE(critical.empty()) << failure(step, "Qt reported: " + critical.front());
         ASSERT_FALSE(w.firstStackFault) << failure(step, *w.firstStackFault);
+        if (auto fault = monkey.commandFault()) FAIL() << failure(step, *fault);
         if (auto fault = stackFault(w.nav())) FAIL() << failure(step, *fault);
         if (auto fault = leftovers.check(w, step)) FAIL() << failure(step, *fault);
         if (auto fault = fightPage.check(w, step)) FAIL() << failure(step, *fault);

@@ -1,6 +1,7 @@
 // The page stack, overlays, the confirm dialog and the exits.
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -13,6 +14,7 @@
 #include "ui/ui_timing.h"
 
 using namespace vorn;
+using vorn::testing::findNamed;
 using vorn::testing::spin;
 using vorn::testing::waitUntil;
 
@@ -224,4 +226,150 @@ TEST(LandscapeOverlay, DismissRunsBeforeTheValueWhateverTheValue) {
     LandscapeOverlay::close(body, QVariant(QString("3")));
     ASSERT_TRUE(waitUntil([&] { return order.size() == 2; }));
     EXPECT_EQ(order, (std::vector<std::string>{"dismiss", "value 3"}));
+}
+
+namespace {
+
+// A page's widget that keeps the keys it is given.
+class KeyLog : public QWidget {
+public:
+    explicit KeyLog(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::StrongFocus); }
+    std::vector<int> keys;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        keys.push_back(e->key());
+        e->accept();
+    }
+};
+
+// An overlay body of two named buttons that count their presses.
+QWidget* twoButtons(int* first, int* second) {
+    auto* body = new QWidget;
+    auto* col = new QVBoxLayout(body);
+    auto* a = new GameButton(QStringLiteral("First"), std::nullopt, [first] { ++*first; }, body);
+    a->setObjectName(QStringLiteral("first"));
+    a->setButtonHeight(40);
+    auto* b = new GameButton(QStringLiteral("Second"), std::nullopt, [second] { ++*second; }, body);
+    b->setObjectName(QStringLiteral("second"));
+    b->setButtonHeight(40);
+    col->addWidget(a);
+    col->addWidget(b);
+    return body;
+}
+
+}  // namespace
+
+// A flow that pushed a page while an overlay was open (the ending a bag's item
+// brought on) must find that page still on top when the overlay closes itself,
+// and the page beneath back in place once the pushed page goes.
+TEST(Navigator, AnOverlayClosingItselfLeavesThePagePushedAboveIt) {
+    struct Closer {
+        const char* name;
+        std::function<void(LandscapeOverlayRoute*)> close;
+    };
+    const Closer closers[] = {
+        {"its own flow, with a value", [](LandscapeOverlayRoute* o) { LandscapeOverlay::close(o->body(), 1); }},
+        {"its close button", [](LandscapeOverlayRoute* o) { o->closeButton()->click(); }},
+        {"a timer", [](LandscapeOverlayRoute* o) { ui::later(o, [o] { LandscapeOverlay::close(o->body()); }); }},
+    };
+    for (const Closer& c : closers) {
+        SCOPED_TRACE(c.name);
+        Stage s;
+        s.nav->push(new Page(nullptr, "title"), {});
+        auto* play = new Page(nullptr, "play");
+        s.nav->push(play, LandscapePageRoute::of());
+        std::optional<QVariant> closedWith;
+        bool closed = false;
+        auto* overlay = LandscapeOverlay::show(play, GameUiSkin::fantasy, "Use", new QWidget(),
+                                               [&](std::optional<QVariant> v) {
+                                                   closed = true;
+                                                   closedWith = v;
+                                               });
+        auto* ending = new Page(nullptr, "ending");
+        s.nav->push(ending, PageTransition{0, 0, 300, true});
+        spin();
+        c.close(overlay);
+        ASSERT_TRUE(waitUntil([&] { return closed; }));
+        EXPECT_FALSE(s.nav->isPresent(overlay));
+        EXPECT_EQ(s.nav->topRoute(), ending);
+        EXPECT_TRUE(ending->isVisible());
+        EXPECT_EQ(ending->x(), 0);
+        s.nav->removeRoute(ending);
+        ASSERT_TRUE(waitUntil([&] { return play->isVisible() && play->x() == 0; }));
+        EXPECT_EQ(s.nav->topRoute(), play);
+    }
+}
+
+TEST(Navigator, KeysGoToTheTopRouteOnlyAndTheFocusComesBack) {
+    Stage s;
+    auto* page = new QWidget;
+    auto* log = new KeyLog(page);
+    log->setGeometry(0, 0, 200, 40);
+    s.nav->push(page, {});
+    log->setFocus();
+    int first = 0, second = 0;
+    auto* overlay = LandscapeOverlay::show(page, GameUiSkin::fantasy, "Pick", twoButtons(&first, &second));
+    spin();
+    auto* a = findNamed<GameButton>(overlay, "first");
+    auto* b = findNamed<GameButton>(overlay, "second");
+    // The overlay's focus starts on its first button, ringed; not on its close button.
+    EXPECT_EQ(s.window.focusWidget(), a);
+    EXPECT_EQ(s.nav->focusRingTarget(), a);
+
+    // Aimed at the window or straight at the covered page, a key reaches the overlay.
+    QTest::keyClick(&s.window, Qt::Key_Down);
+    QTest::keyClick(log, Qt::Key_X);
+    EXPECT_TRUE(log->keys.empty());
+    EXPECT_EQ(s.window.focusWidget(), b) << "Down moves the ring to the next button";
+    QTest::keyClick(&s.window, Qt::Key_Tab);
+    EXPECT_EQ(s.window.focusWidget(), overlay->closeButton()) << "Tab goes round the overlay's controls only";
+    QTest::keyClick(&s.window, Qt::Key_Tab);
+    EXPECT_EQ(s.window.focusWidget(), a);
+    QTest::keyClick(&s.window, Qt::Key_Backtab);
+    EXPECT_EQ(s.window.focusWidget(), overlay->closeButton());
+    QTest::keyClick(&s.window, Qt::Key_Up);
+    EXPECT_EQ(s.window.focusWidget(), b);
+    QTest::keyClick(&s.window, Qt::Key_Return);
+    QTest::keyClick(&s.window, Qt::Key_Space);
+    EXPECT_EQ(second, 2);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(s.nav->focusRingTarget(), b);
+    EXPECT_TRUE(log->keys.empty());
+
+    // Escape closes the overlay, and the field that had the focus has it again.
+    QTest::keyClick(&s.window, Qt::Key_Escape);
+    EXPECT_FALSE(s.nav->isPresent(overlay));
+    EXPECT_EQ(s.window.focusWidget(), log);
+    EXPECT_EQ(s.nav->focusRingTarget(), nullptr);
+    QTest::keyClick(&s.window, Qt::Key_X);
+    EXPECT_EQ(log->keys, std::vector<int>{Qt::Key_X});
+}
+
+TEST(GameConfirmDialog, OnlyOneQuestionAtATimeAndEscapeIsItsCancel) {
+    Stage s;
+    auto* page = new QWidget;
+    s.nav->push(page, {});
+    std::vector<std::string> answers;
+    auto ask = [&](const char* name) {
+        return GameConfirmDialog::show(page, "Quit?", "Sure?", "Quit", "quit", GameUiSkin::fantasy,
+                                       [&answers, name](bool yes) { answers.push_back(std::string(name) + (yes ? "+" : "-")); });
+    };
+    auto* first = ask("first");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(ask("second"), nullptr);
+    spin();
+    EXPECT_EQ(answers, std::vector<std::string>{"second-"});
+    EXPECT_EQ(s.nav->routeCount(), 2);
+    EXPECT_EQ(s.window.focusWidget(), findNamed<GameButton>(first, "confirm-cancel"));
+    QTest::keyClick(&s.window, Qt::Key_Escape);
+    spin();
+    EXPECT_EQ(answers, (std::vector<std::string>{"second-", "first-"}));
+    EXPECT_EQ(s.nav->routeCount(), 1);
+    // Closed, the way is free for the next question; Tab then Enter confirms it.
+    ASSERT_NE(ask("third"), nullptr);
+    QTest::keyClick(&s.window, Qt::Key_Tab);
+    QTest::keyClick(&s.window, Qt::Key_Return);
+    spin();
+    EXPECT_EQ(answers.back(), "third+");
 }

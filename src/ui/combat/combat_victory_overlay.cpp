@@ -1,5 +1,7 @@
 #include "ui/combat/combat_victory_overlay.h"
 
+#include <QKeyEvent>
+
 #include <algorithm>
 #include <cmath>
 
@@ -202,6 +204,17 @@ void CombatVictoryOverlay::paintEvent(QPaintEvent*) {
                         picSpace.top() + (picSpace.height() - fit.height()) / 2, fit.width(), fit.height());
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
     p.drawPixmap(target, pic, QRectF(pic.rect()));
+}
+
+void CombatVictoryOverlay::keyPressEvent(QKeyEvent* e) {
+    // Enter, Space and the back key continue, as a tap anywhere does.
+    e->accept();
+    const int key = e->key();
+    if (e->isAutoRepeat()) return;
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space || key == Qt::Key_Escape ||
+        key == Qt::Key_Back) {
+        continueOnce();
+    }
 }
 
 }  // namespace vorn

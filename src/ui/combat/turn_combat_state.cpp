@@ -143,6 +143,8 @@ void TurnCombatState::returnToInput() {
     auto* enc = encounter();
     const CombatActor* next = enc ? enc->nextAllyNeedingCommand() : nullptr;
     activeActorId = next ? std::optional<std::string>(next->instanceId) : std::nullopt;
+    // Every ally's turn starts on the first option, never on the last one used.
+    resetChoice();
     phase = !next && enc && enc->allAlliesCommanded() ? CombatUiPhase::readyToExecute : CombatUiPhase::pickingCommand;
 }
 
@@ -569,6 +571,7 @@ void TurnCombatState::roundEnd(bool meleeRan) {
         auto* e = encounter();
         const CombatActor* next = e ? e->nextAllyNeedingCommand() : nullptr;
         activeActorId = next ? std::optional<std::string>(next->instanceId) : std::nullopt;
+        resetChoice();
         actingId.reset();
         clips.clear();
         displayHp.clear();
@@ -629,6 +632,7 @@ void TurnCombatState::finishMeleeCancel() {
     auto* enc = encounter();
     const CombatActor* next = enc ? enc->nextAllyNeedingCommand() : nullptr;
     activeActorId = next ? std::optional<std::string>(next->instanceId) : std::nullopt;
+    resetChoice();
     actingId.reset();
     clips.clear();
     displayHp.clear();

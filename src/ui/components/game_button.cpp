@@ -93,7 +93,7 @@ GameButtonMetrics GameButtonMetrics::forHeight(double h, bool narrow) {
 // --------------------------------------------------------------------------------------
 
 PressableBase::PressableBase(QWidget* parent) : QAbstractButton(parent) {
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover, false);
     connect(this, &QAbstractButton::pressed, this, [this] {
         if (isActive()) animateScale(0.96);

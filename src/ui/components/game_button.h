@@ -2,8 +2,9 @@
 // The two buttons of every screen, drawn from the skin's pixel art: a labelled
 // button (localised label, optional small English sub-label under it) and a
 // round picture button. Both press down, dim while inactive and, on a tap,
-// play the interface click before the caller's action. Neither takes keyboard
-// focus, so a key press never lands on a button under an overlay.
+// play the interface click before the caller's action. Tab (never a click)
+// gives them the focus; the navigator draws the focus ring and presses the
+// focused one on Enter or Space, and only ever in the top route.
 #include <functional>
 #include <optional>
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -13,6 +15,7 @@
 #include "ui/components/game_button.h"
 #include "ui/components/game_panel.h"
 #include "ui/layout/landscape_layout.h"
+#include "ui/ui_timing.h"
 
 namespace vorn {
 
@@ -46,8 +49,9 @@ LandscapeOverlayRoute::LandscapeOverlayRoute(GameUiSkin skin, const QString& tit
     _close->setImageAsset(QString::fromLatin1(kCloseButton));
     _close->setSemanticsLabel(qs(AppLocalizations::of().close()));
     _close->setOnPressed([this] {
-        if (auto* nav = Navigator::of(this)) nav->popRoute(this);
+        if (auto* nav = Navigator::of(this)) nav->removeRoute(this);
     });
+    Navigator::setSkippedByInitialFocus(_close);
     TextStyle ts;
     ts.size = 14 * scale;
     ts.weight = 700;
@@ -110,6 +114,23 @@ void LandscapeOverlayRoute::resizeEvent(QResizeEvent*) {
     }
 }
 
+void LandscapeOverlayRoute::keyPressEvent(QKeyEvent* e) {
+    // A key pressed with the focus outside the body (on the close button, or on
+    // the route itself) is offered to the body first: a bag's detail closes
+    // before the bag does. What the body leaves goes on to the navigator.
+    QWidget* f = window()->focusWidget();
+    const bool back = e->key() == Qt::Key_Escape || e->key() == Qt::Key_Back;
+    if (back && !_offering && _body && !(f && (f == _body || _body->isAncestorOf(f)))) {
+        // The body's refusal travels back up through this route: offered once.
+        _offering = true;
+        e->ignore();
+        QCoreApplication::sendEvent(_body, e);
+        _offering = false;
+        if (e->isAccepted()) return;
+    }
+    e->ignore();
+}
+
 void LandscapeOverlayRoute::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), QColor::fromRgba(LandscapeOverlay::barrierColor));
@@ -118,7 +139,7 @@ void LandscapeOverlayRoute::paintEvent(QPaintEvent*) {
 void LandscapeOverlayRoute::mousePressEvent(QMouseEvent* e) {
     // A press on the dimmed backdrop (not on the panel) closes without a value.
     if (!_panel->geometry().contains(e->position().toPoint())) {
-        if (auto* nav = Navigator::of(this)) nav->popRoute(this);
+        if (auto* nav = Navigator::of(this)) nav->removeRoute(this);
     }
     e->accept();
 }
@@ -148,9 +169,19 @@ LandscapeOverlayRoute* LandscapeOverlay::routeOf(const QWidget* inside) {
 }
 
 void LandscapeOverlay::close(const QWidget* inside, std::optional<QVariant> value) {
+    // This overlay only: a page or panel another flow pushed above it meanwhile stays.
     if (auto* route = routeOf(inside)) {
-        if (auto* nav = Navigator::of(route)) nav->popRoute(route, std::move(value));
+        if (auto* nav = Navigator::of(route)) nav->removeRoute(route, std::move(value));
     }
+}
+
+bool GameConfirmDialog::isOpen(const QWidget* context) {
+    Navigator* nav = Navigator::of(context);
+    if (!nav) return false;
+    for (QWidget* r : nav->routes()) {
+        if (r && r->property("vornConfirmDialog").toBool()) return true;
+    }
+    return false;
 }
 
 LandscapeOverlayRoute* GameConfirmDialog::show(QWidget* context, const QString& title, const QString& message,
@@ -158,6 +189,11 @@ LandscapeOverlayRoute* GameConfirmDialog::show(QWidget* context, const QString& 
                                                GameUiSkin skin, std::function<void(bool)> done,
                                                const std::optional<QString>& cancelLabel) {
     Navigator* nav = Navigator::of(context);
+    if (isOpen(context)) {
+        // One question at a time: a second one is answered "no" without showing.
+        if (done) ui::later(nav, [done = std::move(done)] { done(false); });
+        return nullptr;
+    }
     const QSize screen = nav && nav->window() ? nav->window()->size() : QSize(1280, 720);
     const double scale = LandscapeLayout::uiScaleForHeight(screen.height());
     const double chipH = ExplorationLayoutConstants::chipHeightForScale(scale);
@@ -186,9 +222,11 @@ LandscapeOverlayRoute* GameConfirmDialog::show(QWidget* context, const QString& 
     confirm->setDanger(true);
     confirm->setButtonHeight(chipH);
     col->addWidget(confirm);
-    return LandscapeOverlay::show(context, skin, title, body, [done = std::move(done)](std::optional<QVariant> v) {
+    auto* route = LandscapeOverlay::show(context, skin, title, body, [done = std::move(done)](std::optional<QVariant> v) {
         if (done) done(v && v->toBool());
     });
+    if (route) route->setProperty("vornConfirmDialog", true);
+    return route;
 }
 
 }  // namespace vorn

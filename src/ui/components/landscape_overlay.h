@@ -3,7 +3,9 @@
 // button, a title and a scrolling body, at the right-hand edge of the window
 // (centred on wide windows) over a dimmed backdrop. Closing it by the button
 // or the backdrop yields no value; the body closes it with a value through
-// LandscapeOverlay::close. Its size and place are taken when it opens.
+// LandscapeOverlay::close. Its size and place are taken when it opens. Escape
+// closes it like its close button (the navigator's rule for overlays), and its
+// focus starts on the body's first button.
 #include <functional>
 #include <optional>
 
@@ -37,6 +39,7 @@ protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
     void resizeEvent(QResizeEvent*) override;
+    void keyPressEvent(QKeyEvent*) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -49,6 +52,7 @@ private:
     GameIconButton* _close;
     GameOutlinedText* _titleText;
     bool _pressOnBarrier = false;
+    bool _offering = false;
 };
 
 struct LandscapeOverlay {
@@ -66,11 +70,14 @@ struct LandscapeOverlay {
 };
 
 struct GameConfirmDialog {
-    // Answers true only when the confirm button was pressed.
+    // Answers true only when the confirm button was pressed. While another
+    // question is open in the window none opens: the answer is false.
     static LandscapeOverlayRoute* show(QWidget* context, const QString& title, const QString& message,
                                        const QString& confirmLabel, const QString& confirmSubLabel, GameUiSkin skin,
                                        std::function<void(bool)> done,
                                        const std::optional<QString>& cancelLabel = std::nullopt);
+    // Whether a question is open on the navigator of `context`.
+    static bool isOpen(const QWidget* context);
 };
 
 // Text drawn straight on a dark overlay panel: the dark label colours of the

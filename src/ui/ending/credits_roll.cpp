@@ -1,5 +1,7 @@
 #include "ui/ending/credits_roll.h"
 
+#include <QKeyEvent>
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPaintEvent>
@@ -176,6 +178,7 @@ void CreditsRoll::skip() {
 void CreditsRoll::finish() {
     if (_finished) return;
     _finished = true;
+    const bool skipFocused = _skipButton->hasFocus();
     _skipButton->hide();
     // The list now stands, centred, in a scroll view; the closing buttons come up.
     _standing = new QScrollArea(this);
@@ -203,6 +206,8 @@ void CreditsRoll::finish() {
     _title->show();
     _keep->raise();
     _title->raise();
+    // The ring moves from the gone Skip to the first closing button.
+    if (skipFocused) _keep->setFocus(Qt::OtherFocusReason);
     relayout();
 }
 
@@ -212,6 +217,19 @@ void CreditsRoll::backToTitle() {
     if (!nav) return;
     const auto routes = nav->routes();
     if (routes.size() > 1) nav->popRoute(routes[1]);
+}
+
+void CreditsRoll::keyPressEvent(QKeyEvent* e) {
+    e->accept();
+    if (e->isAutoRepeat()) return;
+    const int key = e->key();
+    const bool confirm = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+    // While it rolls, Enter, Space and the back key skip; then Enter keeps exploring.
+    if (!_finished) {
+        if (confirm || key == Qt::Key_Escape || key == Qt::Key_Back) skip();
+        return;
+    }
+    if (confirm && _keep->isVisible()) _keep->click();
 }
 
 void CreditsRoll::resizeEvent(QResizeEvent*) { relayout(); }

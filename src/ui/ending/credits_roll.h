@@ -61,6 +61,7 @@ public:
     double listOffset() const;
 
 protected:
+    void keyPressEvent(QKeyEvent*) override;
     void resizeEvent(QResizeEvent*) override;
     void paintEvent(QPaintEvent*) override;
 

@@ -28,7 +28,7 @@ void pushEndingPage(Navigator* nav, EndingKind kind, std::function<void(Choice)>
         // One tap closes the page; a second tap during its fade-out changes nothing.
         if (*choice != Choice::none || !nav || !self || !nav->isPresent(self)) return;
         *choice = c;
-        nav->popRoute(self);
+        nav->removeRoute(self);
     };
     page->primaryButton()->setOnPressed([close] { close(Choice::primary); });
     page->secondaryButton()->setOnPressed([close] { close(Choice::secondary); });
@@ -105,7 +105,7 @@ void EndingFlow::showSite(QWidget* context, GameController& controller, std::fun
         // route above the title screen, so this route yields none.
         auto self = std::make_shared<QPointer<QWidget>>();
         auto* roll = new CreditsRoll([nav = QPointer<Navigator>(nav), self] {
-            if (nav && *self && nav->isPresent(*self)) nav->popRoute(*self, QVariant(true));
+            if (nav && *self && nav->isPresent(*self)) nav->removeRoute(*self, QVariant(true));
         });
         *self = roll;
         nav->push(roll, kFade, [guard, afterDismiss](std::optional<QVariant> v) {

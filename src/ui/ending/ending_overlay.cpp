@@ -1,5 +1,7 @@
 #include "ui/ending/ending_overlay.h"
 
+#include <QKeyEvent>
+
 #include <algorithm>
 
 #include <QEasingCurve>
@@ -196,6 +198,17 @@ void EndingOverlay::paintEvent(QPaintEvent*) {
     }
     if (!_texts.title.isEmpty()) drawText(p, _titleRect, _texts.title, titleStyle(screen, gameOver));
     if (!_texts.subtitle.isEmpty()) drawText(p, _subtitleRect, _texts.subtitle, subtitleStyle(screen, gameOver));
+}
+
+void EndingOverlay::keyPressEvent(QKeyEvent* e) {
+    // Enter and Space take the first button (waking, keeping on); the page never
+    // closes by the back key: it is a choice, and both ways are its buttons.
+    e->accept();
+    const int key = e->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && !e->isAutoRepeat() &&
+        _primary->isActive()) {
+        _primary->click();
+    }
 }
 
 }  // namespace vorn

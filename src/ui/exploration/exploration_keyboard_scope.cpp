@@ -1,9 +1,5 @@
 #include "ui/exploration/exploration_keyboard_scope.h"
 
-#include <QApplication>
-#include <QComboBox>
-#include <QKeyEvent>
-#include <QLineEdit>
 #include <QWidget>
 
 #include "state/game_controller.h"
@@ -14,28 +10,20 @@ namespace vorn {
 
 ExplorationKeyboardScope::ExplorationKeyboardScope(GameController& controller, QWidget* page,
                                                    std::function<QWidget*()> commandField)
-    : QObject(page), _controller(controller), _page(page), _field(std::move(commandField)) {
-    qApp->installEventFilter(this);
-}
-
-ExplorationKeyboardScope::~ExplorationKeyboardScope() {
-    if (qApp) qApp->removeEventFilter(this);
-}
+    : QObject(page), _controller(controller), _page(page), _field(std::move(commandField)) {}
 
 bool ExplorationKeyboardScope::pageIsTop() const {
     if (!_page || !_page->isVisible()) return false;
     Navigator* nav = Navigator::of(_page);
-    return !nav || nav->isTopPage(_page);
+    return !nav || nav->topRoute() == nav->routeOf(_page);
 }
+
+bool ExplorationKeyboardScope::isMovementKey(int key) { return directionForKey(key).has_value(); }
 
 bool ExplorationKeyboardScope::handleKey(int key, bool autoRepeat) {
     if (autoRepeat) return false;
     QWidget* field = _field ? _field() : nullptr;
     if (field && field->hasFocus()) return false;
-    // Another text input or a list (the settings' language) keeps its own keys.
-    if (QWidget* f = QApplication::focusWidget(); f && (qobject_cast<QLineEdit*>(f) || qobject_cast<QComboBox*>(f))) {
-        return false;
-    }
     if (!pageIsTop()) return false;
     const GameSession* s = _controller.session.get();
     if (!s || s->inCombat || s->gameOver) return false;
@@ -43,17 +31,6 @@ bool ExplorationKeyboardScope::handleKey(int key, bool autoRepeat) {
     if (!dir) return false;
     _controller.move(*dir);
     return true;
-}
-
-bool ExplorationKeyboardScope::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
-    auto* ke = static_cast<QKeyEvent*>(event);
-    if (ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
-    if (handleKey(ke->key(), ke->isAutoRepeat())) {
-        ke->accept();
-        return true;
-    }
-    return false;
 }
 
 }  // namespace vorn

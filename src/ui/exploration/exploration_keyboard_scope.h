@@ -1,8 +1,8 @@
 #pragma once
-// The movement keys of the exploration screen, application-wide: arrows, WASD,
-// Page Up/Down and Q/E move the player while the command field does not have
-// the focus and the exploration page is the top page (side overlays, the guide
-// and a talk above it allowed; a full page such as combat is not).
+// The movement keys of the exploration screen: arrows, WASD, Page Up/Down and
+// Q/E move the player while the command field does not have the focus. The
+// navigator hands the page only the keys meant for it (the page is the top
+// route: no overlay, picker or question above it); the page asks this table.
 #include <functional>
 
 #include <QObject>
@@ -19,13 +19,11 @@ class ExplorationKeyboardScope : public QObject {
 public:
     // `page` is the exploration page; `commandField` the field whose focus turns the keys off.
     ExplorationKeyboardScope(GameController& controller, QWidget* page, std::function<QWidget*()> commandField);
-    ~ExplorationKeyboardScope() override;
 
-    // Whether a key press would be taken (and the move sent).
+    // Whether a key press is a move (and the move was sent).
     bool handleKey(int key, bool autoRepeat);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Whether the key is one of the movement keys at all.
+    static bool isMovementKey(int key);
 
 private:
     bool pageIsTop() const;

@@ -54,7 +54,7 @@ SaveSlotTile::SaveSlotTile(int index, std::optional<SaveSlotInfo> info, bool sel
                            std::function<void()> onDelete, QWidget* parent)
     : QAbstractButton(parent), _index(index), _info(std::move(info)), _selectable(selectable) {
     setObjectName(QStringLiteral("save-slot-%1").arg(index));
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setCursor(selectable ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setEnabled(selectable);
     if (selectable && onSelect) connect(this, &QAbstractButton::clicked, this, [onSelect] { onSelect(); });

@@ -2,11 +2,18 @@
 
 #include <algorithm>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QVariantAnimation>
 
+#include "ui/game_ui_theme.h"
 #include "ui/ui_timing.h"
 
 namespace vorn {
@@ -57,13 +64,74 @@ void setFade(QWidget* w, double opacity) {
     effect->setOpacity(std::max(0.0, opacity));
 }
 
+constexpr const char* kTakesArrows = "vornTakesArrowKeys";
+constexpr const char* kInitialFocus = "vornInitialFocus";
+constexpr const char* kSkipInitialFocus = "vornSkipInitialFocus";
+constexpr const char* kModalLayer = "vornModalLayer";
+constexpr int kRingPad = 4;
+
+bool isArrow(int key) {
+    return key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right;
+}
+
+// The visible focus ring: drawn above every route around the focused control,
+// in the control's own skin, a light accent line over a dark one so it shows on
+// light and on dark art alike.
+class FocusRing : public QWidget {
+public:
+    explicit FocusRing(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+    }
+    void follow(QWidget* target) {
+        _target = target;
+        if (!target) {
+            hide();
+            return;
+        }
+        const QRect r(target->mapTo(parentWidget(), QPoint(0, 0)), target->size());
+        setGeometry(r.adjusted(-kRingPad, -kRingPad, kRingPad, kRingPad));
+        show();
+        raise();
+        update();
+    }
+    QWidget* target() const { return _target; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!_target) return;
+        const auto& skin = GameUiTheme::of(_target);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
+        QPainterPath path;
+        path.addRoundedRect(box, 6, 6);
+        p.setPen(QPen(QColor(0, 0, 0, 200), 3));
+        p.drawPath(path);
+        QPainterPath inner;
+        inner.addRoundedRect(box.adjusted(1.5, 1.5, -1.5, -1.5), 5, 5);
+        p.setPen(QPen(argb(skin.accent), 2));
+        p.drawPath(inner);
+    }
+
+private:
+    QPointer<QWidget> _target;
+};
+
 }  // namespace
 
 Navigator::Navigator(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
+    _ring = new FocusRing(this);
+    if (qApp) qApp->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this] { updateRing(); });
 }
 
 Navigator::~Navigator() {
+    if (qApp) qApp->removeEventFilter(this);
+    delete _ring;
+    _ring = nullptr;
     // Tear down from the top, so what the bottom page owns goes last. Routes already
     // popped but still playing their exit were above every route left: they go first,
     // never after the page whose objects they still point at.
@@ -103,10 +171,12 @@ void Navigator::layoutRoute(const Route& r) {
     QRect g = rect();
     g.translate(static_cast<int>(r.offset * width()), 0);
     r.widget->setGeometry(g);
+    updateRing();
 }
 
 void Navigator::resizeEvent(QResizeEvent*) {
     for (const auto& r : _routes) layoutRoute(r);
+    updateRing();
 }
 
 void Navigator::deliver(RouteResult cb, std::optional<QVariant> value) {
@@ -153,8 +223,9 @@ void Navigator::runTransition(Route& entering, Route* covered, bool reverse, std
 }
 
 void Navigator::push(QWidget* page, PageTransition transition, RouteResult onPopped) {
+    rememberFocus();
     page->setParent(this);
-    _routes.push_back({page, false, transition, std::move(onPopped), transition.enterOffset});
+    _routes.push_back({page, false, transition, std::move(onPopped), transition.enterOffset, {}});
     Route& r = _routes.back();
     layoutRoute(r);
     page->show();
@@ -166,18 +237,21 @@ void Navigator::push(QWidget* page, PageTransition transition, RouteResult onPop
         // A page fully covered by another page needs no painting.
         if (belowW && find(belowW) && page && find(page) && !isOverlay(page)) belowW->hide();
     });
+    focusTop();
     Q_EMIT stackChanged();
 }
 
 void Navigator::pushOverlay(QWidget* overlay, int fadeMs, RouteResult onPopped) {
+    rememberFocus();
     overlay->setParent(this);
     PageTransition t{0, 0, fadeMs, true};
-    _routes.push_back({overlay, true, t, std::move(onPopped), 0});
+    _routes.push_back({overlay, true, t, std::move(onPopped), 0, {}});
     Route& r = _routes.back();
     layoutRoute(r);
     overlay->show();
     overlay->raise();
     runTransition(r, nullptr, false, [overlay = QPointer<QWidget>(overlay)] { setFade(overlay, 1.0); });
+    focusTop();
     Q_EMIT stackChanged();
 }
 
@@ -223,42 +297,59 @@ void Navigator::finishRemoval(QWidget* w, std::optional<QVariant> value, RouteRe
 void Navigator::popRoute(const QWidget* route, std::optional<QVariant> value) {
     auto it = std::find_if(_routes.begin(), _routes.end(), [&](const Route& r) { return r.widget == route; });
     if (it == _routes.end()) return;
-    const std::size_t index = static_cast<std::size_t>(it - _routes.begin());
+    removeAt(static_cast<std::size_t>(it - _routes.begin()), std::move(value), true);
+}
+
+void Navigator::removeRoute(const QWidget* route, std::optional<QVariant> value) {
+    auto it = std::find_if(_routes.begin(), _routes.end(), [&](const Route& r) { return r.widget == route; });
+    if (it == _routes.end()) return;
+    removeAt(static_cast<std::size_t>(it - _routes.begin()), std::move(value), false);
+}
+
+void Navigator::removeAt(std::size_t index, std::optional<QVariant> value, bool withRoutesAbove) {
     if (index == 0 && _routes.size() == 1) return;  // the last route stays
+    QWidget* topBefore = topRoute();
+    QWidget* topPageBefore = topPage();
+    int slideMs = 0;
     // Routes above it go first, without a value.
-    while (_routes.size() > index + 1) {
-        Route top = std::move(_routes.back());
-        _routes.pop_back();
-        finishRemoval(top.widget, std::nullopt, std::move(top.onPopped), false, top.transition, top.overlay);
+    if (withRoutesAbove) {
+        while (_routes.size() > index + 1) {
+            Route top = std::move(_routes.back());
+            _routes.pop_back();
+            if (!top.overlay) slideMs = top.transition.durationMs;
+            finishRemoval(top.widget, std::nullopt, std::move(top.onPopped), false, top.transition, top.overlay);
+        }
     }
-    Route leaving = std::move(_routes.back());
-    _routes.pop_back();
-    // The page that becomes visible again slides back from its exit offset.
-    if (!leaving.overlay) {
-        if (Route* below = pageBelow(_routes.size())) {
-            below->widget->show();
-            QPointer<QWidget> belowW = below->widget;
-            const double exit = below->transition.exitOffset;
-            const int ms = ui::scaledMs(leaving.transition.durationMs);
-            if (ms > 0 && exit != 0) {
-                ++_running;
-                new Mover(
-                    this,
-                    [this, belowW, exit](double v) {
-                        if (auto* r = find(belowW)) {
-                            r->offset = easeInOutCubic(v) * exit;
-                            layoutRoute(*r);
-                        }
-                    },
-                    ms, true, [this] { --_running; });
-            } else {
-                below->offset = 0;
-                layoutRoute(*below);
-            }
+    Route leaving = std::move(_routes[index]);
+    _routes.erase(_routes.begin() + static_cast<std::ptrdiff_t>(index));
+    if (!leaving.overlay) slideMs = leaving.transition.durationMs;
+    // The page on top once the stack has settled slides back from wherever it
+    // stands, however many routes went and whichever of them was an overlay.
+    Route* nowTop = pageBelow(_routes.size());
+    if (nowTop && nowTop->widget && nowTop->widget != topPageBefore) {
+        nowTop->widget->show();
+        QPointer<QWidget> belowW = nowTop->widget;
+        const double from = nowTop->offset;
+        const int ms = ui::scaledMs(slideMs);
+        if (ms > 0 && from != 0) {
+            ++_running;
+            new Mover(
+                this,
+                [this, belowW, from](double v) {
+                    if (auto* r = find(belowW)) {
+                        r->offset = easeInOutCubic(v) * from;
+                        layoutRoute(*r);
+                    }
+                },
+                ms, true, [this] { --_running; });
+        } else {
+            nowTop->offset = 0;
+            layoutRoute(*nowTop);
         }
     }
     finishRemoval(leaving.widget, std::move(value), std::move(leaving.onPopped), true, leaving.transition,
                   leaving.overlay);
+    if (topRoute() != topBefore) focusTop();
     Q_EMIT stackChanged();
 }
 
@@ -266,7 +357,7 @@ void Navigator::replaceAll(QWidget* page, PageTransition transition) {
     std::vector<Route> old = std::move(_routes);
     _routes.clear();
     page->setParent(this);
-    _routes.push_back({page, false, transition, {}, transition.enterOffset});
+    _routes.push_back({page, false, transition, {}, transition.enterOffset, {}});
     layoutRoute(_routes.back());
     page->show();
     page->raise();
@@ -288,6 +379,7 @@ void Navigator::replaceAll(QWidget* page, PageTransition transition) {
                       if (page) setFade(page, 1.0);
                       teardown();
                   });
+    focusTop();
     Q_EMIT stackChanged();
 }
 
@@ -327,6 +419,197 @@ bool Navigator::isOverlay(const QWidget* route) const {
     for (const auto& r : _routes)
         if (r.widget == route) return r.overlay;
     return false;
+}
+
+// ---- Keys and focus --------------------------------------------------------------------------
+
+void Navigator::setTakesArrowKeys(QWidget* route, bool takes) { route->setProperty(kTakesArrows, takes); }
+
+void Navigator::setInitialFocus(QWidget* route, QWidget* widget) {
+    route->setProperty(kInitialFocus, QVariant::fromValue(static_cast<QObject*>(widget)));
+}
+
+void Navigator::setSkippedByInitialFocus(QWidget* widget) { widget->setProperty(kSkipInitialFocus, true); }
+
+void Navigator::setModalLayer(QWidget* layer) { layer->setProperty(kModalLayer, true); }
+
+QWidget* Navigator::modalLayerOf(const QWidget* route) {
+    if (!route) return nullptr;
+    QWidget* found = nullptr;
+    for (QWidget* w : route->findChildren<QWidget*>()) {
+        if (w->property(kModalLayer).toBool() && w->isVisibleTo(route) && !w->testAttribute(Qt::WA_TransparentForMouseEvents))
+            found = w;
+    }
+    return found;
+}
+
+std::vector<QWidget*> Navigator::focusableIn(const QWidget* route) const {
+    std::vector<QWidget*> out;
+    if (!route) return out;
+    if (QWidget* layer = modalLayerOf(route)) route = layer;
+    // The focus chain is the window's: walk it once round and keep the route's own controls.
+    const QWidget* start = route;
+    int guard = 0;
+    for (QWidget* w = start->nextInFocusChain(); w && w != start && guard < 100000; w = w->nextInFocusChain(), ++guard) {
+        if (!route->isAncestorOf(w)) continue;
+        if (!(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() || !w->isVisibleTo(route)) continue;
+        if (w->testAttribute(Qt::WA_TransparentForMouseEvents)) continue;
+        out.push_back(w);
+    }
+    return out;
+}
+
+bool Navigator::moveFocus(bool next) {
+    QWidget* top = topRoute();
+    const auto controls = focusableIn(top);
+    if (controls.empty()) return false;
+    QWidget* current = window() ? window()->focusWidget() : nullptr;
+    auto it = std::find(controls.begin(), controls.end(), current);
+    QWidget* target = nullptr;
+    if (it == controls.end()) {
+        target = next ? controls.front() : controls.back();
+    } else {
+        const auto i = static_cast<std::size_t>(it - controls.begin());
+        const std::size_t n = controls.size();
+        target = controls[next ? (i + 1) % n : (i + n - 1) % n];
+    }
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    for (QWidget* p = target->parentWidget(); p && p != top; p = p->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(p)) {
+            area->ensureWidgetVisible(target);
+            break;
+        }
+    }
+    return true;
+}
+
+bool Navigator::focusNextPrevChild(bool next) {
+    // Tab and Shift+Tab walk the top route only, round and round; with nothing to
+    // walk to (a focused control going away) the focus is let go.
+    return moveFocus(next);
+}
+
+void Navigator::rememberFocus() {
+    if (_routes.empty()) return;
+    Route& top = _routes.back();
+    QWidget* f = window() ? window()->focusWidget() : nullptr;
+    if (f && top.widget && (f == top.widget || top.widget->isAncestorOf(f))) top.focus = f;
+}
+
+void Navigator::focusTop() {
+    if (_routes.empty()) return;
+    Route& top = _routes.back();
+    QWidget* route = top.widget;
+    if (!route) return;
+    QWidget* target = nullptr;
+    if (top.focus && top.focus->isVisibleTo(route) && top.focus->isEnabled()) target = top.focus;
+    if (!target && top.overlay) {
+        if (auto* chosen = qobject_cast<QWidget*>(route->property(kInitialFocus).value<QObject*>());
+            chosen && route->isAncestorOf(chosen) && chosen->isEnabled()) {
+            target = chosen;
+        }
+        if (!target) {
+            for (QWidget* w : focusableIn(route)) {
+                if (!w->property(kSkipInitialFocus).toBool()) {
+                    target = w;
+                    break;
+                }
+            }
+        }
+    }
+    if (!target) target = route;
+    target->setFocus(Qt::OtherFocusReason);
+    updateRing();
+}
+
+QWidget* Navigator::focusRingTarget() const {
+    auto* ring = static_cast<FocusRing*>(_ring);
+    return ring && ring->isVisible() ? ring->target() : nullptr;
+}
+
+void Navigator::updateRing() {
+    auto* ring = static_cast<FocusRing*>(_ring);
+    if (!ring) return;
+    QWidget* top = topRoute();
+    QWidget* f = window() ? window()->focusWidget() : nullptr;
+    // Only the controls Tab walks wear the ring; a text field shows its own cursor.
+    if (!f || !top || !qobject_cast<QAbstractButton*>(f) || !(f->focusPolicy() & Qt::TabFocus) || !f->isVisible() ||
+        !top->isAncestorOf(f)) {
+        ring->follow(nullptr);
+        return;
+    }
+    QWidget* layer = modalLayerOf(top);
+    ring->follow(!layer || layer->isAncestorOf(f) ? f : nullptr);
+}
+
+bool Navigator::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Hide || type == QEvent::Show) {
+        if (_ring && watched == static_cast<FocusRing*>(_ring)->target()) updateRing();
+        return false;
+    }
+    if (type != QEvent::KeyPress || _dispatching) return false;
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w || !isVisible() || w->window() != window() || _routes.empty()) return false;
+    auto* ke = static_cast<QKeyEvent*>(event);
+    _dispatching = true;
+    dispatchKey(w, ke);
+    _dispatching = false;
+    // Taken here: the press goes no further up the tree it was first sent to.
+    ke->accept();
+    return true;
+}
+
+bool Navigator::dispatchKey(QWidget* receiver, QKeyEvent* e) {
+    QPointer<QWidget> top = topRoute();
+    if (!top) return false;
+    QWidget* target = receiver;
+    if (target != top && !top->isAncestorOf(target)) {
+        // Aimed beneath the top route (or at the window): it goes to the top route's focus.
+        QWidget* f = window()->focusWidget();
+        if (!f || (f != top && !top->isAncestorOf(f))) {
+            focusTop();
+            f = window()->focusWidget();
+        }
+        target = f && (f == top || top->isAncestorOf(f)) ? f : top.data();
+    }
+    // A layer the page laid over itself takes the keys aimed beneath it.
+    if (QWidget* layer = modalLayerOf(top); layer && target != layer && !layer->isAncestorOf(target)) target = layer;
+    const int key = e->key();
+    const bool plain = !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (auto* button = qobject_cast<QAbstractButton*>(target); button && plain) {
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+            if (!e->isAutoRepeat() && button->isEnabled()) button->click();
+            return true;
+        }
+        if (isArrow(key) && !(e->modifiers() & Qt::ShiftModifier)) {
+            if (!top->property(kTakesArrows).toBool()) {
+                moveFocus(key == Qt::Key_Down || key == Qt::Key_Right);
+                return true;
+            }
+            target = top;
+        }
+    }
+    // Sent as the platform sends it, accepted until a widget ignores it, so it
+    // climbs from the target to its route and stops where a widget takes it.
+    e->setAccepted(true);
+    QCoreApplication::sendEvent(target, e);
+    return true;
+}
+
+void Navigator::keyPressEvent(QKeyEvent* e) {
+    // What no widget of the top route took ends here.
+    e->accept();
+    QWidget* top = topRoute();
+    if (!top) return;
+    const int key = e->key();
+    if ((key == Qt::Key_Escape || key == Qt::Key_Back) && isOverlay(top)) {
+        if (!e->isAutoRepeat()) removeRoute(top);
+        return;
+    }
+    if (isArrow(key) && !(e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
+        moveFocus(key == Qt::Key_Down || key == Qt::Key_Right);
+    }
 }
 
 }  // namespace vorn

@@ -7,6 +7,15 @@
 // truthfully inside the handler that popped them) and are deleted later, after
 // their exit animation; a route's result reaches its caller on the next turn of
 // the event loop, never inside the handler of a widget that is going away.
+//
+// The navigator is also where keys go: a key press goes to the topmost route
+// (page or overlay) and to nothing beneath it. It lands on the widget of that
+// route that holds the focus (the route itself when none does) and travels up
+// to the route; a key no widget of the route takes ends here, where Escape
+// closes a topmost overlay and Tab, Shift+Tab and the arrows move the focus
+// ring between the route's buttons. Enter and Space press the focused button.
+// Each route keeps the widget that had its focus, and gets it back when the
+// routes above it are gone.
 #include <functional>
 #include <optional>
 #include <vector>
@@ -16,6 +25,7 @@
 #include <QWidget>
 
 class QVariantAnimation;
+class QKeyEvent;
 
 namespace vorn {
 
@@ -44,6 +54,9 @@ public:
     // Pops that route and every route above it, top first; the route's own
     // caller gets `value`, the routes above it get none.
     void popRoute(const QWidget* route, std::optional<QVariant> value = std::nullopt);
+    // Removes that route only: what another flow pushed above it stays. An
+    // overlay that closes itself after its own asynchronous step uses this.
+    void removeRoute(const QWidget* route, std::optional<QVariant> value = std::nullopt);
     // Replaces the whole stack with one page. The old routes go from the top
     // down, so what the bottom page owns outlives everything above it.
     void replaceAll(QWidget* page, PageTransition transition);
@@ -59,11 +72,32 @@ public:
     bool isOverlay(const QWidget* route) const;
     bool animating() const;
 
+    // A page that uses the arrow keys itself (moving the hero, a menu cursor):
+    // arrows reach the page even while one of its buttons has the focus.
+    static void setTakesArrowKeys(QWidget* route, bool takes = true);
+    // The widget an overlay's focus starts on when it opens (else its first button).
+    static void setInitialFocus(QWidget* route, QWidget* widget);
+    // A control the focus never starts on when its overlay opens (its close button).
+    static void setSkippedByInitialFocus(QWidget* widget);
+    // A layer a page lays over itself (its guide, a talk, an intro): while it
+    // shows, the page's keys go to it and Tab walks its controls only.
+    static void setModalLayer(QWidget* layer);
+    static QWidget* modalLayerOf(const QWidget* route);
+    // The controls Tab walks in a route, in focus-chain order.
+    std::vector<QWidget*> focusableIn(const QWidget* route) const;
+    // Moves the focus ring to the next (or previous) control of the top route.
+    bool moveFocus(bool next);
+    // The widget the focus ring is drawn around, or null.
+    QWidget* focusRingTarget() const;
+
 Q_SIGNALS:
     void stackChanged();
 
 protected:
     void resizeEvent(QResizeEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     struct Route {
@@ -72,7 +106,13 @@ private:
         PageTransition transition;
         RouteResult onPopped;
         double offset = 0;  // current horizontal offset, fraction of the width
+        QPointer<QWidget> focus;  // what had the focus when a route was pushed above
     };
+    void removeAt(std::size_t index, std::optional<QVariant> value, bool withRoutesAbove);
+    void rememberFocus();
+    void focusTop();
+    bool dispatchKey(QWidget* receiver, QKeyEvent* e);
+    void updateRing();
     void layoutRoute(const Route& r);
     Route* find(const QWidget* w);
     Route* pageBelow(std::size_t index);
@@ -83,6 +123,8 @@ private:
 
     std::vector<Route> _routes;
     int _running = 0;
+    bool _dispatching = false;
+    QWidget* _ring = nullptr;
 };
 
 }  // namespace vorn

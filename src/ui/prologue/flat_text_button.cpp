@@ -10,7 +10,7 @@ FlatTextButton::FlatTextButton(const QString& text, const TextStyle& style, std:
                                QWidget* parent)
     : QAbstractButton(parent), _style(style) {
     setText(text);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     if (onPressed) connect(this, &QAbstractButton::clicked, this, [fn = std::move(onPressed)] { fn(); });
     adjustSize();

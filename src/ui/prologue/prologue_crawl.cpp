@@ -102,8 +102,10 @@ void PrologueCrawl::mousePressEvent(QMouseEvent* e) {
 }
 
 void PrologueCrawl::keyPressEvent(QKeyEvent* e) {
-    // The page cannot be popped by the back key: it skips instead.
-    if (e->key() == Qt::Key_Escape || e->key() == Qt::Key_Back) {
+    // The page cannot be popped by the back key: it skips instead, as Enter and Space do.
+    const int key = e->key();
+    if (key == Qt::Key_Escape || key == Qt::Key_Back || key == Qt::Key_Return || key == Qt::Key_Enter ||
+        key == Qt::Key_Space) {
         e->accept();
         skip();
         return;

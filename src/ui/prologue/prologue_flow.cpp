@@ -1,5 +1,7 @@
 #include "ui/prologue/prologue_flow.h"
 
+#include <memory>
+
 #include <QPointer>
 
 #include "ui/navigation/navigator.h"
@@ -14,9 +16,12 @@ void PrologueFlow::show(QWidget* context, std::function<void()> closed) {
         return;
     }
     QPointer<Navigator> guard(nav);
-    auto* page = new PrologueCrawl([guard] {
-        if (guard && guard->routeCount() > 1) guard->pop();
+    auto self = std::make_shared<QPointer<QWidget>>();
+    // The crawl takes itself off the stack, never whatever lies on top by then.
+    auto* page = new PrologueCrawl([guard, self] {
+        if (guard && *self) guard->removeRoute(*self);
     }, durationMs);
+    *self = page;
     page->setObjectName(QStringLiteral("prologue-page"));
     nav->push(page, PageTransition{0, 0, 300, true}, [closed = std::move(closed)](std::optional<QVariant>) {
         if (closed) closed();

@@ -46,7 +46,7 @@ class ExpansionHeader : public QAbstractButton {
 public:
     ExpansionHeader(const QString& title, QWidget* parent) : QAbstractButton(parent), _title(title) {
         setCheckable(true);
-        setFocusPolicy(Qt::NoFocus);
+        setFocusPolicy(Qt::TabFocus);
         setFixedHeight(32);
         setAccessibleName(title);
     }
@@ -83,7 +83,7 @@ private:
 class LinkRow : public QAbstractButton {
 public:
     LinkRow(QWidget* content, std::function<void()> onTap, QWidget* parent) : QAbstractButton(parent) {
-        setFocusPolicy(Qt::NoFocus);
+        setFocusPolicy(Qt::TabFocus);
         auto* l = new QHBoxLayout(this);
         l->setContentsMargins(0, 2, 0, 2);
         l->addWidget(content);
@@ -108,7 +108,7 @@ QString currentTag() { return QString::fromStdString(LocalePreferences::instance
 // ----------------------------------------------------------------------------------------
 
 GameSwitch::GameSwitch(QWidget* parent) : QAbstractButton(parent) {
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setFixedSize(44, 26);
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (onToggle) onToggle(!_on);
@@ -394,7 +394,7 @@ void SettingsPanel::chooseLanguage(const QString& tag) {
 
 void SettingsPanel::closePanel() {
     if (auto* route = LandscapeOverlay::routeOf(this)) {
-        if (auto* nav = Navigator::of(route)) nav->popRoute(route);
+        if (auto* nav = Navigator::of(route)) nav->removeRoute(route);
     }
 }
 

@@ -1,0 +1,438 @@
+// Keys through the real window, with no mouse event at all: what each key does
+// on each page and on each panel over it, the journey from a fresh profile to a
+// won fight and back to the title played from the keyboard alone, and the
+// journey's ending reached from the dock's Use list.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QLineEdit>
+
+#include "../content/world_route.h"
+#include "combat_fight.h"
+#include "data/save_repository.h"
+#include "e2e_window.h"
+#include "services/tutorial_preferences.h"
+#include "ui/combat/turn_combat_state.h"
+#include "ui/ending/ending_flow.h"
+#include "ui/exploration/exploration_model.h"
+#include "ui/navigation/game_exit.h"
+#include "ui/navigation/landscape_page_route.h"
+#include "ui/settings/settings_overlay.h"
+#include "ui/tutorial/ui_tutorial_overlay.h"
+#include "widgets/command_input_row.h"
+#include "widgets/inventory_panel.h"
+#include "widgets/npc_dialogue_overlay.h"
+
+using namespace vorn;
+using namespace vorn::testing;
+using vorn::content::HeroFavouredRandom;
+using vorn::content::SteadyRandomSource;
+
+namespace {
+
+// Counts the mouse presses the window gets: the keyboard tests must send none.
+class MouseCount : public QObject {
+public:
+    int presses = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) ++presses;
+        return false;
+    }
+};
+
+class Keyboard {
+public:
+    explicit Keyboard(const std::string& tag)
+        : combat(std::make_shared<SwitchableCombatRandom>(std::make_shared<HeroFavouredRandom>())),
+          w(tag, {std::make_shared<SteadyRandomSource>(), combat}) {
+        qApp->installEventFilter(&mice);
+    }
+    ~Keyboard() { qApp->removeEventFilter(&mice); }
+
+    std::shared_ptr<SwitchableCombatRandom> combat;
+    GameWindow w;
+    MouseCount mice;
+
+    void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        w.key(k, m);
+        rest();
+    }
+    void rest() {
+        spin(3);
+        (void)waitUntil([&] { return !w.nav().animating(); }, 5000);
+        spin(2);
+    }
+    ExplorationScreen* play() const { return w.page<ExplorationScreen>(); }
+    GameController& c() const { return *w.controller(); }
+    int commands() const {
+        const GameController* ctl = w.controller();
+        if (!ctl) return 0;
+        return static_cast<int>(std::count_if(ctl->log.begin(), ctl->log.end(), [](const LogEntry& e) { return e.isCommand; }));
+    }
+
+    // Where the window stands: the top page, then the panel or layer over it.
+    std::string where() const {
+        Navigator& nav = w.nav();
+        QWidget* top = nav.topRoute();
+        if (auto* o = qobject_cast<LandscapeOverlayRoute*>(top)) return pageName(nav.topPage()) + ">" + panelName(o);
+        if (qobject_cast<CombatVictoryOverlay*>(top)) return "victory";
+        return pageName(top);
+    }
+    static std::string panelName(LandscapeOverlayRoute* o) {
+        if (o->property("vornConfirmDialog").toBool()) return "confirm";
+        if (qobject_cast<SettingsPanel*>(o->body())) return "settings";
+        if (o->body()->objectName() == "save-slot-grid") return "slots";
+        if (o->body()->objectName() == "target-picker") return "picker";
+        if (o->findChild<QWidget*>("pause-resume")) return "pause";
+        if (auto* bag = qobject_cast<InventoryPanel*>(o->body())) {
+            for (QWidget* c : bag->findChildren<QWidget*>()) {
+                if (c->objectName().startsWith("inventory-detail-")) return "bag-detail";
+            }
+            return "bag";
+        }
+        return "panel";
+    }
+    static std::string pageName(QWidget* page) {
+        if (auto* h = qobject_cast<HomeScreen*>(page)) return h->entering() ? "entering" : "title";
+        if (auto* e = qobject_cast<ExplorationScreen*>(page)) return e->dialogue() ? "exploration+talk" : "exploration";
+        if (qobject_cast<TurnCombatScreen*>(page)) return "combat";
+        if (auto* e = qobject_cast<EndingOverlay*>(page)) return "ending:" + std::string(endingKindName(e->kind()));
+        if (qobject_cast<CreditsRoll*>(page)) return "credits";
+        if (qobject_cast<PrologueCrawl*>(page)) return "prologue";
+        return page ? page->metaObject()->className() : "none";
+    }
+    // The focus is always somewhere in what is on top; the ring is on it when it is a button.
+    std::optional<std::string> focusFault() const {
+        QWidget* top = w.nav().topRoute();
+        QWidget* f = w.app->focusWidget();
+        if (!f) return "no widget has the focus";
+        if (f != top && !top->isAncestorOf(f)) {
+            return std::string("the focus is on ") + f->metaObject()->className() + " \"" + f->objectName().toStdString() +
+                   "\" outside the top route";
+        }
+        if (qobject_cast<QAbstractButton*>(f) && w.nav().focusRingTarget() != f) {
+            return std::string("the focused ") + f->metaObject()->className() + " \"" + f->objectName().toStdString() +
+                   "\" wears no ring";
+        }
+        return std::nullopt;
+    }
+
+    // --- getting to a state ---------------------------------------------------------------
+
+    // A journey begun by the keys from the title: Enter takes the main button,
+    // Enter skips the prologue, Escape skips the guide.
+    void startJourneyByKeys() {
+        ASSERT_TRUE(waitUntil([&] { return w.title() && !w.controller()->isLoading; }, 20000));
+        key(Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return w.top<PrologueCrawl>() || w.top<ExplorationScreen>(); }, 20000))
+            << where();
+        if (w.top<PrologueCrawl>()) key(Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] {
+            auto* e = w.top<ExplorationScreen>();
+            return e && e->view() == ExplorationScreen::View::game;
+        }, 20000)) << where();
+        // The guide comes up a moment after the page.
+        ASSERT_TRUE(waitUntil([&] { return play()->tutorial() != nullptr || TutorialPreferences::instance().exploreSeen(); },
+                              5000));
+        if (play()->tutorial()) key(Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return !play()->tutorial() && TutorialPreferences::instance().exploreSeen(); }));
+        rest();
+    }
+    void typeCommand(const std::string& text) {
+        key(Qt::Key_Return);
+        ASSERT_TRUE(play()->commandRow()->field()->hasFocus()) << "Enter did not put the cursor in the row";
+        w.typeText(QString::fromStdString(text));
+        key(Qt::Key_Return);
+    }
+
+    // The exploration page on top with nothing over it, the focus on the page.
+    void toPlay() {
+        if (!play()) {
+            toTitle();
+            w.title()->continueGame();
+            ASSERT_TRUE(waitUntil([&] {
+                auto* e = w.top<ExplorationScreen>();
+                return e && e->view() == ExplorationScreen::View::game;
+            }, 20000)) << where();
+        }
+        auto routes = w.nav().routes();
+        if (routes.size() > 2) w.nav().popRoute(routes[2]);
+        GameSession& s = *c().session;
+        // A room without a way south and without foes: the arrow Down is a refused move.
+        s.currentRoomId = "blacksmith_forge";
+        s.encounter.reset();
+        s.inCombat = false;
+        s.gameOver = false;
+        c().pendingEnding = EndingKind::none;
+        c().clearActiveDialogue();
+        rest();
+        ASSERT_EQ(where(), "exploration");
+        play()->commandRow()->field()->clear();
+        play()->setFocus();
+    }
+    void toTitle() {
+        // A journey being entered has its page pushed first; then everything above the title goes.
+        ASSERT_TRUE(waitUntil([&] { return play() || !w.title()->entering(); }, 20000));
+        const auto routes = w.nav().routes();
+        if (routes.size() > 1) w.nav().popRoute(routes[1]);
+        ASSERT_TRUE(waitUntil([&] {
+            return w.title() && w.nav().routeCount() == 1 && !w.controller()->isLoading && !w.title()->entering();
+        }, 20000));
+        rest();
+        w.title()->setFocus();
+    }
+    // A fight of the hero against a wolf that cannot fall, on a combat page over the play.
+    TurnCombatScreen* toFight() {
+        toPlay();
+        GameSession& s = *c().session;
+        s.encounter = std::make_shared<CombatEncounter>(std::vector<CombatActor>{hero()},
+                                                       std::vector<CombatActor>{wolf(0, 100000)}, HeldItemIds{});
+        s.inCombat = true;
+        TutorialPreferences::instance().markCombatSeen();
+        auto* page = new TurnCombatScreen(c());
+        w.nav().push(page, LandscapePageRoute::battle());
+        rest();
+        return page;
+    }
+    void showTalk() {
+        DialogueResult talk{"odo", "🧔", {DialogueBeat{"Odo", "Hello there.", "", "🧔", {}, false}}};
+        c().activeDialogue = DialoguePlayback{talk};
+        c().refreshSlots();  // any notification: the page shows the talk on its next turn
+        ASSERT_TRUE(waitUntil([&] { return play()->dialogue() != nullptr; }));
+        rest();
+    }
+};
+
+struct Row {
+    const char* state;
+    std::function<void(Keyboard&)> reach;
+    // After Escape, Enter, Space, Tab, Down and T: where the window stands ("*": anywhere
+    // the other rules allow; "a|b": either), and whether a command may reach the game.
+    std::array<const char*, 6> after;
+    std::array<bool, 6> commandAllowed = {};
+    const char* label = nullptr;  // when the state alone does not say it
+};
+
+const std::array<Qt::Key, 6> kKeys = {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Space, Qt::Key_Tab, Qt::Key_Down, Qt::Key_T};
+
+bool matches(const std::string& where, const std::string& expected) {
+    if (expected == "*") return true;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t bar = expected.find('|', start);
+        if (expected.substr(start, bar - start) == where) return true;
+        if (bar == std::string::npos) return false;
+        start = bar + 1;
+    }
+}
+
+GameUiSkin skin() { return GameUiSkin::fantasy; }
+
+void pushCredits(Keyboard& k, bool rolled) {
+    k.toFight();
+    auto self = std::make_shared<QPointer<QWidget>>();
+    Navigator* nav = &k.w.nav();
+    auto* roll = new CreditsRoll([nav, self] {
+        if (*self) nav->removeRoute(*self);
+    });
+    *self = roll;
+    nav->push(roll, PageTransition{0, 0, 300, true});
+    k.rest();
+    if (rolled) roll->skip();
+}
+
+}  // namespace
+
+TEST(WindowKeys, EachKeyGoesToWhatIsOnTopOfEveryPageAndPanel) {
+    Keyboard k("en_US");
+    k.startJourneyByKeys();
+    if (::testing::Test::HasFatalFailure()) return;
+    k.typeCommand("take all");
+    auto* kp = &k;
+    const std::vector<Row> rows = {
+        // (Continuing loads the saved log, commands and all.)
+        {"title", [](Keyboard& k) { k.toTitle(); },
+         {"title>confirm", "entering|exploration", "entering|exploration", "title", "title", "title"},
+         {false, true, true, false, false, false}},
+        {"title>settings", [](Keyboard& k) { k.toTitle(); k.w.title()->gearButton()->click(); },
+         {"title", "*", "*", "title>settings", "title>settings", "title>settings"}},
+        {"title>slots", [](Keyboard& k) { k.toTitle(); k.w.title()->enterGame(); },
+         {"title", "*", "*", "title>slots", "title>slots", "title>slots"}},
+        {"title>confirm", [](Keyboard& k) { k.toTitle(); k.w.title()->closeButton()->click(); },
+         {"title", "title", "title", "title>confirm", "title>confirm", "title>confirm"}},
+        {"exploration", [](Keyboard& k) { k.toPlay(); },
+         {"exploration>confirm", "exploration", "exploration", "exploration", "*", "exploration"},
+         {false, false, false, false, true, false}},
+        {"exploration>settings",
+         [](Keyboard& k) { k.toPlay(); SettingsEntry::open(k.play(), skin(), TutorialScope::explore, {}); },
+         {"exploration", "*", "*", "exploration>settings", "exploration>settings", "exploration>settings"}},
+        {"exploration>confirm",
+         [](Keyboard& k) { k.toPlay(); GameExit::confirmReturnToTitle(k.play(), skin(), {}); },
+         {"exploration", "exploration", "exploration", "exploration>confirm", "exploration>confirm", "exploration>confirm"}},
+        {"exploration>picker",
+         [](Keyboard& k) {
+             k.toPlay();
+             k.play()->showTargetPicker(PickerRequest{"Look", "look", {{"(1) Around", "around"}, {"(2) Up", "up"}}, {}});
+         },
+         {"exploration", "exploration", "exploration", "exploration>picker", "exploration>picker", "exploration>picker"},
+         {false, true, true, false, false, false}},
+        {"exploration>bag", [](Keyboard& k) { k.toPlay(); InventoryPanel::show(k.play(), k.c(), InventoryPanelMode::all, skin()); },
+         {"exploration", "exploration>bag-detail", "exploration>bag-detail", "exploration>bag", "exploration>bag",
+          "exploration>bag"}},
+        {"exploration>bag-detail",
+         [](Keyboard& k) {
+             k.toPlay();
+             auto* route = InventoryPanel::show(k.play(), k.c(), InventoryPanelMode::all, skin());
+             k.rest();
+             qobject_cast<InventoryPanel*>(route->body())->select(k.c().session->inventory.keys().front());
+         },
+         {"exploration>bag", "*", "*", "exploration>bag-detail", "exploration>bag-detail", "exploration>bag-detail"},
+         {false, true, true, false, false, false}},
+        {"exploration+talk", [](Keyboard& k) { k.toPlay(); k.showTalk(); },
+         {"exploration", "*", "*", "exploration+talk", "exploration+talk", "exploration+talk"}},
+        {"combat", [](Keyboard& k) { k.toFight(); },
+         {"combat>pause", "combat", "combat", "combat", "combat", "combat"}},
+        {"combat>pause", [](Keyboard& k) { k.toFight()->showPauseMenu(); },
+         {"combat", "combat", "combat", "combat>pause", "combat>pause", "combat>pause"}},
+        {"victory",
+         [](Keyboard& k) {
+             k.toFight();
+             auto* v = new CombatVictoryOverlay(CombatVictoryOverlay::fallbackReward(), {});
+             QPointer<CombatVictoryOverlay> ov(v);
+             Navigator* nav = &k.w.nav();
+             v->setOnContinue([ov, nav] {
+                 if (ov) nav->removeRoute(ov);
+             });
+             nav->pushOverlay(v, 200);
+         },
+         {"combat", "combat", "combat", "victory", "victory", "victory"}},
+        {"ending:gameOver",
+         [](Keyboard& k) {
+             k.toPlay();
+             k.c().session->gameOver = true;
+             k.c().pendingEnding = EndingKind::gameOver;
+             EndingFlow::presentIfNeeded(k.play(), k.c(), {});
+         },
+         {"ending:gameOver", "exploration", "exploration", "ending:gameOver", "ending:gameOver", "ending:gameOver"}},
+        {"ending:mainClear",
+         [](Keyboard& k) {
+             k.toPlay();
+             k.c().pendingEnding = EndingKind::mainClear;
+             EndingFlow::presentIfNeeded(k.play(), k.c(), {});
+         },
+         {"ending:mainClear", "exploration", "exploration", "ending:mainClear", "ending:mainClear", "ending:mainClear"}},
+        // The credits close the fight they follow, as the Site's ending brings them.
+        {"credits", [](Keyboard& k) { pushCredits(k, false); },
+         {"credits", "credits", "credits", "credits", "credits", "credits"}},
+        {"credits", [](Keyboard& k) { pushCredits(k, true); },
+         {"credits", "combat", "combat", "credits", "credits", "credits"}, {}, "credits, rolled to the end"},
+    };
+    for (const Row& row : rows) {
+        for (std::size_t i = 0; i < kKeys.size(); ++i) {
+            const std::string what =
+                std::string(row.label ? row.label : row.state) + ", key " + QKeySequence(kKeys[i]).toString().toStdString();
+            SCOPED_TRACE(what);
+            row.reach(*kp);
+            kp->rest();
+            if (::testing::Test::HasFatalFailure()) return;
+            ASSERT_EQ(kp->where(), row.state);
+            const int before = kp->commands();
+            kp->key(kKeys[i]);
+            EXPECT_TRUE(matches(kp->where(), row.after[i])) << "now on " << kp->where() << ", expected " << row.after[i];
+            if (!row.commandAllowed[i]) {
+                EXPECT_EQ(kp->commands(), before) << "a command reached the game";
+            }
+            EXPECT_FALSE(stackFault(kp->w.nav())) << *stackFault(kp->w.nav());
+            if (auto fault = kp->focusFault(); fault && kp->where() != "entering") {
+                ADD_FAILURE() << *fault;
+            }
+        }
+    }
+    // The page's own keys: Enter puts the cursor in the row, a letter types into it.
+    k.toPlay();
+    k.key(Qt::Key_Return);
+    EXPECT_TRUE(k.play()->commandRow()->field()->hasFocus());
+    k.toPlay();
+    k.key(Qt::Key_T);
+    EXPECT_EQ(k.play()->commandRow()->field()->text(), "t");
+    EXPECT_TRUE(k.play()->commandRow()->field()->hasFocus());
+    EXPECT_FALSE(k.w.firstStackFault) << *k.w.firstStackFault;
+    EXPECT_EQ(k.mice.presses, 0);
+}
+
+// From a fresh profile to a typed command, a fight won by keys, the victory's
+// continue and back to the title by Escape: no mouse event on the way.
+TEST(WindowKeys, AJourneyPlayedFromTheKeyboardAlone) {
+    Keyboard k("en_US");
+    k.startJourneyByKeys();
+    if (::testing::Test::HasFatalFailure()) return;
+    EXPECT_TRUE(k.w.store->contains(SaveRepository::slotKey(0)));
+    k.typeCommand("take all");
+    ASSERT_TRUE(std::any_of(k.c().log.begin(), k.c().log.end(), [](const LogEntry& e) { return e.text == "> take all"; }));
+    // North of the forest's edge a wisp waits.
+    k.typeCommand("n");
+    ASSERT_TRUE(waitUntil([&] { return k.w.top<TurnCombatScreen>() != nullptr; }, 20000)) << k.where();
+    for (int turn = 0; turn < 400 && !k.w.top<CombatVictoryOverlay>(); ++turn) {
+        auto* fight = k.w.top<TurnCombatScreen>();
+        ASSERT_NE(fight, nullptr) << "the fight ended on " << k.where();
+        const TurnCombatState& st = fight->state();
+        if (st.tutorialActive) k.key(Qt::Key_Escape);  // the guide, skipped
+        else if (st.animating || st.ended) spin(5);
+        else k.key(Qt::Key_Return);  // attack, the first target, go
+    }
+    ASSERT_NE(k.w.top<CombatVictoryOverlay>(), nullptr) << k.where();
+    k.key(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return k.where() == "exploration"; }, 10000)) << k.where();
+    EXPECT_FALSE(k.c().session->fightInProgress());
+    // Back to the title: Escape asks, Tab reaches the confirm button, Enter presses it.
+    QPointer<HomeScreen> oldTitle = k.w.title();
+    k.key(Qt::Key_Escape);
+    ASSERT_EQ(k.where(), "exploration>confirm");
+    k.key(Qt::Key_Tab);
+    EXPECT_EQ(k.w.app->focusWidget(), findNamed<GameButton>(k.w.topRoute(), "confirm-ok"));
+    k.key(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return oldTitle.isNull() && k.w.title() && !k.w.controller()->isLoading; }, 20000));
+    EXPECT_EQ(k.where(), "title");
+    EXPECT_TRUE(k.w.title()->continueShown());
+    EXPECT_FALSE(k.w.firstStackFault) << *k.w.firstStackFault;
+    EXPECT_EQ(k.mice.presses, 0) << "the journey needed the mouse";
+}
+
+// The Heartstone used from the dock's Use list brings the journey's ending, shown
+// above the exploration page, which is back in its place once the ending goes.
+TEST(WindowKeys, TheHeartstoneFromTheDocksUseListShowsTheJourneysEnding) {
+    Keyboard k("en_US");
+    k.startJourneyByKeys();
+    if (::testing::Test::HasFatalFailure()) return;
+    GameSession& s = *k.c().session;
+    s.currentRoomId = "vezaz_top";
+    ASSERT_NE(s.monster("dragon_whelp"), nullptr);
+    s.monster("dragon_whelp")->alive = false;
+    s.inventory.set("magic_gem", 1);
+    k.play()->rebuildNow();
+    k.rest();
+    auto tap = [&](QWidget* root, const char* name) {
+        auto* b = findNamed<GameButton>(root, name);
+        ASSERT_NE(b, nullptr) << name;
+        ASSERT_TRUE(k.w.reaches(b, k.w.windowPoint(b, b->rect().center()))) << name << " is covered";
+        k.w.click(b);
+        k.rest();
+    };
+    tap(k.play(), "quick-command-use");
+    ASSERT_EQ(k.where(), "exploration>bag");
+    tap(k.w.topRoute(), "inventory-item-magic_gem");
+    tap(k.w.topRoute(), "inventory-action-use");
+    ASSERT_TRUE(waitUntil([&] { return k.where() == "ending:mainClear"; }, 5000)) << k.where();
+    EXPECT_TRUE(s.won);
+    for (QWidget* r : k.w.nav().routes()) EXPECT_EQ(qobject_cast<LandscapeOverlayRoute*>(r), nullptr);
+    QWidget* ending = k.w.topRoute();
+    EXPECT_TRUE(ending->isVisible());
+    EXPECT_EQ(ending->geometry(), k.w.nav().rect());
+    // Its first button: keep exploring, on the page exactly where it was.
+    k.w.click(qobject_cast<EndingOverlay*>(ending)->primaryButton());
+    ASSERT_TRUE(waitUntil([&] { return k.where() == "exploration" && !k.w.nav().animating(); }, 5000)) << k.where();
+    EXPECT_TRUE(k.play()->isVisible());
+    EXPECT_EQ(k.play()->geometry(), k.w.nav().rect());
+}
