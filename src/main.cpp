@@ -21,6 +21,7 @@
 #include "state/game_controller.h"
 
 #include "platform_qt/qt_platform.h"
+#include "services/preference_store.h"
 #include "support/asset_bundle.h"
 #include "ui/app_startup.h"
 #include "ui/vorn_app.h"
@@ -113,10 +114,11 @@ int main(int argc, char** argv) {
     window->show();
     const int rc = app.exec();
     window.reset();
-    // Every save and preference is on disk the moment it is written, so there
-    // is nothing left to flush; skipping the static destructors avoids the
+    // Whatever way the game ended, the last autosave reaches the disk before the
+    // process goes. Skipping the static destructors then avoids the
     // audio library's sample cache waiting on its loader thread at exit,
     // which can hang a closing game.
+    PreferenceStore::shared()->flush();
     std::fflush(nullptr);
     std::_Exit(rc);
 }

@@ -149,10 +149,11 @@ std::string SaveSlotInfo::formatRelativeTime(std::chrono::system_clock::time_poi
     return std::to_string(hours) + "h";
 }
 
-void SaveRepository::saveSlot(int slot, const GameSession& session) {
-    if (slot < 0 || slot >= kSlotCount) return;
-    _store->setString(slotKey(slot), session.toSaveJson().dump());
-    _store->setInt(kActiveSlotKey, slot);
+std::optional<SaveSlotInfo> SaveRepository::saveSlot(int slot, const GameSession& session, WriteWhen when) {
+    if (slot < 0 || slot >= kSlotCount) return std::nullopt;
+    const Json doc = session.toSaveJson();
+    _store->setEntries({{slotKey(slot), doc.dump()}, {kActiveSlotKey, std::int64_t{slot}}}, when);
+    return SaveSlotInfo::fromJson(doc, _now);
 }
 
 std::optional<Json> SaveRepository::decodeSlot(int slot) const {

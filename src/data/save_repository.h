@@ -49,7 +49,12 @@ public:
 
     static std::string slotKey(int slot) { return "vorn_vezaz_save_slot_" + std::to_string(slot); }
 
-    void saveSlot(int slot, const GameSession& session);
+    // Writes the game and makes `slot` the active one in the same write, and gives
+    // the summary of the document just written (none for a slot out of range).
+    // `when` soon: see PreferenceStore::setEntries.
+    std::optional<SaveSlotInfo> saveSlot(int slot, const GameSession& session, WriteWhen when = WriteWhen::now);
+    // Waits until every save asked for is on disk; false when the last one failed.
+    bool flush() { return _store->flush(); }
     std::optional<Json> loadSlot(int slot) const;
     std::vector<std::optional<SaveSlotInfo>> listSlots() const;
     std::optional<int> getActiveSlot() const;

@@ -113,9 +113,7 @@ int GameSession::bagCapacity() const {
     return 15;
 }
 
-int GameSession::itemEncumbrance(const ItemDefinition& it) const {
-    return it.type == ItemType::weapon || it.type == ItemType::armor ? it.weight : 0;
-}
+int GameSession::itemEncumbrance(const ItemDefinition& it) const { return it.carriedWeight(); }
 
 int GameSession::totalWeight() const {
     long long sum = 0;

@@ -170,6 +170,10 @@ CommandResult GameSession::doTake(const std::vector<std::string>& words) {
         const auto pos = std::find(here.items.begin(), here.items.end(), id);
         if (pos != here.items.end()) here.items.erase(pos);
         invAdd(id);
+        if (int* left = here.dropped.find(id); left && *left > 0) {
+            if (--*left == 0) here.dropped.erase(id);
+            return;
+        }
         addScore(5);
     };
 
@@ -215,7 +219,9 @@ CommandResult GameSession::doDrop(const std::vector<std::string>& words) {
     const ItemDefinition* it = item(*id);
     const std::string itemName = it ? it->name : *id;
     invRemove(*id);
-    room(currentRoomId).items.push_back(*id);
+    RoomState& here = room(currentRoomId);
+    here.items.push_back(*id);
+    ++here.dropped[*id];
     return CommandResult::ok(m.dropDropped(itemName));
 }
 

@@ -105,6 +105,11 @@ Json GameSession::toSaveJson() const {
         Json exits = Json::object();
         for (const auto& [dir, target] : r.exits) exits[std::string(name(dir))] = target;
         e["exits"] = std::move(exits);
+        if (!r.dropped.empty()) {
+            Json dropped = Json::object();
+            for (const auto& [itemId, count] : r.dropped) dropped[itemId] = count;
+            e["dropped"] = std::move(dropped);
+        }
         roomsJson[id] = std::move(e);
     }
     doc["rooms"] = std::move(roomsJson);
@@ -226,12 +231,13 @@ void GameSession::applySaveJson(const Json& doc) {
     const int maxBefore = playerMaxHp;
     const int hp = r.number("playerHp").value_or(maxBefore);
     playerMaxHp = clampTotal(r.number("playerMaxHp").value_or(maxBefore), 1, kCeiling);
-    playerHp = clampTotal(hp, 0, playerMaxHp);
+    gameOver = r.boolean("gameOver").value_or(false);
+    // No hero walks about at 0 hit points: only a game lost in a fight may keep none.
+    playerHp = clampTotal(hp, gameOver ? 0 : 1, playerMaxHp);
     playerSkillChargeMax = clampTotal(r.number("playerSkillChargeMax").value_or(3), 1, 99);
     playerSkillCharges = clampTotal(r.number("playerSkillCharges").value_or(playerSkillChargeMax), 0, playerSkillChargeMax);
     playerAtkBonus = signedCounter(r.number("playerAtkBonus"), 0);
     playerDefBonus = signedCounter(r.number("playerDefBonus"), 0);
-    gameOver = r.boolean("gameOver").value_or(false);
     won = r.boolean("won").value_or(false);
     siteWon = r.boolean("siteWon").value_or(false);
     ngCycle = counter(r.number("ngCycle"), 0);
@@ -295,6 +301,17 @@ void GameSession::applySaveJson(const Json& doc) {
             if (const Json* list = rr.array("items")) {
                 room->items.clear();
                 for (const auto& e : *list) room->items.push_back(jsonTextForm(e));
+            }
+            // Older saves know nothing of dropped units: none then. The player can have
+            // left no more units of an id than lie in the room.
+            room->dropped.clear();
+            if (const Json* dropped = rr.object("dropped")) {
+                SaveReader dr(*dropped, "room " + id + " dropped");
+                for (const auto& [itemId, value] : dropped->items()) {
+                    const auto lying = std::count(room->items.begin(), room->items.end(), itemId);
+                    const int count = clampTotal(dr.number(itemId.c_str()).value_or(0), 0, static_cast<int>(lying));
+                    if (count > 0) room->dropped.set(itemId, count);
+                }
             }
             room->exits.clear();
             if (const Json* exits = rr.object("exits")) {

@@ -30,6 +30,7 @@
 #include "ui/tutorial/ui_tutorial_overlay.h"
 #include "ui/ui_timing.h"
 #include "widgets/command_input_row.h"
+#include "widgets/floating_move_pad.h"
 #include "widgets/item_fly_to_bag.h"
 #include "widgets/npc_dialogue_overlay.h"
 #include "widgets/quick_command_panel.h"
@@ -84,6 +85,9 @@ bool ExplorationScreen::sideBySide() const { return LandscapeLayout::useSideBySi
 
 void ExplorationScreen::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
+    // Back on top after a fight, a load or a resize while covered: laid out from the size it has now.
+    if (_scope) _scope->setGeometry(rect());
+    layoutPlay();
     if (_firstShown) return;
     _firstShown = true;
     // A fight or an ending that came up under another page waits for this one to be on top.
@@ -230,6 +234,8 @@ void ExplorationScreen::buildGameView() {
     _scope = new GameSkinScope(GameUiTheme::skinForMapLayer(_controller.mapLayer), this);
     _scope->setObjectName(QStringLiteral("exploration-skin"));
     _scaffold = new LandscapeScaffold(GameUiTheme::scaffoldBgForMapLayer(_controller.mapLayer), _scope);
+    // Stacked in a tall window, the log and the map share the whole height.
+    _scaffold->setFillTallWindow(true);
     auto* sl = new QVBoxLayout(_scope);
     sl->setContentsMargins(0, 0, 0, 0);
     sl->addWidget(_scaffold);
@@ -269,6 +275,7 @@ void ExplorationScreen::refresh() {
     syncDialogue();
     syncTutorial();
     syncEncounterIntro();
+    syncFloatingPad();
     layoutPlay();
     // The regions repaint themselves; an update of the whole screen would repaint
     // every one of them on every notification.
@@ -330,6 +337,19 @@ void ExplorationScreen::syncMapPanel() {
     anim->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
+void ExplorationScreen::syncFloatingPad() {
+    const bool on = UiPreferences::instance().showFloatingMovePad();
+    if (on && !_floatingPad) {
+        _floatingPad = new FloatingMovePad(_controller, _play);
+        _floatingPad->stackUnder(_dock);  // over the log, under every overlay
+    } else if (!on && _floatingPad) {
+        _floatingPad->hide();
+        _floatingPad->deleteLater();
+        _floatingPad = nullptr;
+    }
+    if (_floatingPad) _floatingPad->refresh();
+}
+
 void ExplorationScreen::syncDialogue() {
     const auto& active = _controller.activeDialogue;
     if (_dialogue && (!active || !_dialogueShown || !(*_dialogueShown == active->dialogue))) {
@@ -377,7 +397,9 @@ void ExplorationScreen::layoutPlay() {
     _banner->setFontSize(22 * s);
     _banner->setGeometry(0, y, w, bannerH);
     y += bannerH + gap;
-    const int statusH = _status->isVisible() ? _status->sizeHint().height() : 0;
+    // Measured whether or not the page is on screen: a page covered by a fight
+    // is laid out all the same and must come back whole.
+    const int statusH = _controller.session ? _status->sizeHint().height() : 0;
     _status->setGeometry(0, y, w, statusH);
     y += statusH + gap;
     const int inputH = _input->sizeHint().height();
@@ -402,6 +424,7 @@ void ExplorationScreen::layoutPlay() {
         const int logTop = y + mapH + (_map ? 4 : 0);
         _log->setGeometry(0, logTop, w, std::max(0, y + middleH - logTop));
     }
+    if (_floatingPad) _floatingPad->placeIn(_log->geometry());
     _dock->setGeometry(0, bottom + gap, w, dockH);
     _input->setGeometry(0, bottom + gap + dockH + gap, w, inputH);
     if (_tutorial) _tutorial->setGeometry(_play->rect());

@@ -20,6 +20,7 @@ namespace vorn {
 
 class CommandInputRow;
 class EncounterTransition;
+class FloatingMovePad;
 class ExplorationKeyboardScope;
 class GameBanner;
 class GameController;
@@ -89,6 +90,7 @@ private:
     void syncMapPanel();
     void syncDialogue();
     void syncTutorial();
+    void syncFloatingPad();
     void layoutPlay();
     void scheduleTutorialCheck();
     void tryStartTutorial();
@@ -112,6 +114,7 @@ private:
     QPointer<VornMapPanel> _map;
     QPointer<VornMapPanel> _fadingMap;  // a hidden map fading out of the stacked layout
     QuickCommandPanel* _dock = nullptr;
+    QPointer<FloatingMovePad> _floatingPad;  // only while the settings' switch is on
     CommandInputRow* _input = nullptr;
     ExplorationKeyboardScope* _keys = nullptr;
     QPointer<NpcDialogueOverlay> _dialogue;

@@ -162,9 +162,18 @@ void TurnCombatScreen::refresh() {
     CombatEncounter* enc = s.encounter();
     const bool fight = enc && _controller.session && _controller.session->inCombat;
     if (!fight) {
-        // The fight is settled: only its closing word shows until the screen goes.
+        // The fight is settled. Its last frame stays under the victory page or the
+        // ending, with nothing left to press: a blank page between the last blow
+        // and the spoils would flash for a moment, and its closing word would show
+        // through the victory page's dimming as a grey heading on black. A screen
+        // that never showed a fight has no frame to keep: only the word.
         _endedPage = true;
-        _scope->hide();
+        if (_foughtShown) {
+            _scope->setAttribute(Qt::WA_TransparentForMouseEvents);
+            _menuButton->setActiveEnabled(false);
+        } else {
+            _scope->hide();
+        }
         if (_meter) _meter->deleteLater();
         if (_tutorial) _tutorial->deleteLater();
         delete _keys;
@@ -173,6 +182,7 @@ void TurnCombatScreen::refresh() {
         return;
     }
     _endedPage = false;
+    _foughtShown = true;
     _scope->show();
     const bool melee = enc->meleeActive;
     const bool isCompact = compact();
@@ -202,7 +212,7 @@ void TurnCombatScreen::refresh() {
     _battlefield->setData(std::move(bd), _controller.statusEffectRegistry(), _controller.spriteCatalog());
 
     _queue->setVisible(side && !isCompact);
-    if (_queue->isVisible()) _queue->setData(*enc, _controller.spriteCatalog(), s.activeActorId);
+    if (!_queue->isHidden()) _queue->setData(*enc, _controller.spriteCatalog(), s.activeActorId);
 
     std::vector<TurnOrderEntry> preview;
     if (enc->allAlliesCommanded() && !s.animating) preview = _controller.previewCombatTurnOrder();
@@ -297,7 +307,7 @@ void TurnCombatScreen::layoutPage() {
     _menuButton->raise();
 
     const double dockH = CombatLayoutConstants::commandDockMaxHeight(_page);
-    const double pickerH = _itemPicker->isVisible() ? _itemPicker->sizeHint().height() + 2 : 0;
+    const double pickerH = !_itemPicker->isHidden() ? _itemPicker->sizeHint().height() + 2 : 0;
     const double mainTop = bannerH + sp;
     const double mainH = std::max(0.0, H - mainTop - pickerH - sp - dockH);
     const QRectF main(0, mainTop, W, mainH);
@@ -331,7 +341,7 @@ void TurnCombatScreen::layoutPage() {
         }
         _log->setGeometry(QRectF(0, y + 2, W, rest / 4).toRect());
     }
-    if (_itemPicker->isVisible())
+    if (!_itemPicker->isHidden())
         _itemPicker->setGeometry(QRectF(0, main.bottom() + 2, W, pickerH - 2).toRect());
 
     const QRectF dock(0, H - dockH, W, dockH);
@@ -365,7 +375,7 @@ void TurnCombatScreen::resizeEvent(QResizeEvent*) {
 
 void TurnCombatScreen::paintEvent(QPaintEvent*) {
     // While the fight shows, its scaffold covers the whole page in the same colour.
-    if (!_endedPage && _scope->isVisible()) return;
+    if (!_scope->isHidden()) return;
     QPainter p(this);
     p.fillRect(rect(), GameUiTheme::scaffoldBgForMapLayer(_controller.mapLayer));
     if (!_endedPage) return;

@@ -85,6 +85,7 @@ private:
     bool _rebuildPending = false;
     bool _started = false;
     bool _endedPage = false;
+    bool _foughtShown = false;  // a fight was shown: its last frame stays once it is settled
 
     GameSkinScope* _scope = nullptr;
     LandscapeScaffold* _scaffold = nullptr;

@@ -39,10 +39,11 @@ public:
 
     std::size_t listenerCount() const { return _listeners.size(); }
 
-protected:
-    // Lets a long operation tell, after calling out, whether it still exists.
+    // Lets a long operation, or a continuation that outlives the caller's screen,
+    // tell after a wait whether this object still exists.
     std::shared_ptr<const bool> aliveToken() const { return _alive; }
 
+protected:
     // False when a listener destroyed this object; the caller must then not touch it.
     bool notifyListeners() {
         const auto alive = _alive;

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #if defined(__unix__) || defined(__APPLE__)
+#include <fcntl.h>
 #include <unistd.h>
 #define VORN_HAVE_FSYNC 1
 #endif
@@ -106,44 +107,60 @@ std::vector<std::string> JsonDocumentStore::keys() const {
     return out;
 }
 
-void JsonDocumentStore::put(std::string_view key, Json value) {
-    const std::string k = prefixed(key);
-    auto it = _doc.find(k);
-    std::optional<Json> previous;
-    if (it != _doc.end()) previous = *it;
-    _doc[k] = std::move(value);
-    try {
-        persist(_doc, k);
-    } catch (...) {
-        // Keep memory equal to what is durable: a failed write changes nothing.
-        if (previous) _doc[k] = std::move(*previous);
+void JsonDocumentStore::put(std::vector<std::pair<std::string, std::optional<Json>>> changes, WriteWhen when) {
+    std::vector<std::string> keys;
+    // What each key held, to put back when the write fails: memory stays equal to
+    // what is durable.
+    std::vector<std::optional<Json>> previous;
+    keys.reserve(changes.size());
+    previous.reserve(changes.size());
+    for (auto& [k, value] : changes) {
+        auto it = _doc.find(k);
+        previous.push_back(it == _doc.end() ? std::nullopt : std::optional<Json>(std::move(*it)));
+        keys.push_back(k);
+        // ordered_json erase keeps the order of the remaining keys.
+        if (value) _doc[k] = std::move(*value);
         else _doc.erase(k);
+    }
+    try {
+        persist(_doc, keys, when);
+    } catch (...) {
+        for (std::size_t i = keys.size(); i-- > 0;) {
+            // A removed key comes back at the end: order is cosmetic here.
+            if (previous[i]) _doc[keys[i]] = std::move(*previous[i]);
+            else _doc.erase(keys[i]);
+        }
         throw;
     }
 }
 
-void JsonDocumentStore::setString(std::string_view key, std::string_view value) { put(key, Json(std::string(value))); }
-void JsonDocumentStore::setInt(std::string_view key, std::int64_t value) { put(key, Json(value)); }
-void JsonDocumentStore::setBool(std::string_view key, bool value) { put(key, Json(value)); }
+void JsonDocumentStore::setString(std::string_view key, std::string_view value) {
+    put({{prefixed(key), Json(std::string(value))}}, WriteWhen::now);
+}
+void JsonDocumentStore::setInt(std::string_view key, std::int64_t value) {
+    put({{prefixed(key), Json(value)}}, WriteWhen::now);
+}
+void JsonDocumentStore::setBool(std::string_view key, bool value) { put({{prefixed(key), Json(value)}}, WriteWhen::now); }
 
 void JsonDocumentStore::remove(std::string_view key) {
-    const std::string k = prefixed(key);
-    auto it = _doc.find(k);
-    if (it == _doc.end()) return;
-    Json previous = *it;
-    // ordered_json erase keeps the order of the remaining keys.
-    _doc.erase(k);
-    try {
-        persist(_doc, k);
-    } catch (...) {
-        _doc[k] = std::move(previous);  // back in the store, at the end: order is cosmetic here
-        throw;
+    std::string k = prefixed(key);
+    if (_doc.find(k) == _doc.end()) return;
+    put({{std::move(k), std::nullopt}}, WriteWhen::now);
+}
+
+void JsonDocumentStore::setEntries(const std::vector<PreferenceEntry>& entries, WriteWhen when) {
+    if (entries.empty()) return;
+    std::vector<std::pair<std::string, std::optional<Json>>> changes;
+    changes.reserve(entries.size());
+    for (const auto& e : entries) {
+        changes.emplace_back(prefixed(e.key), std::visit([](const auto& v) { return Json(v); }, e.value));
     }
+    put(std::move(changes), when);
 }
 
 // ---------------------------------------------------------------------------
 
-void MemoryPreferenceStore::persist(const Json&, const std::string&) {
+void MemoryPreferenceStore::persist(const Json&, const std::vector<std::string>&, WriteWhen) {
     if (_failWrites) throw PreferenceWriteError("preference store: writes are failing");
     ++_writes;
 }
@@ -206,10 +223,10 @@ FilePreferenceStore::FilePreferenceStore(std::filesystem::path folder, bool sync
     _keptAside = aside;
 }
 
-std::string FilePreferenceStore::serialize(const Json& doc, const std::string& changedKey) {
+std::string FilePreferenceStore::serialize(const Json& doc, const std::vector<std::string>& changedKeys) {
     // Invalid UTF-8 in a value must not lose the whole file: replace the bad bytes.
     auto encode = [](const Json& v) { return v.dump(-1, ' ', false, Json::error_handler_t::replace); };
-    _encoded.erase(changedKey);
+    for (const auto& k : changedKeys) _encoded.erase(k);
     std::string out = "{";
     bool first = true;
     for (auto it = doc.begin(); it != doc.end(); ++it) {
@@ -225,27 +242,105 @@ std::string FilePreferenceStore::serialize(const Json& doc, const std::string& c
     return out;
 }
 
-void FilePreferenceStore::persist(const Json& doc, const std::string& changedKey) {
-    try {
-        writeFile(doc, changedKey);
-    } catch (...) {
-        // The store rolls the entry back; its cached text must not outlive it.
-        _encoded.erase(changedKey);
-        throw;
+FilePreferenceStore::~FilePreferenceStore() {
+    flush();
+    {
+        std::lock_guard lock(_mutex);
+        _stopping = true;
     }
+    _changed.notify_all();
+    if (_writer.joinable()) _writer.join();
 }
 
-void FilePreferenceStore::writeFile(const Json& doc, const std::string& changedKey) {
-    namespace fs = std::filesystem;
+int FilePreferenceStore::filesWritten() const { return _files.load(); }
+
+bool FilePreferenceStore::flush() {
+    std::unique_lock lock(_mutex);
+    const std::uint64_t target = _asked;
+    _changed.wait(lock, [&] { return _settled >= target; });
+    return !_lastFailed;
+}
+
+void FilePreferenceStore::persist(const Json& doc, const std::vector<std::string>& changedKeys, WriteWhen when) {
     if (!_writable) {
         throw PreferenceWriteError("preference store: " + filePath().string() +
                                    " could not be read or kept aside; it is left untouched");
     }
+    std::string text = serialize(doc, changedKeys);
+    if (when == WriteWhen::soon) {
+        {
+            std::lock_guard lock(_mutex);
+            _waiting = std::move(text);
+            ++_asked;
+            if (!_writer.joinable()) _writer = std::thread([this] { writerLoop(); });
+        }
+        _changed.notify_all();
+        return;
+    }
+    std::uint64_t mine = 0;
+    {
+        std::lock_guard lock(_mutex);
+        mine = ++_asked;
+        _waiting.reset();  // this document carries everything still waiting
+    }
+    bool failed = false;
+    try {
+        std::lock_guard file(_fileMutex);
+        writeText(text);
+        _onDisk = std::max(_onDisk, mine);
+    } catch (...) {
+        failed = true;
+        // The store rolls the entries back; their cached texts must not outlive them.
+        for (const auto& k : changedKeys) _encoded.erase(k);
+        std::lock_guard lock(_mutex);
+        _settled = std::max(_settled, mine);
+        _lastFailed = true;
+        _changed.notify_all();
+        throw;
+    }
+    {
+        std::lock_guard lock(_mutex);
+        _settled = std::max(_settled, mine);
+        _lastFailed = failed;
+    }
+    _changed.notify_all();
+}
+
+void FilePreferenceStore::writerLoop() {
+    std::unique_lock lock(_mutex);
+    for (;;) {
+        _changed.wait(lock, [&] { return _stopping || _waiting.has_value(); });
+        if (!_waiting) return;
+        const std::string text = std::move(*_waiting);
+        _waiting.reset();
+        const std::uint64_t number = _asked;
+        lock.unlock();
+        bool failed = false;
+        {
+            std::lock_guard file(_fileMutex);
+            // A write asked for now may have overtaken this one with a newer document.
+            if (number > _onDisk) {
+                try {
+                    writeText(text);
+                    _onDisk = number;
+                } catch (...) {
+                    failed = true;
+                }
+            }
+        }
+        lock.lock();
+        _settled = std::max(_settled, number);
+        _lastFailed = failed;
+        _changed.notify_all();
+    }
+}
+
+void FilePreferenceStore::writeText(const std::string& text) {
+    namespace fs = std::filesystem;
     std::error_code ec;
     fs::create_directories(_folder, ec);
     if (ec) throw PreferenceWriteError("preference store: cannot create " + _folder.string() + ": " + ec.message());
 
-    const std::string text = serialize(doc, changedKey);
     const fs::path target = filePath();
     const fs::path temp = _folder / (std::string(fileName) + ".tmp");
 
@@ -262,6 +357,18 @@ void FilePreferenceStore::writeFile(const Json& doc, const std::string& changedK
 
     fs::rename(temp, target, ec);
     if (ec) failWrite(temp, "cannot rename");
+#ifdef VORN_HAVE_FSYNC
+    // The rename itself lives in the folder: until the folder is on disk, a power
+    // cut may bring back the old file (or none).
+    if (_syncToDisk) {
+        const int dir = ::open(_folder.c_str(), O_RDONLY | O_DIRECTORY);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+    }
+#endif
+    ++_files;
 }
 
 }  // namespace vorn

@@ -5,15 +5,21 @@
 // asked kind (absent key, or a value of another kind) gives nullopt, so every
 // caller keeps its default; `contains` tells the two apart where that matters.
 // Writes throw PreferenceWriteError when they cannot be made durable and then
-// leave the store as it was.
+// leave the store as it was. A write asked for "soon" may instead reach the
+// disk a little later (see flush); its memory is updated at once either way.
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
 #include "support/json_read.h"
@@ -23,6 +29,18 @@ namespace vorn {
 class PreferenceWriteError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+using PreferenceValue = std::variant<std::string, std::int64_t, bool>;
+
+struct PreferenceEntry {
+    std::string key;
+    PreferenceValue value;
+};
+
+enum class WriteWhen {
+    now,   // durable before the call returns, or it throws
+    soon,  // may be made durable in the background; flush() waits for it
 };
 
 class PreferenceStore {
@@ -41,6 +59,13 @@ public:
     virtual void setBool(std::string_view key, bool value) = 0;
     // Removing an absent key does nothing.
     virtual void remove(std::string_view key) = 0;
+    // Several entries in one write: every one of them is stored, or none is.
+    // A write asked for soon throws only when it cannot even be started; when it
+    // later fails, memory keeps the new values and the next write tries again.
+    virtual void setEntries(const std::vector<PreferenceEntry>& entries, WriteWhen when = WriteWhen::now) = 0;
+    // Returns once every write asked for so far is on disk; false when the
+    // last of them could not be made durable.
+    virtual bool flush() { return true; }
 
     // The store the whole process shares. Until the application installs its
     // file store this is an empty in-memory one, so a test binary never touches
@@ -66,20 +91,22 @@ public:
     void setInt(std::string_view key, std::int64_t value) override;
     void setBool(std::string_view key, bool value) override;
     void remove(std::string_view key) override;
+    void setEntries(const std::vector<PreferenceEntry>& entries, WriteWhen when = WriteWhen::now) override;
 
 protected:
     JsonDocumentStore() : _doc(Json::object()) {}
 
-    // Makes the whole document durable or throws PreferenceWriteError.
-    // `changedKey` (with its prefix) is the only entry that differs from the
-    // last successful call.
-    virtual void persist(const Json& doc, const std::string& changedKey) = 0;
+    // Makes the whole document durable (or, for soon, hands it on to be made
+    // durable) or throws PreferenceWriteError. `changedKeys` (with their
+    // prefix) are the only entries that differ from the last call.
+    virtual void persist(const Json& doc, const std::vector<std::string>& changedKeys, WriteWhen when) = 0;
     const Json& document() const { return _doc; }
     void replaceDocument(Json doc) { _doc = std::move(doc); }
 
 private:
     const Json* find(std::string_view key) const;
-    void put(std::string_view key, Json value);
+    // A value of nullopt removes the key.
+    void put(std::vector<std::pair<std::string, std::optional<Json>>> changes, WriteWhen when);
 
     Json _doc;
 };
@@ -92,7 +119,7 @@ public:
     int writeCount() const { return _writes; }
 
 protected:
-    void persist(const Json& doc, const std::string& changedKey) override;
+    void persist(const Json& doc, const std::vector<std::string>& changedKeys, WriteWhen when) override;
 
 private:
     bool _failWrites = false;
@@ -100,8 +127,10 @@ private:
 };
 
 // The desktop store: "shared_preferences.json" in the application-support folder.
-// Every change rewrites the file through a temporary file and a rename, so a crash
-// leaves either the old or the new file, never half of one.
+// Every change rewrites the file through a temporary file, a flush to the disk,
+// a rename and a flush of the folder, so a crash or a power cut leaves either the
+// old or the new file, never half of one. Writes asked for soon go to one writer
+// thread that always writes the newest document; older ones are skipped.
 class FilePreferenceStore final : public JsonDocumentStore {
 public:
     static constexpr std::string_view fileName = "shared_preferences.json";
@@ -112,6 +141,11 @@ public:
     // `syncToDisk`: flush each new file to the disk before the rename, so even a
     // power cut leaves a whole file. It costs a few milliseconds per write.
     explicit FilePreferenceStore(std::filesystem::path folder, bool syncToDisk = true);
+    // Waits for the writer: nothing asked for is lost when the store goes.
+    ~FilePreferenceStore() override;
+    bool flush() override;
+    // Files made since this store was opened; a test counts durable writes with it.
+    int filesWritten() const;
 
     // $XDG_DATA_HOME/vorn_vovaz, else ~/.local/share/vorn_vovaz, else a
     // vorn_vovaz folder in the working directory.
@@ -124,11 +158,13 @@ public:
     bool writable() const { return _writable; }
 
 protected:
-    void persist(const Json& doc, const std::string& changedKey) override;
+    void persist(const Json& doc, const std::vector<std::string>& changedKeys, WriteWhen when) override;
 
 private:
-    std::string serialize(const Json& doc, const std::string& changedKey);
-    void writeFile(const Json& doc, const std::string& changedKey);
+    std::string serialize(const Json& doc, const std::vector<std::string>& changedKeys);
+    // Writes one document's text durably; any thread, one at a time (`_fileMutex`).
+    void writeText(const std::string& text);
+    void writerLoop();
 
     std::filesystem::path _folder;
     // The JSON text of each entry: a save slot is tens of kilobytes, and only
@@ -137,6 +173,21 @@ private:
     std::optional<std::filesystem::path> _keptAside;
     bool _writable = true;
     bool _syncToDisk = true;
+
+    // Between this thread and the writer. A document is numbered when it is
+    // asked for; `_onDisk` is the newest number written, so an older one that
+    // the writer still holds is never written over a newer one.
+    mutable std::mutex _mutex;
+    std::condition_variable _changed;
+    std::optional<std::string> _waiting;
+    std::uint64_t _asked = 0;
+    std::uint64_t _settled = 0;  // every number up to this one is written or failed
+    bool _lastFailed = false;
+    bool _stopping = false;
+    std::atomic<int> _files{0};
+    std::mutex _fileMutex;
+    std::uint64_t _onDisk = 0;  // guarded by _fileMutex
+    std::thread _writer;
 };
 
 }  // namespace vorn

@@ -157,15 +157,18 @@ bool GameController::continueGame(int slot) {
         saveRepository.setActiveSlot(slot);
         session = createSession(false);
         session->applySaveJson(*doc);
-        // Revival clears the flag at once, so a saved game is never over; an edited one
-        // must not leave the gate refusing every command.
-        session->gameOver = false;
+        // Revival clears the flag at once, so a saved game is never over; one that says a
+        // fight was lost (an edited or a torn save) is settled here as that fight would
+        // have been, rather than leaving the gate refusing every command.
+        const bool lostFight = session->gameOver;
+        if (lostFight) session->reviveAfterDeath();
         log.clear();
         pendingEnding = EndingKind::none;
         encounterPending = false;
         lastCombatReward.reset();
         syncMapLayerToPlayer();
         append(session->messages().continueJourneyBanner());
+        if (lostFight) append(session->messages().deathPenalty());
         append(session->roomDescription(session->currentRoomId));
         loaded = true;
     } catch (const std::exception& e) {
@@ -240,6 +243,7 @@ void GameController::executeCommand(const std::string& text) {
         return;
     }
     const std::string roomBefore = session->currentRoomId;
+    const int cycleBefore = session->ngCycle;
     const bool wonBefore = session->won;
     const bool ngPlusAsked =
         (session->won || session->siteWon) && (word == "ng+" || word == "newgame+" || word == "ngplus");
@@ -248,6 +252,8 @@ void GameController::executeCommand(const std::string& text) {
     audio().onCommandVerb(words.empty() ? std::string() : words.front());
     handleResult(result, wonBefore);
     if (!*alive) return;
+    // A new cycle stands the player at the start again: it is shown as a first arrival is.
+    if (session && session->ngCycle != cycleBefore) append(session->roomDescription(session->currentRoomId));
     if (session && session->currentRoomId != roomBefore) syncMapLayerToPlayer();
     if (ngPlusAsked) playGames().onNewGamePlus();
 }
@@ -311,7 +317,10 @@ void GameController::handleResult(const CommandResult& result, bool wonBefore) {
     }
     const auto alive = aliveToken();
     persist();
-    if (*alive) notify();
+    if (!*alive) return;
+    // No autosave runs during a fight: the last one is on disk before it starts.
+    if (encounterPending) flushSaves();
+    notify();
 }
 
 bool GameController::consumePendingReturnToTitle() {
@@ -353,6 +362,14 @@ PlayGamesSessionSnapshot GameController::sessionSnapshot() const {
     return snap;
 }
 
+bool GameController::flushSaves() {
+    try {
+        return saveRepository.flush();
+    } catch (...) {
+        return false;
+    }
+}
+
 void GameController::persist() {
     if (!session || session->fightInProgress()) return;
     const auto alive = aliveToken();
@@ -363,8 +380,16 @@ void GameController::persist() {
                                       : soleOccupiedIndex() ? *soleOccupiedIndex()
                                                             : firstEmptyIndex().value_or(0);
         activeSlot = slot;
-        saveRepository.saveSlot(slot, *session);
-        refreshSlots();
+        // The file may follow a moment later, off this thread: a command is answered
+        // without waiting for the disk. flushSaves() makes it durable where it must be.
+        auto summary = saveRepository.saveSlot(slot, *session, WriteWhen::soon);
+        if (summary) {
+            // The summary of the document just written, instead of reading every slot again.
+            slots.resize(SaveRepository::kSlotCount);
+            slots[static_cast<std::size_t>(slot)] = std::move(summary);
+            hasAnySave = true;
+        }
+        notify();
     } catch (...) {
         // An autosave that fails is dropped; the game goes on.
     }
@@ -427,7 +452,10 @@ void GameController::prepareReturnToTitle() {
     lastCombatReward.reset();
     const auto alive = aliveToken();
     persist();
-    if (*alive) notify();
+    if (!*alive) return;
+    // The title that follows may be the last screen before the window closes.
+    flushSaves();
+    notify();
 }
 
 // --- fights ------------------------------------------------------------------------------

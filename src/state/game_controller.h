@@ -133,6 +133,8 @@ public:
 
     // The autosave and the achievement evaluation after it; never throws.
     void persist();
+    // Waits until every autosave asked for is on disk; false when the last one failed.
+    bool flushSaves();
     PlayGamesSessionSnapshot sessionSnapshot() const;
     void handleResult(const CommandResult& result, bool wonBefore);
 

@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QPaintEvent>
+#include <QWindow>
 
 #include "l10n/app_localizations.h"
 #include "services/locale_preferences.h"
+#include "services/preference_store.h"
 #include "screens/home_screen.h"
 #include "ui/components/picture_cache.h"
 #include "ui/game_ui_theme.h"
@@ -72,11 +74,13 @@ void VornApp::resizeEvent(QResizeEvent*) {
 
 bool VornApp::eventFilter(QObject* watched, QEvent* e) {
     // The pages are opaque, so the window itself may never paint: the first
-    // paint of any widget of this window starts the first frame, and the
-    // report goes out once that paint pass is over.
+    // paint of any widget of this window on a window the screen shows starts
+    // the first frame, and the report goes out once that paint pass (and the
+    // copy to the screen that ends it) is over. A paint before the window is
+    // exposed goes nowhere a player could see.
     if (!_painted && e->type() == QEvent::Paint) {
         auto* w = qobject_cast<QWidget*>(watched);
-        if (w && w->window() == this) {
+        if (w && w->window() == this && windowHandle() && windowHandle()->isExposed()) {
             _painted = true;
             QCoreApplication::instance()->removeEventFilter(this);
             QMetaObject::invokeMethod(this, [this] { Q_EMIT firstFramePainted(); }, Qt::QueuedConnection);
@@ -86,7 +90,9 @@ bool VornApp::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void VornApp::closeEvent(QCloseEvent* e) {
-    // Every command has already saved; closing the window quits at once.
+    // Every command has already saved; an autosave still on its way to the disk
+    // lands before the window goes, then the game quits at once.
+    PreferenceStore::shared()->flush();
     e->accept();
     if (auto* app = QCoreApplication::instance()) QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
 }

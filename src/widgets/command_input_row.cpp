@@ -55,22 +55,32 @@ void CommandInputRow::submit() {
 
 void CommandInputRow::refresh() {
     const auto& skin = GameUiTheme::of(this);
-    const double s = LandscapeLayout::uiScaleOf(this);
-    // Refreshed on every notification of the controller: a font or palette set
-    // again, even unchanged, re-polishes and repaints the field.
-    const QFont f = gameFont(14 * s, 600);
-    if (f != _field->font()) _field->setFont(f);
     QPalette pal = _field->palette();
     pal.setColor(QPalette::Text, argb(skin.labelDark));
     pal.setColor(QPalette::PlaceholderText, argb(skin.labelSecondary));
     pal.setColor(QPalette::Base, Qt::transparent);
+    // Refreshed on every notification of the controller: a font or palette set
+    // again, even unchanged, re-polishes and repaints the field.
     if (pal != _field->palette()) _field->setPalette(pal);
+    updateGeometry();
+    applyScale();
+}
+
+// The sizes follow the box the row stands in, so they are taken again whenever
+// the row is resized or shown: the box may have changed while the page was covered.
+void CommandInputRow::applyScale() {
+    const double s = LandscapeLayout::uiScaleOf(this);
+    const QFont f = gameFont(14 * s, 600);
+    if (f != _field->font()) _field->setFont(f);
     const double side = LandscapeLayout::minTouch(this, 36);
     _send->setSide(side);
-    _send->setFixedSize(px(side), px(side));
-    setPadding(QMargins(px(14 * s), px(8 * s), px(10 * s), px(8 * s)));
-    updateGeometry();
-    resizeEvent(nullptr);
+    if (_send->size() != QSize(px(side), px(side))) _send->setFixedSize(px(side), px(side));
+    const QMargins pad(px(14 * s), px(8 * s), px(10 * s), px(8 * s));
+    if (contentsMargins() != pad) setPadding(pad);
+    const int l = px(14 * s), r = px(10 * s);
+    _send->move(width() - r - _send->width(), (height() - _send->height()) / 2);
+    const int fieldH = std::min(height(), px(14 * s * 1.6 + 8));
+    _field->setGeometry(l, (height() - fieldH) / 2, std::max(10, width() - l - r - _send->width() - px(4 * s)), fieldH);
 }
 
 QSize CommandInputRow::sizeHint() const {
@@ -79,13 +89,13 @@ QSize CommandInputRow::sizeHint() const {
 }
 
 void CommandInputRow::resizeEvent(QResizeEvent* e) {
-    if (e) GamePanel::resizeEvent(e);
-    const double s = LandscapeLayout::uiScaleOf(this);
-    const int side = _send->width();
-    const int l = px(14 * s), r = px(10 * s);
-    _send->move(width() - r - side, (height() - side) / 2);
-    const int fieldH = std::min(height(), px(14 * s * 1.6 + 8));
-    _field->setGeometry(l, (height() - fieldH) / 2, std::max(10, width() - l - r - side - px(4 * s)), fieldH);
+    GamePanel::resizeEvent(e);
+    applyScale();
+}
+
+void CommandInputRow::showEvent(QShowEvent* e) {
+    GamePanel::showEvent(e);
+    applyScale();
 }
 
 }  // namespace vorn

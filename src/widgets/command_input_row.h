@@ -22,9 +22,11 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent*) override;
+    void showEvent(QShowEvent*) override;
 
 private:
     void submit();
+    void applyScale();
     GameController& _controller;
     QLineEdit* _field;
     GameIconButton* _send;

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include <QAbstractButton>
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "l10n/app_localizations.h"
 #include "services/audio/game_audio_service.h"
 #include "ui/components/picture_cache.h"
 #include "ui/game_ui_theme.h"
@@ -14,6 +16,35 @@ namespace vorn {
 namespace {
 
 constexpr Direction kOrder[] = {Direction::north, Direction::west, Direction::east, Direction::south};
+
+int slot(Direction d) {
+    switch (d) {
+        case Direction::north: return 0;
+        case Direction::west: return 1;
+        case Direction::east: return 2;
+        default: return 3;
+    }
+}
+
+std::string arrowLabel(Direction d) {
+    const auto& t = AppLocalizations::of();
+    switch (d) {
+        case Direction::north: return t.dirNorth();
+        case Direction::west: return t.dirWest();
+        case Direction::east: return t.dirEast();
+        default: return t.dirSouth();
+    }
+}
+
+// Draws nothing and lets the mouse through to the pad, which paints the arrow and
+// owns the press; it is there to be seen and pressed by assistive technology.
+class ArrowButton final : public QAbstractButton {
+public:
+    using QAbstractButton::QAbstractButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override {}
+};
 
 const char* arrowPicture(Direction d) {
     switch (d) {
@@ -29,11 +60,33 @@ const char* arrowPicture(Direction d) {
 DirectionPad::DirectionPad(std::function<void(Direction)> onMove, QWidget* parent)
     : QWidget(parent), _onMove(std::move(onMove)) {
     setObjectName(QStringLiteral("direction-pad"));
+    for (Direction d : kOrder) {
+        auto* b = new ArrowButton(this);
+        b->setObjectName(QStringLiteral("pad-") + QString::fromLatin1(name(d).data(), static_cast<qsizetype>(name(d).size())));
+        b->setAccessibleName(QString::fromStdString(arrowLabel(d)));
+        b->setAttribute(Qt::WA_TransparentForMouseEvents);
+        b->setFocusPolicy(Qt::NoFocus);
+        connect(b, &QAbstractButton::clicked, this, [this, d] { step(d); });
+        _arrows[slot(d)] = b;
+    }
 }
+
+QAbstractButton* DirectionPad::arrowButton(Direction d) const { return _arrows[slot(d)]; }
 
 void DirectionPad::setPadEnabled(bool enabled) {
     _enabled = enabled;
+    for (QAbstractButton* b : _arrows) b->setEnabled(enabled);
     update();
+}
+
+void DirectionPad::step(Direction d) {
+    if (!_enabled) return;
+    GameAudioService::instance().playUiClick();
+    if (_onMove) _onMove(d);
+}
+
+void DirectionPad::resizeEvent(QResizeEvent*) {
+    for (Direction d : kOrder) _arrows[slot(d)]->setGeometry(hitRect(d).intersected(QRectF(rect())).toAlignedRect());
 }
 
 void DirectionPad::setPadWidth(double w) {
@@ -93,9 +146,8 @@ void DirectionPad::mouseReleaseEvent(QMouseEvent* e) {
     const auto pressed = _pressed;
     _pressed.reset();
     update();
-    if (!pressed || !_enabled || hit(e->position()) != pressed) return;
-    GameAudioService::instance().playUiClick();
-    if (_onMove) _onMove(*pressed);
+    if (!pressed || hit(e->position()) != pressed) return;
+    step(*pressed);
 }
 
 void DirectionPad::paintEvent(QPaintEvent*) {

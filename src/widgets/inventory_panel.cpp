@@ -1,5 +1,8 @@
 #include "widgets/inventory_panel.h"
 
+#include <QEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
@@ -24,6 +27,66 @@ GameOutlinedText* label(const QString& text, double size, int weight, QColor col
     s.lineHeight = 1.15;
     return new GameOutlinedText(text, s);
 }
+
+// The rows of the bag: a list that scrolls (wheel, scroll bar) once it is
+// taller than its cap, a share of the window's height, so a full bag never
+// pushes the panel off the screen. The cap follows the window as it is resized.
+class CappedList : public QScrollArea {
+public:
+    static constexpr double share = 0.55;
+    explicit CappedList(QWidget* rows) {
+        setObjectName(QStringLiteral("inventory-rows"));
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setWidgetResizable(true);
+        setFocusPolicy(Qt::NoFocus);
+        setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+        viewport()->setAutoFillBackground(false);
+        rows->setAutoFillBackground(false);
+        setWidget(rows);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override {
+        const QSize rows = widget()->sizeHint();
+        return {rows.width(), std::min(rows.height(), cap())};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+    int cap() const {
+        const QWidget* win = window();
+        const int h = win && win != this ? win->height() : 0;
+        return h > 0 ? std::max(1, static_cast<int>(h * share)) : widget()->sizeHint().height();
+    }
+
+protected:
+    void showEvent(QShowEvent* e) override {
+        QScrollArea::showEvent(e);
+        if (verticalScrollBar()->styleSheet().isEmpty()) {
+            // A thin thumb in the panel's muted ink rather than the system's bar.
+            const QColor ink = panelInkSecondary(this);
+            verticalScrollBar()->setStyleSheet(
+                QStringLiteral("QScrollBar:vertical{width:8px;background:transparent;margin:0 0 0 2px;}"
+                               "QScrollBar::handle:vertical{background:rgba(%1,%2,%3,170);border-radius:3px;min-height:24px;}"
+                               "QScrollBar::add-line,QScrollBar::sub-line{height:0;}"
+                               "QScrollBar::add-page,QScrollBar::sub-page{background:transparent;}")
+                    .arg(ink.red())
+                    .arg(ink.green())
+                    .arg(ink.blue()));
+        }
+        if (QWidget* win = window(); win && win != _watched) {
+            win->installEventFilter(this);
+            _watched = win;
+        }
+        updateGeometry();
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == _watched && event->type() == QEvent::Resize) updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QWidget> _watched;
+};
 
 }  // namespace
 
@@ -125,6 +188,10 @@ QWidget* InventoryPanel::buildList() {
         return box;
     }
     const double h = ExplorationLayoutConstants::chipHeightFor(this);
+    auto* rows = new QWidget;
+    auto* list = new QVBoxLayout(rows);
+    list->setContentsMargins(0, 0, 0, 0);
+    list->setSpacing(0);
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const InventoryEntry& e = entries[i];
         auto* row = new GameButton(qs("(" + std::to_string(e.index) + ") " + e.item->name),
@@ -137,9 +204,10 @@ QWidget* InventoryPanel::buildList() {
         row->setButtonHeight(h);
         const std::string id = e.id;
         row->setOnPressed([this, id] { select(id); });
-        if (i > 0) col->addSpacing(6);
-        col->addWidget(row);
+        if (i > 0) list->addSpacing(6);
+        list->addWidget(row);
     }
+    col->addWidget(new CappedList(rows));
     return box;
 }
 

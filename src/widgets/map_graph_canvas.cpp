@@ -87,9 +87,15 @@ void MapGraphCanvas::setCamera(const MapCamera& camera) {
     update();
 }
 
-void MapGraphCanvas::centreOnHere() {
-    _camera = centredCamera(_view, _bounds, QSizeF(size()));
+void MapGraphCanvas::centreOnHere(bool keepZoom) {
+    _camera = centredCamera(_view, _bounds, QSizeF(size()), keepZoom ? _camera.scale : 1.0);
     update();
+}
+
+void MapGraphCanvas::resizeEvent(QResizeEvent*) {
+    // The old camera was clamped against the old viewport; it means nothing at the new one.
+    _camera = clampCamera(_camera, _bounds, QSizeF(size()));
+    if (onResized) onResized();
 }
 
 void MapGraphCanvas::panBy(QPointF delta) {

@@ -24,10 +24,15 @@ public:
     const MapCamera& camera() const { return _camera; }
     // Writes the camera, clamped.
     void setCamera(const MapCamera& camera);
-    void centreOnHere();
+    // Puts the player's room in the middle; `keepZoom` keeps the player's zoom, else scale 1.
+    void centreOnHere(bool keepZoom = false);
+    // While a press is held on the canvas the player is panning: nothing moves the camera then.
+    bool panning() const { return _pressed; }
     void panBy(QPointF delta);
     void zoomAt(double dy, QPointF viewPoint);
     std::function<void(QPointF canvasPoint)> onTap;
+    // Called after the canvas took a new size, so its owner can bring the hero back in view.
+    std::function<void()> onResized;
 
     // Paints a view with a camera: the benchmark and the gallery call it too.
     static void paintGraph(QPainter& p, const MapViewModel& view);
@@ -39,6 +44,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent*) override;
     void wheelEvent(QWheelEvent*) override;
     bool event(QEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
 
 private:
     MapViewModel _view;

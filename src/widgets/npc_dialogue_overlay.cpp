@@ -1,6 +1,8 @@
 #include "widgets/npc_dialogue_overlay.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QTimer>
 
@@ -17,6 +19,7 @@ namespace {
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 constexpr double kPortrait = 192;
+constexpr double kDragSlop = 6;
 
 // The "Tap to continue" hint: a chevron and the words, in the muted ink.
 class DialogueHint : public QWidget {
@@ -78,6 +81,8 @@ NpcDialogueOverlay::NpcDialogueOverlay(DialogueResult dialogue, GameController& 
       _timer(new QTimer(this)) {
     setObjectName(QStringLiteral("npc-dialogue"));
     setAttribute(Qt::WA_OpaquePaintEvent, false);
+    // The talk's keys are its own: it takes the focus when it shows.
+    setFocusPolicy(Qt::StrongFocus);
     const Metrics m = metrics();
     _hint = new DialogueHint(argb(_skin.textMuted), m.hintIcon, m.hintText, nullptr);
     _hintFade = new PreserveAnimatedOpacity(_hint, 0.0, std::max(1, ui::scaledMs(180)), QEasingCurve::Linear, this);
@@ -85,6 +90,7 @@ NpcDialogueOverlay::NpcDialogueOverlay(DialogueResult dialogue, GameController& 
     _hint->show();
     connect(_timer, &QTimer::timeout, this, [this] {
         const bool done = _state.tick();
+        if (_followTyping) _scroll = maxTextScroll();
         update();
         if (done) {
             _timer->stop();
@@ -106,6 +112,7 @@ NpcDialogueOverlay::Metrics NpcDialogueOverlay::metrics() const {
 
 void NpcDialogueOverlay::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
+    setFocus(Qt::OtherFocusReason);
     if (_started) return;
     _started = true;
     startTyping(0);
@@ -116,6 +123,8 @@ void NpcDialogueOverlay::startTyping(int beat) {
     if (_popup) _popup->deleteLater();
     _popup = nullptr;
     const bool done = _state.startBeat(beat);
+    _scroll = 0;
+    _followTyping = true;
     placeHint();
     updateHint();
     update();
@@ -207,6 +216,9 @@ void NpcDialogueOverlay::advance() {
     if (_state.phase() == DialoguePhase::typing) {
         _timer->stop();
         _state.finishTyping();
+        // The rest of the text appears at once: it is read from the top.
+        _scroll = 0;
+        _followTyping = false;
         onTypingFinished();
         return;
     }
@@ -217,9 +229,101 @@ void NpcDialogueOverlay::advance() {
     if (_cb.onClose) _cb.onClose();
 }
 
+// A press and release without a drag is a tap; a drag scrolls the text.
 void NpcDialogueOverlay::mousePressEvent(QMouseEvent* e) {
     e->accept();
-    advance();
+    _pressed = true;
+    _dragging = false;
+    _pressAt = _lastAt = e->position();
+}
+
+void NpcDialogueOverlay::mouseMoveEvent(QMouseEvent* e) {
+    e->accept();
+    if (!_pressed) return;
+    const QPointF at = e->position();
+    if (!_dragging && std::abs(at.y() - _pressAt.y()) > kDragSlop && maxTextScroll() > 0) _dragging = true;
+    if (_dragging) scrollTextBy(_lastAt.y() - at.y());
+    _lastAt = at;
+}
+
+void NpcDialogueOverlay::mouseReleaseEvent(QMouseEvent* e) {
+    e->accept();
+    const bool tap = _pressed && !_dragging;
+    _pressed = _dragging = false;
+    if (tap) advance();
+}
+
+void NpcDialogueOverlay::wheelEvent(QWheelEvent* e) {
+    e->accept();
+    const double line = metrics().textSize * 1.35;
+    const double dy = !e->pixelDelta().isNull() ? -e->pixelDelta().y() : -e->angleDelta().y() / 120.0 * 2 * line;
+    scrollTextBy(dy);
+}
+
+void NpcDialogueOverlay::keyPressEvent(QKeyEvent* e) {
+    const double line = metrics().textSize * 1.35;
+    const double page = std::max(line, metrics().textBox - line);
+    switch (e->key()) {
+        case Qt::Key_Up: scrollTextBy(-line); break;
+        case Qt::Key_Down: scrollTextBy(line); break;
+        case Qt::Key_PageUp: scrollTextBy(-page); break;
+        case Qt::Key_PageDown: scrollTextBy(page); break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            if (e->isAutoRepeat()) break;  // a held key does not run through the talk
+            advance();
+            break;
+        default: QWidget::keyPressEvent(e); return;
+    }
+    e->accept();
+}
+
+TextStyle NpcDialogueOverlay::bodyStyle() const {
+    const DialogueBeat* beat = _state.beat();
+    const bool narration = beat && beat->isNarration;
+    TextStyle body;
+    body.size = metrics().textSize;
+    body.weight = 600;
+    body.lineHeight = 1.35;
+    body.color = argb(narration ? _skin.textMuted : _skin.textLight);
+    body.italic = narration;
+    return body;
+}
+
+double NpcDialogueOverlay::textHeight() const {
+    return measureText(_state.shownText(), bodyStyle(), textBoxRect().width()).size.height();
+}
+
+double NpcDialogueOverlay::maxTextScroll() const { return std::max(0.0, textHeight() - metrics().textBox); }
+
+double NpcDialogueOverlay::textScroll() const { return std::min(_scroll, maxTextScroll()); }
+
+void NpcDialogueOverlay::scrollTextBy(double dy) {
+    const double maxScroll = maxTextScroll();
+    const double next = std::max(0.0, std::min(textScroll() + dy, maxScroll));
+    // Scrolled up by the player, the typing no longer pulls the text along; back at
+    // the bottom, it does again.
+    _followTyping = next >= maxScroll - 0.5;
+    if (next == _scroll) return;
+    _scroll = next;
+    update();
+}
+
+QRectF NpcDialogueOverlay::textBoxRect() const {
+    const Metrics m = metrics();
+    const QRectF panel = panelRect();
+    const DialogueBeat* beat = _state.beat();
+    const double name = beat && !beat->isNarration ? m.nameSize * 1.15 + m.nameGap : 0;
+    return {panel.left() + m.insetL, panel.top() + m.insetT + name, panel.width() - m.insetL - m.insetR, m.textBox};
+}
+
+QRectF NpcDialogueOverlay::portraitRect() const {
+    // It stands on the panel, its left edge at a fifth of the box; in a window too
+    // low for the whole square it shrinks to the room above the panel.
+    const QRectF panel = panelRect();
+    const double side = std::max(0.0, std::min(kPortrait, panel.top()));
+    return {panel.left() + panel.width() * 0.2, panel.top() - side, side, side};
 }
 
 QRectF NpcDialogueOverlay::panelRect() const {
@@ -268,8 +372,7 @@ void NpcDialogueOverlay::paintEvent(QPaintEvent*) {
     const Metrics m = metrics();
     const QRectF panel = panelRect();
     const DialogueBeat* beat = _state.beat();
-    // The portrait stands on the panel, its left edge at a fifth of the box.
-    const QRectF portrait(panel.left() + panel.width() * 0.2, panel.top() - kPortrait, kPortrait, kPortrait);
+    const QRectF portrait = portraitRect();
     const QString picture = portraitPicture();
     const QPixmap pm = picture.isEmpty() ? QPixmap()
                                          : PictureCache::instance().scaled(picture, portrait.size().toSize(), true,
@@ -277,8 +380,9 @@ void NpcDialogueOverlay::paintEvent(QPaintEvent*) {
     if (!pm.isNull()) {
         p.drawPixmap(QPointF(portrait.center().x() - pm.width() / 2.0, portrait.bottom() - pm.height()), pm);
     } else {
-        const QRectF emojiBox(portrait.center().x() - 60, portrait.bottom() - 120, 120, 120);
-        drawEmojiIcon(p, emojiBox, _state.portraitEmoji(), 96);
+        const double e = 96 * portrait.height() / kPortrait, box = 120 * portrait.height() / kPortrait;
+        const QRectF emojiBox(portrait.center().x() - box / 2, portrait.bottom() - box, box, box);
+        if (e > 0) drawEmojiIcon(p, emojiBox, _state.portraitEmoji(), e);
     }
     GamePanel::Look look;
     look.dark = true;
@@ -286,7 +390,7 @@ void NpcDialogueOverlay::paintEvent(QPaintEvent*) {
     look.textured = false;
     GamePanel::paintPanel(p, panel, _skin, look);
     if (!beat) return;
-    double y = panel.top() + m.insetT;
+    const double y = panel.top() + m.insetT;
     const double x = panel.left() + m.insetL, w = panel.width() - m.insetL - m.insetR;
     if (!beat->isNarration) {
         TextStyle name;
@@ -298,22 +402,15 @@ void NpcDialogueOverlay::paintEvent(QPaintEvent*) {
         name.lineHeight = 1.15;
         name.maxLines = 1;
         drawText(p, QRectF(x, y, w, m.nameSize * 1.15 + 2), qs(beat->speaker), name);
-        y += m.nameSize * 1.15 + m.nameGap;
     }
-    TextStyle body;
-    body.size = m.textSize;
-    body.weight = 600;
-    body.lineHeight = 1.35;
-    body.color = argb(beat->isNarration ? _skin.textMuted : _skin.textLight);
-    body.italic = beat->isNarration;
+    const TextStyle body = bodyStyle();
     const QString shown = _state.shownText();
-    const QRectF textBox(x, y, w, m.textBox);
+    const QRectF textBox = textBoxRect();
     const auto laid = measureText(shown, body, w);
-    // The newest words stay in sight: a long text scrolls up inside its box.
-    const double offset = std::max(0.0, laid.size.height() - m.textBox);
+    const double offset = textScroll();
     p.save();
     p.setClipRect(textBox);
-    const QRectF drawn(x, y - offset, w, laid.size.height() + 2);
+    const QRectF drawn(x, textBox.top() - offset, w, laid.size.height() + 2);
     drawText(p, drawn, shown, body);
     if (beat->isNarration && !shown.isEmpty()) {
         // Narration is underlined in the muted ink, line by line.
@@ -326,6 +423,19 @@ void NpcDialogueOverlay::paintEvent(QPaintEvent*) {
         }
     }
     p.restore();
+    // A thin thumb at the box's right edge tells a longer beat has more to read.
+    const double maxScroll = maxTextScroll();
+    if (maxScroll > 0) {
+        const double total = maxScroll + textBox.height();
+        const double thumbH = std::max(12.0, textBox.height() * textBox.height() / total);
+        const double thumbY = textBox.top() + (textBox.height() - thumbH) * (offset / maxScroll);
+        QColor thumb = argb(_skin.textMuted);
+        thumb.setAlphaF(0.7);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(thumb);
+        p.drawRoundedRect(QRectF(textBox.right() + m.insetR / 2 - 1.5, thumbY, 3, thumbH), 1.5, 1.5);
+    }
 }
 
 }  // namespace vorn

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "ui/components/game_text.h"
 #include "ui/exploration/dialogue_state.h"
 #include "ui/game_ui_theme.h"
 
@@ -43,10 +44,19 @@ public:
     QString portraitPicture() const;
     // As a tap does.
     void advance();
+    // The revealed text scrolls inside its box: how far down it is, and how far it can go.
+    double textScroll() const;
+    double maxTextScroll() const;
+    QRectF textBoxRect() const;
+    QRectF portraitRect() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+    void wheelEvent(QWheelEvent*) override;
+    void keyPressEvent(QKeyEvent*) override;
     void resizeEvent(QResizeEvent*) override;
     void showEvent(QShowEvent*) override;
 
@@ -63,6 +73,9 @@ private:
     void rewardFinished();
     void updateHint();
     void placeHint();
+    TextStyle bodyStyle() const;
+    double textHeight() const;
+    void scrollTextBy(double dy);
 
     DialogueState _state;
     GameController& _controller;
@@ -74,6 +87,12 @@ private:
     PreserveAnimatedOpacity* _hintFade;
     bool _started = false;
     QString _lastPortrait;  // kept on screen until the next picture is ready
+    // The text box's scroll: it follows the typing until the player scrolls or
+    // skips it; a skipped beat is read from its first line.
+    double _scroll = 0;
+    bool _followTyping = true;
+    bool _pressed = false, _dragging = false;
+    QPointF _pressAt, _lastAt;
 };
 
 }  // namespace vorn

@@ -182,6 +182,11 @@ void StatusBar::resizeEvent(QResizeEvent* e) {
     relayout();
 }
 
+void StatusBar::showEvent(QShowEvent* e) {
+    GamePanel::showEvent(e);
+    relayout();
+}
+
 void StatusBar::relayout() {
     const double s = LandscapeLayout::uiScaleOf(this);
     const double gap = 8 * s;

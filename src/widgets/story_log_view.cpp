@@ -2,16 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
 
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QVariantAnimation>
 #include <QWheelEvent>
 
 #include "state/game_controller.h"
+#include "ui/components/skin_scroll_bar.h"
 #include "ui/exploration/exploration_model.h"
 #include "ui/ui_timing.h"
 
@@ -21,47 +22,21 @@ namespace {
 constexpr double kLineGap = 8;
 constexpr int kBarWidth = 8;
 
-// The thumb is painted here rather than by a style sheet, so it takes the ink
-// of the skin in force at each paint: the log keeps its bar across a change of
-// map layer. The style sheet still sizes it (no arrows, a minimum length).
-class LogScrollBar : public QScrollBar {
-public:
-    explicit LogScrollBar(QWidget* parent) : QScrollBar(Qt::Vertical, parent) {
-        setObjectName(QStringLiteral("story-log-bar"));
-        setStyleSheet(QStringLiteral("QScrollBar:vertical{background:transparent;width:%1px;margin:0;}"
-                                     "QScrollBar::handle:vertical{min-height:24px;}"
-                                     "QScrollBar::add-line,QScrollBar::sub-line{height:0;}"
-                                     "QScrollBar::add-page,QScrollBar::sub-page{background:transparent;}")
-                          .arg(kBarWidth));
-        setFocusPolicy(Qt::NoFocus);
-    }
+std::uint64_t fingerprint(const LogEntry& e) {
+    return std::hash<std::string>{}(e.text) ^ (e.isCommand ? 0x9e3779b97f4a7c15ULL : 0);
+}
 
-    QRect thumbRect() const {
-        QStyleOptionSlider opt;
-        initStyleOption(&opt);
-        return style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        const QRect thumb = thumbRect();
-        if (thumb.isEmpty()) return;
-        QColor ink = argb(GameUiTheme::of(this).textMuted);
-        ink.setAlphaF(0.7);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(ink);
-        p.drawRoundedRect(QRectF(thumb), 4, 4);
-    }
-};
+qint64 pictureSize(const QPixmap& pm) {
+    return static_cast<qint64>(pm.width()) * pm.height() * std::max(1, pm.depth() / 8);
+}
 
 }  // namespace
 
 StoryLogView::StoryLogView(GameController& controller, QWidget* parent)
-    : GamePanel(parent), _controller(controller), _bar(new LogScrollBar(this)),
+    : GamePanel(parent), _controller(controller), _bar(new SkinScrollBar(kBarWidth, this)),
       _fadeAnim(new QVariantAnimation(this)) {
     setObjectName(QStringLiteral("story-log"));
+    _bar->setObjectName(QStringLiteral("story-log-bar"));
     setDark(true);
     setBorder(true);
     setTextured(true);
@@ -134,29 +109,24 @@ QRectF StoryLogView::listRect() const {
 void StoryLogView::syncLayout() {
     const auto& log = _controller.log;
     const double w = std::max(1.0, listRect().width());
-    bool restart = w != _layoutWidth || log.size() < _texts.size();
+    bool restart = w != _layoutWidth || log.size() < _prints.size();
     if (!restart) {
-        for (std::size_t i = 0; i < _texts.size(); ++i) {
-            // Entries are only ever appended; a changed one means a new log.
-            if (_texts[i] != lineText(log[i])) {
-                restart = true;
-                break;
-            }
-            if (i + 64 < _texts.size()) i = _texts.size() - 65;  // check the tail only
-        }
+        // Entries are only ever appended; a changed one means a new log. The tail is
+        // enough to tell: a new log starts again from a single line.
+        const std::size_t from = _prints.size() > 64 ? _prints.size() - 64 : 0;
+        for (std::size_t i = from; i < _prints.size() && !restart; ++i) restart = _prints[i] != fingerprint(log[i]);
     }
     if (restart) {
         _tops.clear();
-        _texts.clear();
-        _pictures.clear();
+        _prints.clear();
+        dropPictures();
         _contentHeight = 0;
         _layoutWidth = w;
     }
-    for (std::size_t i = _texts.size(); i < log.size(); ++i) {
-        const QString text = lineText(log[i]);
-        const double h = measureText(text, lineStyle(this, log[i].isCommand), w).size.height();
+    for (std::size_t i = _prints.size(); i < log.size(); ++i) {
+        const double h = measureText(lineText(log[i]), lineStyle(this, log[i].isCommand), w).size.height();
         _tops.push_back(_contentHeight);
-        _texts.push_back(text);
+        _prints.push_back(fingerprint(log[i]));
         _contentHeight += h + kLineGap;
     }
     const double viewH = listRect().height() + 4 + 8;
@@ -164,6 +134,29 @@ void StoryLogView::syncLayout() {
     _bar->setRange(0, maxScroll);
     _bar->setPageStep(std::max(1, static_cast<int>(viewH)));
     _bar->setSingleStep(20);
+}
+
+void StoryLogView::dropPictures() {
+    _pictures.clear();
+    _pictureBytes = 0;
+}
+
+void StoryLogView::trimPictures(std::size_t first, std::size_t last) {
+    if (_pictureBytes <= pictureBudgetBytes) return;
+    // Farthest from the view go first; the lines in view always stay.
+    std::vector<std::pair<std::size_t, std::size_t>> byDistance;
+    byDistance.reserve(_pictures.size());
+    for (const auto& [i, pic] : _pictures) {
+        const std::size_t d = i < first ? first - i : i > last ? i - last : 0;
+        if (d > 0) byDistance.emplace_back(d, i);
+    }
+    std::sort(byDistance.begin(), byDistance.end(), std::greater<>());
+    for (const auto& [d, i] : byDistance) {
+        if (_pictureBytes <= pictureBudgetBytes) break;
+        auto it = _pictures.find(i);
+        _pictureBytes -= pictureSize(it->second);
+        _pictures.erase(it);
+    }
 }
 
 void StoryLogView::resizeEvent(QResizeEvent* e) {
@@ -179,11 +172,17 @@ void StoryLogView::wheelEvent(QWheelEvent* e) {
     e->accept();
 }
 
+void StoryLogView::hideEvent(QHideEvent* e) {
+    GamePanel::hideEvent(e);
+    // Covered by a fight or left for the title: the pictures are cheap to draw again.
+    dropPictures();
+}
+
 void StoryLogView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     _backdrop.paint(p, this);
     syncLayout();
-    if (_texts.empty()) return;
+    if (_prints.empty()) return;
     const QRectF list = listRect();
     p.setClipRect(list.adjusted(-6, -4, 10, 8));
     const double offset = _bar->value();
@@ -193,13 +192,14 @@ void StoryLogView::paintEvent(QPaintEvent*) {
     const auto& log = _controller.log;
     const QRgb ink = GameUiTheme::of(this).textLight ^ GameUiTheme::of(this).accent;
     if (ink != _pictureInk) {
-        _pictures.clear();
+        dropPictures();
         _pictureInk = ink;
     }
-    _pictures.resize(_texts.size());
     const qreal dpr = devicePixelRatioF();
-    for (std::size_t i = static_cast<std::size_t>(first); i < _texts.size() && i < log.size(); ++i) {
+    std::size_t last = static_cast<std::size_t>(first);
+    for (std::size_t i = static_cast<std::size_t>(first); i < _prints.size() && i < log.size(); ++i) {
         if (_tops[i] > bottom) break;
+        last = i;
         const double next = i + 1 < _tops.size() ? _tops[i + 1] : _contentHeight;
         const QSizeF boxSize(list.width(), next - _tops[i] - kLineGap + 2);
         QPixmap& pic = _pictures[i];
@@ -208,12 +208,14 @@ void StoryLogView::paintEvent(QPaintEvent*) {
             pic.setDevicePixelRatio(dpr);
             pic.fill(Qt::transparent);
             QPainter lp(&pic);
-            drawText(lp, QRectF(QPointF(0, 0), boxSize), _texts[i], lineStyle(this, log[i].isCommand));
+            drawText(lp, QRectF(QPointF(0, 0), boxSize), lineText(log[i]), lineStyle(this, log[i].isCommand));
+            _pictureBytes += pictureSize(pic);
         }
-        const bool last = i + 1 == _texts.size();
-        p.setOpacity(last ? _fade : 1.0);
+        const bool lastLine = i + 1 == _prints.size();
+        p.setOpacity(lastLine ? _fade : 1.0);
         p.drawPixmap(QPointF(list.left(), list.top() + _tops[i] - offset), pic);
     }
+    trimPictures(static_cast<std::size_t>(first), last);
 }
 
 }  // namespace vorn

@@ -1,8 +1,11 @@
 #pragma once
 // The story log: every line the controller keeps, newest at the bottom, the
-// player's own commands in the accent colour. Lines are laid out once per
+// player's own commands in the accent colour. Lines are measured once per
 // width and only the visible ones are painted, so a long journey scrolls and
-// repaints as fast as a short one.
+// repaints as fast as a short one; only lines in and near the view keep a
+// drawn picture, so its memory does not grow with the journey either.
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include <QPixmap>
@@ -33,17 +36,25 @@ public:
     // The text a log entry shows.
     static QString lineText(const LogEntry& entry);
     static TextStyle lineStyle(const QWidget* w, bool isCommand);
+    // Drawn line pictures are kept up to this many bytes, however long the log.
+    static constexpr qint64 pictureBudgetBytes = 6 * 1024 * 1024;
+    qint64 pictureBytes() const { return _pictureBytes; }
+    int pictureCount() const { return static_cast<int>(_pictures.size()); }
 
 protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
     void wheelEvent(QWheelEvent*) override;
+    void hideEvent(QHideEvent*) override;
 
 private:
     void onLogChanged();
     void scheduleScrollToBottom();
     void syncLayout();
     QRectF listRect() const;
+    void dropPictures();
+    // Keeps the pictures of lines [first, last] and as many neighbours as fit the budget.
+    void trimPictures(std::size_t first, std::size_t last);
 
     GameController& _controller;
     Observable::ListenerId _listener = 0;
@@ -52,12 +63,15 @@ private:
     double _fade = 1.0;
     int _knownLength = 0;
     bool _scrollScheduled = false;
-    // Laid-out heights per entry at `_layoutWidth`, with the texts they were made for.
+    // Laid-out tops per entry at `_layoutWidth`, with a fingerprint of the text
+    // each was measured for (a changed entry means a new log).
     std::vector<double> _tops;
-    std::vector<QString> _texts;
-    // Outlined text is costly to draw; each line is drawn once into a picture
-    // and blitted afterwards. Dropped with the layout, or when the skin changes.
-    mutable std::vector<QPixmap> _pictures;
+    std::vector<std::uint64_t> _prints;
+    // Outlined text is costly to draw; a line in view is drawn once into a
+    // picture and blitted afterwards. Dropped with the layout, when the skin
+    // changes, when the log is hidden, and beyond the byte budget.
+    std::unordered_map<std::size_t, QPixmap> _pictures;
+    qint64 _pictureBytes = 0;
     QRgb _pictureInk = 0;
     double _layoutWidth = -1;
     double _contentHeight = 0;

@@ -20,18 +20,27 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 constexpr double kTabW = 56;
 constexpr double kChip = 34.6;  // the chip height for a 56 px chip
 constexpr double kPortalW = 88;
+constexpr double kCompactBelow = 160;
+constexpr double kCompactChip = 28;  // the least a chip is drawn at
 
 }  // namespace
 
 VornMapPanel::VornMapPanel(GameController& controller, QWidget* parent)
     : GamePanel(parent), _controller(controller), _canvas(new MapGraphCanvas(this)),
-      _header(new MapHeaderStrip(this)), _explored(new GameOutlinedText(QString(), TextStyle{}, _header->content())) {
+      _header(new MapHeaderStrip(this)), _portalBar(new MapHeaderStrip(this)),
+      _explored(new GameOutlinedText(QString(), TextStyle{}, this)) {
     setObjectName(QStringLiteral("map-panel"));
     setDark(true);
     setBorder(true);
     setTextured(true);
     setFrameOpacity(0.52);
     _canvas->onTap = [this](QPointF p) { tapCanvas(p); };
+    _canvas->onResized = [this] {
+        if (_cameraLayer && !_canvas->panning()) _canvas->centreOnHere(!_centreResetsZoom);
+    };
+    _portalBar->setObjectName(QStringLiteral("map-portal-bar"));
+    _explored->setObjectName(QStringLiteral("map-explored"));
+    _explored->setAttribute(Qt::WA_TransparentForMouseEvents);
     refresh();
 }
 
@@ -48,6 +57,7 @@ QString VornMapPanel::exitGlyph(Direction d) {
 }
 
 QString VornMapPanel::exploredText() const { return _explored->text(); }
+QWidget* VornMapPanel::exploredLabel() const { return _explored; }
 
 void VornMapPanel::refresh() {
     const GameSession* s = _controller.session.get();
@@ -90,7 +100,7 @@ void VornMapPanel::refresh() {
     }
     _canvas->setView(std::move(view));
     relayout();
-    syncLayerCamera(layer);
+    followHero(*s, layer);
 }
 
 void VornMapPanel::rebuildTabs(const GameSession& s, const std::vector<MapLayer>& layers, MapLayer shown) {
@@ -125,7 +135,7 @@ void VornMapPanel::rebuildPortals(const GameSession& s) {
     const bool inCombat = s.inCombat;
     for (const MapPortal& portal : _portalList) {
         const QString text = exitGlyph(portal.direction) + " " + qs(mapLayerLabel(portal.targetLayer, s.messages()));
-        auto* b = new GameButton(text, std::nullopt, {}, this);
+        auto* b = new GameButton(text, std::nullopt, {}, _portalBar->content());
         b->setObjectName(qs("map-portal-" + std::string(name(portal.direction))));
         b->setSemanticsLabel(text);
         b->setDanger(true);
@@ -141,20 +151,39 @@ void VornMapPanel::rebuildPortals(const GameSession& s) {
     }
 }
 
-void VornMapPanel::syncLayerCamera(MapLayer layer) {
-    if (_cameraLayer == layer) return;
+void VornMapPanel::followHero(const GameSession& s, MapLayer layer) {
+    const bool newLayer = _cameraLayer != layer;
+    const bool moved = _cameraRoom != s.currentRoomId;
     _cameraLayer = layer;
+    _cameraRoom = s.currentRoomId;
+    // Another layer is another map: it opens at scale 1. A step keeps the player's zoom.
+    if (newLayer) requestCentre(true);
+    else if (moved) requestCentre(false);
+}
+
+void VornMapPanel::requestCentre(bool resetZoom) {
+    _centreResetsZoom = _centreResetsZoom || resetZoom;
+    if (_centrePending) return;
+    _centrePending = true;
+    // After the current turn: the panel's new size and view are in by then.
     QPointer<VornMapPanel> self(this);
-    ui::later(this, [self, layer] {
-        if (!self || self->_cameraLayer != layer) return;
-        self->_canvas->centreOnHere();
-        // The canvas may not have its size yet: one more try a frame later.
-        if (self->_canvas->width() <= 0 || self->_canvas->height() <= 0) {
-            ui::later(self, [self, layer] {
-                if (self && self->_cameraLayer == layer) self->_canvas->centreOnHere();
-            });
-        }
+    ui::later(this, [self] {
+        if (self) self->centreNow();
     });
+}
+
+void VornMapPanel::centreNow() {
+    _centrePending = false;
+    // Without a size yet, the canvas centres when it gets one (its resize does).
+    if (!_cameraLayer || _canvas->width() <= 0 || _canvas->height() <= 0 || _canvas->panning()) return;
+    _canvas->centreOnHere(!_centreResetsZoom);
+    _centreResetsZoom = false;
+}
+
+void VornMapPanel::showEvent(QShowEvent* e) {
+    GamePanel::showEvent(e);
+    // Back from a fight or from under another page: the hero may have been panned away.
+    if (_cameraLayer) requestCentre(false);
 }
 
 void VornMapPanel::tapCanvas(QPointF canvasPoint) {
@@ -200,30 +229,52 @@ void VornMapPanel::resizeEvent(QResizeEvent* e) {
 }
 
 void VornMapPanel::relayout() {
-    const double padH = 14, padV = 12;
+    // A panel in a low window (the shortest play box leaves it well under 100) keeps
+    // its canvas by drawing its frame and tab row tighter.
+    const bool compact = height() < kCompactBelow;
+    const double padH = compact ? 8 : 14, padV = compact ? 4 : 12, gap = compact ? 4 : 8;
     const double top = padV;
-    const double headerH = kChip;
+    const double headerH = compact ? kCompactChip : kChip;
     const double headerW = std::max(1.0, width() - 2 * padH);
     _header->setGeometry(px(padH), px(top), px(headerW), px(headerH));
+    for (std::size_t i = 0; i < _tabs.size(); ++i) {
+        _tabs[i]->setFixedSize(px(_tabWidths[i]), px(headerH));
+        _tabs[i]->setButtonHeight(headerH);
+    }
     double x = 0;
     for (std::size_t i = 0; i < _tabs.size(); ++i) {
         _tabs[i]->move(px(x), 0);
         x += _tabWidths[i] + 6;
     }
-    x += 8;
-    // The count keeps its natural width; past the panel's width the row scrolls.
-    const double countW = _explored->sizeHint().width() + 1;
-    _explored->setGeometry(px(x), 0, px(std::max(countW, headerW - x)), px(headerH));
-    _header->setContentWidth(px(x + countW));
-    _area = QRectF(padH, top + headerH + 8, std::max(1.0, width() - 2 * padH), std::max(1.0, height() - top - headerH - 8 - padV));
-    const bool knownBefore = _canvas->width() > 0 && _canvas->height() > 0;
+    // The count follows the tabs while both fit on the row; otherwise it takes a
+    // line of its own under them, so it is never cut at the panel's edge. A compact
+    // panel has no line to spare: the count lies over the canvas's lower corner.
+    const QSize countSize = _explored->sizeHint();
+    const double countW = countSize.width() + 1, lineH = countSize.height() + 2;
+    double below = top + headerH + gap;
+    const bool onRow = !compact && x + 8 + countW <= headerW;
+    if (!compact && !onRow) below += lineH;
+    _area = QRectF(padH, below, std::max(1.0, width() - 2 * padH), std::max(1.0, height() - below - padV));
     _canvas->setGeometry(_area.toRect());
-    double px0 = _area.left();
-    for (GameButton* b : _portals) {
-        b->move(px(px0), px(_area.top() + 4));
-        px0 += kPortalW + 6;
+    if (onRow) {
+        _explored->setGeometry(px(padH + x + 8), px(top), px(countW), px(headerH));
+        _header->setContentWidth(px(x));
+    } else {
+        const double y = compact ? _area.bottom() - lineH : top + headerH + gap / 2;
+        _explored->setGeometry(px(padH), px(y), px(std::min(countW, headerW)), px(lineH));
+        _header->setContentWidth(px(std::max(0.0, x - 6)));
     }
-    if (!knownBefore && _canvas->width() > 0 && _cameraLayer) _canvas->centreOnHere();
+    _explored->raise();
+    double portalX = 0;
+    for (GameButton* b : _portals) {
+        b->move(px(portalX), 0);
+        portalX += kPortalW + 6;
+    }
+    _portalBar->setVisible(!_portals.empty());
+    _portalBar->setGeometry(px(_area.left()), px(_area.top() + 4), px(std::min(std::max(0.0, portalX - 6), _area.width())),
+                            px(kChip));
+    _portalBar->setContentWidth(px(std::max(0.0, portalX - 6)));
+    _portalBar->raise();
 }
 
 void VornMapPanel::paintEvent(QPaintEvent*) {

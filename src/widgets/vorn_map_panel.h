@@ -28,6 +28,9 @@ public:
     MapHeaderStrip* header() const { return _header; }
     const std::vector<GameButton*>& tabs() const { return _tabs; }
     const std::vector<GameButton*>& portalButtons() const { return _portals; }
+    // The row of portal buttons over the canvas; it scrolls sideways when they do not fit.
+    MapHeaderStrip* portalBar() const { return _portalBar; }
+    QWidget* exploredLabel() const;
     QString exploredText() const;
     // The panel's keys: Shift+arrows pan, + and - zoom.
     bool handleMapKey(int key, Qt::KeyboardModifiers mods);
@@ -38,9 +41,14 @@ public:
 protected:
     void resizeEvent(QResizeEvent*) override;
     void paintEvent(QPaintEvent*) override;
+    void showEvent(QShowEvent*) override;
 
 private:
-    void syncLayerCamera(MapLayer layer);
+    // The hero is kept in view: after a move, a layer change, a resize and whenever
+    // the panel is shown again, unless the player holds the canvas at that moment.
+    void followHero(const GameSession& s, MapLayer layer);
+    void requestCentre(bool resetZoom);
+    void centreNow();
     void rebuildTabs(const GameSession& s, const std::vector<MapLayer>& layers, MapLayer shown);
     void rebuildPortals(const GameSession& s);
     void relayout();
@@ -50,6 +58,7 @@ private:
     MapService _service;
     MapGraphCanvas* _canvas;
     MapHeaderStrip* _header;
+    MapHeaderStrip* _portalBar;
     GameOutlinedText* _explored;
     std::vector<GameButton*> _tabs;
     std::vector<double> _tabWidths;  // each tab as wide as its name needs, the header scrolls
@@ -60,6 +69,9 @@ private:
     std::optional<MapLayer> _tabsShown;
     QRgb _exploredInk = 0;
     std::optional<MapLayer> _cameraLayer;
+    std::string _cameraRoom;
+    bool _centrePending = false;
+    bool _centreResetsZoom = false;
     QRectF _area;
     PanelBackdrop _backdrop{GamePanel::Look{true, true, true, 0.52, std::nullopt}};
 };

@@ -6,13 +6,18 @@
 // fights keeps the run short and stable.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "domain/combat/combat_action_step.h"
+#include "domain/combat/combat_command.h"
 #include "domain/combat/combat_encounter.h"
 #include "domain/combat/combat_random.h"
 #include "shipped_assets.h"
@@ -402,4 +407,222 @@ TEST(RouteBalance, EveryFightOnTheRouteIsFairForAPlayerWhoFollowedIt) {
         EXPECT_LE(mean, kOrdinaryHigh) << "the ordinary fights of " << layer << " are no danger";
     }
     std::fflush(stdout);
+}
+
+// ---------------------------------------------------------------------------------------
+// A newcomer's first fights. A player who does not know the route explores breadth-first
+// from where they woke: every room one move away, then every room two moves away, and so
+// on, carrying only what lay on the way and leading only whom they could recruit on the
+// way. A fight they win mostly is fought and the exploring goes on beyond it; any other
+// they run from, and the rooms behind it stay unexplored. No fight within three moves of
+// the start or of the first village may be a wall for them: it is won at least 60 % of
+// the time, or the room they step in from names the danger and running away works on at
+// least half the tries.
+
+namespace {
+
+constexpr int kNewcomerFights = 400;
+constexpr int kNearMoves = 3;
+constexpr double kNewcomerWinsAtLeast = 0.60;
+constexpr double kNewcomerEscapesAtLeast = 0.50;
+// Hollowmere's gate: the first of the village's rooms a newcomer comes to.
+constexpr const char* kFirstVillage = "village_gate";
+
+// The room's shown text carries a line that is there only while one of these monsters
+// lives: the warning a player reads before stepping towards it.
+bool warnsOf(const GameSession& s, const std::string& roomId, const std::vector<std::string>& monsterIds) {
+    const RoomState& r = s.room(roomId);
+    if (!r.descParts) return false;
+    const std::string shown = s.roomDescription(roomId);
+    return std::any_of(r.descParts->begin(), r.descParts->end(), [&](const RoomDescPart& part) {
+        return part.monsterAlive && !part.text.empty() && shown.find(part.text) != std::string::npos &&
+               std::find(monsterIds.begin(), monsterIds.end(), *part.monsterAlive) != monsterIds.end();
+    });
+}
+
+struct NewcomerFight {
+    std::string room, from, enemies;
+    std::vector<std::string> monsterIds;
+    int fromStart = 0, fromVillage = 0;
+    int party = 0, heroMaxHp = 0, attack = 0, defence = 0;
+    double won = 0, escaped = 0;
+    bool warned = false;
+    bool near() const { return std::min(fromStart, fromVillage) <= kNearMoves; }
+    bool wall() const { return won < kNewcomerWinsAtLeast; }
+};
+
+// Moves from `from` to every room, by the exits the world starts with.
+std::map<std::string, int> movesFrom(const GameSession& s, const std::string& from) {
+    std::map<std::string, int> moves{{from, 0}};
+    std::vector<std::string> frontier{from};
+    while (!frontier.empty()) {
+        std::vector<std::string> next;
+        for (const auto& id : frontier) {
+            for (const auto& [dir, target] : s.room(id).exits) {
+                if (moves.try_emplace(target, moves[id] + 1).second) next.push_back(target);
+            }
+        }
+        frontier = std::move(next);
+    }
+    return moves;
+}
+
+int movesOr(const std::map<std::string, int>& moves, const std::string& id) {
+    const auto it = moves.find(id);
+    return it == moves.end() ? 999 : it->second;
+}
+
+// The share of `fights` trials the party gets away from, running at every order.
+double escapeRate(GameSession& s, const FightStart& start, std::uint64_t seed, int fights) {
+    s.useCombatRandom(std::make_shared<DefaultCombatRandom>(seed));
+    int escaped = 0;
+    for (int i = 0; i < fights; ++i) {
+        start.restore(s);
+        for (int round = 0; round < 40; ++round) {
+            while (const CombatActor* next = s.encounter->nextAllyNeedingCommand()) {
+                s.submitCombatCommand(next->instanceId, CombatCommand::flee());
+            }
+            const auto result = s.resolveCombatRound();
+            if (!result || result->outcome) {
+                escaped += result && result->outcome == CombatOutcome::fled ? 1 : 0;
+                break;
+            }
+        }
+    }
+    return double(escaped) / fights;
+}
+
+// Picks up what the room holds and asks whoever is there to come along.
+void gather(RouteRunner& runner) {
+    GameSession& s = runner.session();
+    const RoomState& here = s.room(s.currentRoomId);
+    if (!here.items.empty()) runner.type("take all");
+    if (here.npcId) {
+        runner.type("talk");
+        runner.type("recruit");
+    }
+}
+
+struct Exploration {
+    std::vector<NewcomerFight> fights;
+    std::set<std::string> explored;
+};
+
+Exploration exploreAsANewcomer() {
+    RouteRunner runner("en_US");
+    GameSession& s = runner.session();
+    const auto fromStart = movesFrom(s, GameSession::kStartRoom);
+    const auto fromVillage = movesFrom(s, kFirstVillage);
+    Exploration out;
+    std::vector<NewcomerFight>& fights = out.fights;
+    std::set<std::string>& explored = out.explored;
+    explored.insert(GameSession::kStartRoom);
+    std::deque<std::pair<std::string, std::string>> queue;  // a room and the room it is entered from
+    auto expand = [&](const std::string& id) {
+        for (const auto& [dir, target] : s.room(id).exits) {
+            if (!explored.count(target) && std::min(movesOr(fromStart, target), movesOr(fromVillage, target)) <= kNearMoves) {
+                queue.emplace_back(target, id);
+            }
+        }
+    };
+    gather(runner);
+    expand(GameSession::kStartRoom);
+    std::uint64_t seed = 5'150'000;
+    while (!queue.empty()) {
+        const auto [id, from] = queue.front();
+        queue.pop_front();
+        if (explored.count(id)) continue;
+        s.currentRoomId = from;
+        std::optional<Direction> way;
+        for (const auto& [dir, target] : s.room(from).exits) {
+            if (target == id) way = dir;
+        }
+        s.processCommand(std::string(name(*way)));
+        if (s.currentRoomId != id) continue;  // a locked or dark way: not for now
+        explored.insert(id);
+        if (!s.encounter) {
+            gather(runner);
+            expand(id);
+            continue;
+        }
+        NewcomerFight f;
+        f.room = id;
+        f.from = from;
+        for (const CombatActor& a : s.encounter->enemies) {
+            f.enemies += (f.enemies.empty() ? "" : "+") + a.baseId;
+            f.monsterIds.push_back(a.baseId);
+        }
+        f.fromStart = movesOr(fromStart, id);
+        f.fromVillage = movesOr(fromVillage, id);
+        f.party = int(s.encounter->allies.size());
+        f.heroMaxHp = s.playerMaxHp;
+        f.attack = s.totalAtk();
+        f.defence = s.totalDef();
+        f.warned = warnsOf(s, from, f.monsterIds);
+        // Rested, as in the route's table: a newcomer can walk back and eat before trying.
+        const FightStart asArrived(s);
+        rest(s);
+        const FightStart start(s);
+        f.won = trialWins(s, start, ++seed, kNewcomerFights);
+        f.escaped = escapeRate(s, start, ++seed, kNewcomerFights);
+        asArrived.restore(s);
+        runner.useFavouredRandom();
+        if (!f.wall()) {
+            const FightResult fight = fightEncounter(s);
+            if (fight.outcome == CombatOutcome::victory) {
+                s.finishEncounter(CombatOutcome::victory);
+                gather(runner);
+                expand(id);
+            }
+        }
+        if (s.fightInProgress()) s.finishEncounter(CombatOutcome::fled);
+        s.playerHp = std::max(s.playerHp, 1);
+        fights.push_back(std::move(f));
+    }
+    return out;
+}
+
+// The explored rooms with a way into `roomId`: where a newcomer may stand before the step in.
+std::vector<std::string> waysIn(const GameSession& s, const std::set<std::string>& explored, const std::string& roomId) {
+    std::vector<std::string> out;
+    for (const auto& id : explored) {
+        const RoomState& r = s.room(id);
+        if (id != roomId && std::any_of(r.exits.begin(), r.exits.end(), [&](const auto& e) { return e.second == roomId; })) {
+            out.push_back(id);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(NewcomerBalance, NoFightNearTheStartOrTheFirstVillageIsAWall) {
+    const Exploration explored = exploreAsANewcomer();
+    const std::vector<NewcomerFight>& fights = explored.fights;
+    std::printf("%-20s %-18s %-34s %5s %7s %5s %7s %6s %9s %6s\n", "room", "entered from", "enemies", "moves",
+                "village", "party", "atk/def", "won %", "escaped %", "warned");
+    for (const NewcomerFight& f : fights) {
+        char ad[16];
+        std::snprintf(ad, sizeof ad, "%d/%d", f.attack, f.defence);
+        std::printf("%-20s %-18s %-34s %5d %7d %5d %7s %6.1f %9.1f %6s\n", f.room.c_str(), f.from.c_str(),
+                    f.enemies.c_str(), f.fromStart, f.fromVillage, f.party, ad, 100 * f.won, 100 * f.escaped,
+                    f.warned ? "yes" : "no");
+    }
+    std::fflush(stdout);
+    ASSERT_GE(fights.size(), 6u) << "a newcomer meets fights on every side of the start";
+    // Every way into a wall warns of it, in every language: a newcomer may come from any side.
+    for (const std::string& tag : allLanguageTags()) {
+        const auto session = GameSession::fromDefinition(loadWorld(tag), loadMessages(tag));
+        for (const NewcomerFight& f : fights) {
+            if (!f.near() || !f.wall()) continue;
+            const std::string where = f.room + " (" + f.enemies + ")";
+            if (tag == "en_US") {
+                EXPECT_GE(f.escaped, kNewcomerEscapesAtLeast) << where << " is too hard for a newcomer to fight or to flee";
+            }
+            for (const std::string& from : waysIn(*session, explored.explored, f.room)) {
+                EXPECT_TRUE(warnsOf(*session, from, f.monsterIds))
+                    << "[" << tag << "] " << where << " is too hard for a newcomer, and " << from << " gives no warning";
+            }
+        }
+    }
 }

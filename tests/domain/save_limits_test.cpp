@@ -253,6 +253,29 @@ TEST(SaveLimits, TheReaderBringsEveryNumberIntoTheRangeTheRulesKeep) {
     EXPECT_EQ(s->monsters.at("wolf").hp, 0);
 }
 
+// A hero out of hit points is either revived or over; a save cannot make one walk about
+// at none, whatever the file says.
+TEST(SaveLimits, HitPointsBelowOneAreReadAsOneUnlessTheSaveSaysAFightWasLost) {
+    const struct {
+        Json hp;
+        bool gameOver;
+        int expectedHp;
+    } cases[] = {
+        {-50, false, 1}, {0, false, 1}, {0.4, false, 1}, {kIntMin, false, 1}, {1, false, 1}, {37, false, 37},
+        {-50, true, 0},  {0, true, 0},  {37, true, 37},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hp.dump() + (c.gameOver ? ", game over" : ""));
+        auto s = limitsSession(6);
+        Json doc = s->toSaveJson();
+        doc["playerHp"] = c.hp;
+        doc["gameOver"] = c.gameOver;
+        s->applySaveJson(doc);
+        EXPECT_EQ(s->playerHp, c.expectedHp);
+        EXPECT_EQ(s->gameOver, c.gameOver);
+    }
+}
+
 TEST(SaveLimits, ASaveAtTheLimitsPlaysCommandsAFightARevivalAndANewGamePlus) {
     const std::pair<const char*, Json> variants[] = {
         {"int max", Json(kIntMax)},

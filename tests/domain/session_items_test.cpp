@@ -243,6 +243,68 @@ TEST(Drop, GoesToTheEndOfTheRoomAndKeepsTheBag) {
     EXPECT_EQ(s->processCommand("drop").message, "drop_what");
 }
 
+// Dropping a unit and taking it back must not be a score mill; the units a room began
+// with still score once each, also after a drop beside them and across a save.
+TEST(Take, AUnitThePlayerDroppedScoresNothingWhenTakenAgain) {
+    TestWorld w;
+    w.item(R"({"id": "knife", "name": "Knife", "type": "weapon"})")
+        .item(R"({"id": "bread", "name": "Bread", "type": "food"})")
+        .room(R"({"id": "store", "name": "Store", "items": ["bread"], "exits": {"north": "yard"}})")
+        .room(R"({"id": "yard", "name": "Yard", "exits": {"south": "store"}})");
+    auto s = w.session();
+    s->currentRoomId = "store";
+    s->invAdd("knife");
+    s->invAdd("bread");
+
+    for (int i = 0; i < 3; ++i) {
+        s->processCommand("drop knife");
+        EXPECT_EQ(s->processCommand("take knife").message, "took Knife");
+    }
+    EXPECT_EQ(s->score, 0) << "drop and take again, three times";
+
+    // The room's own bread and the one put beside it: one take scores, one does not,
+    // whichever order they are picked up in.
+    s->processCommand("drop bread");
+    EXPECT_EQ(s->processCommand("take 2").message, "took Bread");
+    EXPECT_EQ(s->score, 0);
+    s->processCommand("drop bread");
+    s->processCommand("take all");
+    EXPECT_EQ(countOf(*s, "bread"), 2);
+    EXPECT_EQ(s->score, 5);
+
+    // Left behind, saved and read back: the knife is still the player's own.
+    s->processCommand("drop knife");
+    const Json doc = s->toSaveJson();
+    EXPECT_EQ(doc["rooms"]["store"]["dropped"], Json::parse(R"({"knife": 1})"));
+    EXPECT_FALSE(doc["rooms"]["yard"].contains("dropped")) << "a room with nothing dropped writes no entry";
+    const struct {
+        const char* name;
+        std::optional<Json> dropped;  // none: the key is left out
+        int score;
+    } reads[] = {
+        {"as saved", std::nullopt, 5},
+        {"an older save without the entry", Json(), 10},
+        {"more units than lie there", Json::parse(R"({"knife": 4, "bread": 2})"), 5},
+        {"a negative count", Json::parse(R"({"knife": -1})"), 10},
+    };
+    for (const auto& r : reads) {
+        SCOPED_TRACE(r.name);
+        Json edited = doc;
+        if (r.dropped) {
+            if (r.dropped->is_null()) edited["rooms"]["store"].erase("dropped");
+            else edited["rooms"]["store"]["dropped"] = *r.dropped;
+        }
+        auto back = w.session();
+        back->applySaveJson(edited);
+        EXPECT_EQ(back->score, 5);
+        back->processCommand("take knife");
+        EXPECT_EQ(back->score, r.score);
+        back->processCommand("drop knife");
+        back->processCommand("take knife");
+        EXPECT_EQ(back->score, r.score) << "and dropped once more, it scores nothing";
+    }
+}
+
 TEST(Use, PipelineBranches) {
     TestWorld w;
     w.item(R"({"id": "stone", "name": "Stone"})")

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "temp_folder.h"
 
@@ -134,6 +138,95 @@ TEST(FilePreferenceStore, AFailedWriteThrowsAndChangesNothing) {
               Json::parse(R"({"flutter.k":"old","flutter.later":true})"));
 }
 
+TEST(FilePreferenceStore, SeveralEntriesGoToTheDiskInOneWriteOrNotAtAll) {
+    TempFolder dir;
+    const auto file = dir.path() / "shared_preferences.json";
+    FilePreferenceStore store(dir.path());
+    store.setString("k", "old");
+    const int before = store.filesWritten();
+    store.setEntries({{"slot", std::string("game")}, {"active", std::int64_t{3}}, {"seen", true}});
+    EXPECT_EQ(store.filesWritten(), before + 1);
+    EXPECT_EQ(Json::parse(readFile(file)),
+              Json::parse(R"({"flutter.k":"old","flutter.slot":"game","flutter.active":3,"flutter.seen":true})"));
+
+    std::filesystem::create_directory(dir.path() / "shared_preferences.json.tmp");
+    EXPECT_THROW(store.setEntries({{"k", std::string("new")}, {"active", std::int64_t{4}}, {"fresh", true}}),
+                 PreferenceWriteError);
+    EXPECT_EQ(store.getString("k"), "old");
+    EXPECT_EQ(store.getInt("active"), 3);
+    EXPECT_FALSE(store.contains("fresh"));
+    EXPECT_EQ(store.keys(), (std::vector<std::string>{"k", "slot", "active", "seen"}));
+    EXPECT_EQ(Json::parse(readFile(file))["flutter.active"], 3);
+}
+
+TEST(FilePreferenceStore, WritesAskedForSoonAreOnDiskAfterFlushNewestLast) {
+    TempFolder dir;
+    const auto file = dir.path() / "shared_preferences.json";
+    {
+        FilePreferenceStore store(dir.path());
+        for (int i = 0; i < 200; ++i) {
+            store.setEntries({{"n", std::int64_t{i}}}, WriteWhen::soon);
+            EXPECT_EQ(store.getInt("n"), i);  // memory follows at once
+            if (i == 100) store.setString("now", "written");
+        }
+        EXPECT_TRUE(store.flush());
+        EXPECT_EQ(Json::parse(readFile(file)), Json::parse(R"({"flutter.n":199,"flutter.now":"written"})"));
+        EXPECT_LE(store.filesWritten(), 201);  // a document already overtaken is skipped
+        EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"shared_preferences.json"});
+
+        // A write that fails in the background keeps memory and is retried by the next.
+        std::filesystem::create_directory(dir.path() / "shared_preferences.json.tmp");
+        store.setEntries({{"n", std::int64_t{500}}}, WriteWhen::soon);
+        EXPECT_FALSE(store.flush());
+        EXPECT_EQ(store.getInt("n"), 500);
+        EXPECT_EQ(Json::parse(readFile(file))["flutter.n"], 199);
+        std::filesystem::remove(dir.path() / "shared_preferences.json.tmp");
+        store.setEntries({{"m", std::int64_t{1}}}, WriteWhen::soon);
+        EXPECT_TRUE(store.flush());
+        EXPECT_EQ(Json::parse(readFile(file))["flutter.n"], 500);
+
+        // Closing the store waits for what it was asked.
+        store.setEntries({{"n", std::int64_t{777}}}, WriteWhen::soon);
+    }
+    EXPECT_EQ(FilePreferenceStore(dir.path()).getInt("n"), 777);
+}
+
+// A game killed in the middle of a save (power cut, crash, kill -9) keeps a whole
+// file: the save and its active-slot number from one and the same write.
+TEST(FilePreferenceStore, AWriterKilledAtAnyMomentLeavesAWholeFile) {
+    TempFolder dir;
+    const auto file = dir.path() / "shared_preferences.json";
+    const std::string save(60000, 's');
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            try {
+                FilePreferenceStore store(dir.path());
+                for (std::int64_t i = 1;; ++i) {
+                    store.setEntries({{"slot", save + std::to_string(i)}, {"active", i}},
+                                     i % 2 ? WriteWhen::soon : WriteWhen::now);
+                }
+            } catch (...) {
+            }
+            ::_exit(3);  // only reached when a write failed
+        }
+        ::usleep(static_cast<useconds_t>(3000 + round * 2500));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped on its own";
+        if (!std::filesystem::exists(file)) continue;  // killed before its first write
+        FilePreferenceStore after(dir.path());
+        ASSERT_FALSE(after.keptAside().has_value());
+        const auto slot = after.getString("slot");
+        const auto active = after.getInt("active");
+        ASSERT_TRUE(slot && active);
+        EXPECT_EQ(*slot, save + std::to_string(*active));
+    }
+}
+
 TEST(FilePreferenceStore, DefaultFolderFollowsXdgDataHome) {
     const char* savedXdg = std::getenv("XDG_DATA_HOME");
     const std::string keepXdg = savedXdg ? savedXdg : "";
@@ -156,8 +249,14 @@ TEST(FilePreferenceStore, DefaultFolderFollowsXdgDataHome) {
 TEST(MemoryPreferenceStore, FailingWritesRollBack) {
     MemoryPreferenceStore store;
     store.setInt("n", 1);
+    store.setEntries({{"a", std::string("x")}, {"b", true}});
+    EXPECT_EQ(store.writeCount(), 2);
     store.setFailWrites(true);
     EXPECT_THROW(store.setInt("n", 2), PreferenceWriteError);
     EXPECT_THROW(store.remove("n"), PreferenceWriteError);
+    EXPECT_THROW(store.setEntries({{"a", std::string("y")}, {"c", std::int64_t{1}}}, WriteWhen::soon),
+                 PreferenceWriteError);
     EXPECT_EQ(store.getInt("n"), 1);
+    EXPECT_EQ(store.getString("a"), "x");
+    EXPECT_FALSE(store.contains("c"));
 }

@@ -260,6 +260,45 @@ TEST_F(ControllerTest, ContinueRestoresTheSavedGameThenSavesItAgain) {
     EXPECT_FALSE(saved(4)->contains("leftByAnOlderBuild"));  // written again by the autosave
 }
 
+// A save can say the hero has no hit points left. Continued, the hero either stands
+// at 1 or, when the save says the fight was lost, wakes as after any lost fight; never
+// alive at none with every command refused or the next blow fatal.
+TEST_F(ControllerTest, ContinueNeverLeavesTheHeroAliveWithoutHitPoints) {
+    start().startNewGame(4);
+    run("north");  // into the cave, from the start room
+    const Json game = *saved(4);
+    const int score = game["score"].get<int>();
+    const struct {
+        const char* name;
+        bool gameOver;
+        int hp;
+        const char* room;
+        int score;
+    } cases[] = {
+        {"alive", false, 1, "cave_mouth", score},
+        {"a lost fight", true, 60, "forest_entrance", std::max(0, score - 100)},
+    };
+    for (const auto& cs : cases) {
+        SCOPED_TRACE(cs.name);
+        Json doc = game;
+        doc["playerHp"] = -50;
+        doc["gameOver"] = cs.gameOver;
+        saves->setString(SaveRepository::slotKey(4), doc.dump());
+        auto& ctrl = start();
+        ASSERT_TRUE(ctrl.continueGame(4));
+        const GameSession& s = *ctrl.session;
+        EXPECT_EQ(s.playerHp, cs.hp);
+        EXPECT_FALSE(s.gameOver);
+        EXPECT_EQ(s.currentRoomId, cs.room);
+        EXPECT_EQ(s.score, cs.score);
+        EXPECT_EQ(count(s.messages().deathPenalty()), cs.gameOver ? 1 : 0);
+        EXPECT_EQ(saved(4)->at("playerHp"), cs.hp) << "the settled state is what the autosave keeps";
+        const std::size_t logged = ctrl.log.size();
+        run("look");
+        EXPECT_GT(ctrl.log.size(), logged) << "the gate takes commands again";
+    }
+}
+
 TEST_F(ControllerTest, ContinueWithoutALoadableSlotChangesNothing) {
     saves->setString(SaveRepository::slotKey(3), "not json");
     saves->setString(SaveRepository::slotKey(5), "{}");
@@ -566,6 +605,24 @@ TEST_F(ControllerTest, NewGamePlusCountsOnlyForItsExactWordsAfterAWin) {
     }
 }
 
+// A new cycle puts the player back at the forest's edge; the log must say where
+// they stand instead of leaving the last room's text as the newest thing read.
+TEST_F(ControllerTest, ANewCycleDescribesTheRoomThePlayerWakesIn) {
+    for (bool won : {true, false}) {
+        auto& ctrl = start();
+        ctrl.session->currentRoomId = "vezaz_top";
+        ctrl.session->won = won;
+        const std::size_t before = ctrl.log.size();
+        run("ng+");
+        const GameMessages& m = ctrl.session->messages();
+        const Lines expected = won ? Lines{"> ng+", m.msg("ng_plus_started", {{"cycle", 1}}),
+                                           ctrl.session->roomDescription("forest_entrance")}
+                                   : Lines{"> ng+", m["ng_plus_locked"]};
+        EXPECT_EQ(logSince(before), expected) << (won ? "after a win" : "before a win");
+        EXPECT_EQ(ctrl.session->currentRoomId, won ? "forest_entrance" : "vezaz_top");
+    }
+}
+
 TEST_F(ControllerTest, DeathOutsideAFightRevivesAndLeavesTheGameOverPending) {
     auto& ctrl = start();
     run("east");
@@ -629,6 +686,66 @@ TEST_F(ControllerTest, TheAutosaveChoosesItsSlotAndKeepsIt) {
         run("look");  // the chosen slot stays
         EXPECT_EQ((*saved(cs.chosen))["turns"], 2) << cs.name;
     }
+}
+
+TEST_F(ControllerTest, EachAutosaveIsOneWriteAndTheSlotSummaryFollowsTheDocumentWritten) {
+    auto& ctrl = start();
+    for (int slot : {1, 5}) occupy(slot);
+    ctrl.refreshSlots();
+    ctrl.startNewGame(3);
+    ASSERT_EQ(ctrl.activeSlot, 3);
+    struct Step {
+        const char* command;
+        const char* room;
+        Lines layers;
+    };
+    const Step steps[] = {
+        {"look", "forest_entrance", {"surface"}},
+        {"north", "cave_mouth", {"surface", "cave"}},
+        {"south", "forest_entrance", {"surface", "cave"}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.command);
+        const int writes = saves->writeCount();
+        notified = 0;
+        run(step.command);
+        EXPECT_EQ(saves->writeCount(), writes + 1);  // the slot and the active number together
+        EXPECT_EQ(saved(3)->at("currentRoomId"), step.room);
+        EXPECT_EQ(storedActive(), 3);
+        ASSERT_TRUE(ctrl.slots[3]);
+        EXPECT_EQ(ctrl.slots[3]->layersVisited, step.layers);
+        EXPECT_EQ(ctrl.slots[3]->score, ctrl.session->score);
+        EXPECT_EQ(ctrl.slots[3]->savedAt, utcNow);
+        EXPECT_GE(notified, 2);
+    }
+    // The other slots keep what they showed.
+    ASSERT_TRUE(ctrl.slots[1] && ctrl.slots[5]);
+    EXPECT_EQ(ctrl.slots[1]->score, 777);
+    EXPECT_EQ(ctrl.occupiedCount(), 3);
+}
+
+TEST_F(ControllerTest, TheLastAutosaveIsOnDiskWhenAFightStartsAndBeforeTheTitle) {
+    vorn::testing::TempFolder folder;
+    auto file = std::make_shared<FilePreferenceStore>(folder.path(), /*syncToDisk=*/false);
+    auto onDisk = [&] {
+        std::ifstream in(file->filePath(), std::ios::binary);
+        const Json doc = Json::parse(in);
+        return Json::parse(doc.at("flutter." + SaveRepository::slotKey(0)).get<std::string>());
+    };
+    auto s = services();
+    s.store = file;
+    c = std::make_unique<GameController>(s);
+    c->init();
+    run("north");
+    run("south");
+    run("south");  // into the den: the wolf attacks
+    ASSERT_TRUE(c->encounterPending);
+    EXPECT_EQ(onDisk().at("currentRoomId"), "forest_entrance");
+
+    c->clearEncounterPendingSilently();
+    c->finishCombat(CombatOutcome::fled);
+    c->prepareReturnToTitle();
+    EXPECT_EQ(onDisk(), c->session->toSaveJson());
 }
 
 TEST_F(ControllerTest, AGameStartedInASlotOutsideTheRangeIsStillAutosaved) {

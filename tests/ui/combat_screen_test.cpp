@@ -397,6 +397,8 @@ TEST_F(CombatScreenTest, AWonFightShowsTheSpoilsAndContinueClosesTheScreen) {
     EXPECT_TRUE(st().ended);
     EXPECT_TRUE(waitUntil([&] { return s().showsEndedPage(); }));
     EXPECT_FALSE(s().keysEnabled());
+    // Under the spoils the fight's last frame stays, not a blank page with its closing word.
+    EXPECT_TRUE(s().battlefield()->isVisible());
     auto* overlay = window->findChild<CombatVictoryOverlay*>();
     QTest::mouseClick(overlay, Qt::LeftButton);
     QTest::mouseClick(overlay, Qt::LeftButton);

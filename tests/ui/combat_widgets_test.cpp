@@ -3,7 +3,9 @@
 // the menu's rules and the victory overlay's lines.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "domain/combat/combat_actor.h"
 #include "domain/combat/status_effect.h"
@@ -19,6 +21,7 @@
 #include "ui/combat/combat_victory_overlay.h"
 #include "ui/components/game_button.h"
 #include "ui/components/game_text.h"
+#include "ui/components/skin_scroll_bar.h"
 #include "ui/game_ui_theme.h"
 #include "ui/sprites/entity_sprite.h"
 #include "ui/ui_timing.h"
@@ -65,6 +68,7 @@ TEST(CombatChargeMeter, ATapOnTheTrackStrikesAndANewSweepTimeDoesNotRestart) {
                              [&](double) { ++struck; }, [&] { ++cancelled; }, 1000});
     meter.resize(900, 500);
     meter.show();
+    EXPECT_TRUE(meter.ticking());
     clock.now += 400;
     meter.setSpec({QStringLiteral("hint"), QStringLiteral("Strike"), QStringLiteral("Cancel"), [&](double) { ++struck; },
                    [&] { ++cancelled; }, 2000});
@@ -73,6 +77,7 @@ TEST(CombatChargeMeter, ATapOnTheTrackStrikesAndANewSweepTimeDoesNotRestart) {
     EXPECT_NEAR(meter.sweepValue(), 0.5, 1e-9) << "and goes on at the new speed";
     QTest::mouseClick(&meter, Qt::LeftButton, {}, meter.trackRect().center().toPoint());
     EXPECT_EQ(struck, 1);
+    EXPECT_FALSE(meter.ticking()) << "a struck needle stands still";
     QTest::mouseClick(meter.cancelButton(), Qt::LeftButton);
     EXPECT_EQ(cancelled, 0) << "no cancel once struck";
     // The needle box never leaves a narrow strip.
@@ -81,6 +86,38 @@ TEST(CombatChargeMeter, ATapOnTheTrackStrikesAndANewSweepTimeDoesNotRestart) {
         EXPECT_GE(left, 0);
         EXPECT_LE(left, 4);
     }
+}
+
+TEST(CombatChargeMeter, TheNeedleMovesOverATrackDrawnOnceAndOnlyWhileShown) {
+    ClockGuard clock;
+    CombatChargeMeter meter({QStringLiteral("hint"), QStringLiteral("Strike"), QStringLiteral("Cancel"), [](double) {},
+                             [] {}, 1000});
+    meter.resize(900, 500);
+    meter.show();
+    clock.now += 100;
+    const QImage early = meter.grab().toImage();
+    clock.now += 500;
+    const QImage later = meter.grab().toImage();
+    const QRect track = meter.trackRect().toAlignedRect();
+    auto column = [&](const QImage& img, int x) {
+        int bright = 0;
+        for (int y = track.top(); y <= track.bottom(); ++y) bright += qGray(img.pixel(x, y)) > 200;
+        return bright;
+    };
+    // The needle's bright column left its place at 0.1 for its place at 0.6; the
+    // bar's right end, far from both, is the same picture.
+    const double n = 26;  // about the needle's width at this size
+    const int at01 = track.left() + static_cast<int>(CombatChargeMeter::needleLeft(track.width(), n, 0.1) + n / 2);
+    const int at06 = track.left() + static_cast<int>(CombatChargeMeter::needleLeft(track.width(), n, 0.6) + n / 2);
+    EXPECT_GT(column(early, at01), column(later, at01));
+    EXPECT_GT(column(later, at06), column(early, at06));
+    const int end = track.left() + static_cast<int>(0.97 * track.width());
+    for (int y = track.top(); y <= track.bottom(); ++y) ASSERT_EQ(early.pixel(end, y), later.pixel(end, y)) << y;
+
+    meter.hide();
+    EXPECT_FALSE(meter.ticking());
+    meter.show();
+    EXPECT_TRUE(meter.ticking());
 }
 
 TEST(CombatFloater, SizesFollowThePowerAndKindsTheirColours) {
@@ -298,6 +335,85 @@ TEST(CombatRoundLog, EarlierLinesArePlainAndThisRoundsStepsColouredByKind) {
     EXPECT_EQ(log.colorFor(e[1].kind), QColor::fromRgba(0xFFFF9999));
     EXPECT_EQ(log.colorFor(e[2].kind), QColor::fromRgba(0xFFFF6666));
     EXPECT_EQ(log.colorFor(e[3].kind), argb(skin.textLight));
+}
+
+// A long fight fills the log: the newest line stays in view round after round
+// until the player scrolls up to read back, by wheel, by dragging the list or
+// by the bar's thumb; back at the end, it follows again.
+TEST(CombatRoundLog, FollowsTheFightUntilThePlayerScrollsUp) {
+    QWidget window;
+    window.resize(400, 200);
+    auto* log = new CombatRoundLog(&window);
+    log->setGeometry(0, 0, 300, 150);
+    window.show();
+    SkinScrollBar* bar = log->scrollBar();
+    std::vector<std::string> lines;
+    int round = 0;
+    // Three lines a round; the last round's steps are still being played back.
+    auto playRound = [&] {
+        ++round;
+        CombatActionStep hit;
+        hit.kind = CombatActionKind::attack;
+        hit.message = "Round " + std::to_string(round) + ": the dragon takes 12";
+        lines.push_back("Round " + std::to_string(round) + " begins");
+        lines.push_back("Round " + std::to_string(round) + ": Mira defends");
+        log->setData(lines, {hit}, false);
+        spin();
+    };
+    playRound();
+    EXPECT_FALSE(bar->isVisible()) << "a short log has nothing to scroll";
+    EXPECT_EQ(log->scrollOffset(), 0);
+    for (int i = 0; i < 5; ++i) playRound();
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->value(), bar->maximum());
+
+    const QPointF inList(60, 90);
+    QWheelEvent up(inList, log->mapToGlobal(inList), {}, {0, 120}, Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(log, &up);
+    const int reading = bar->value();
+    EXPECT_LT(reading, bar->maximum());
+    playRound();
+    EXPECT_EQ(bar->value(), reading) << "reading back is not snatched away by the next round";
+    EXPECT_FALSE(log->following());
+
+    // Dragging the list up far enough reaches the end, which follows again.
+    QTest::mousePress(log, Qt::LeftButton, {}, inList.toPoint());
+    QTest::mouseMove(log, inList.toPoint() - QPoint(0, 2000));
+    QTest::mouseRelease(log, Qt::LeftButton, {}, inList.toPoint() - QPoint(0, 2000));
+    EXPECT_EQ(bar->value(), bar->maximum());
+    playRound();
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_TRUE(log->following());
+
+    // The thumb drags too: up by a few pixels reads back.
+    const QPoint thumb = bar->thumbRect().center();
+    QTest::mousePress(bar, Qt::LeftButton, {}, thumb);
+    QTest::mouseMove(bar, thumb - QPoint(0, 30));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, thumb - QPoint(0, 30));
+    EXPECT_LT(bar->value(), bar->maximum());
+    EXPECT_FALSE(log->following());
+}
+
+// The thumb takes the skin of its place: warm on the surface, cold in the Site.
+TEST(CombatRoundLog, TheBarIsDrawnInTheSkinsColours) {
+    for (GameUiSkin skin : {GameUiSkin::fantasy, GameUiSkin::site}) {
+        GameSkinScope scope(skin);
+        scope.resize(300, 150);
+        auto* log = new CombatRoundLog(&scope);
+        log->setGeometry(scope.rect());
+        std::vector<std::string> lines(30, "The dragon breathes fire");
+        log->setData(lines, {}, false);
+        scope.show();
+        spin();
+        SkinScrollBar* bar = log->scrollBar();
+        ASSERT_TRUE(bar->isVisible());
+        const QImage shot = log->grab().toImage();
+        const QColor ink = shot.pixelColor(bar->geometry().topLeft() + bar->thumbRect().center());
+        if (skin == GameUiSkin::fantasy) EXPECT_GT(ink.red(), ink.blue() + 8) << ink.name().toStdString();
+        else EXPECT_GT(ink.blue(), ink.red() + 8) << ink.name().toStdString();
+        EXPECT_GT(ink.lightness(), 90) << "a thumb light enough to see on the dark panel";
+    }
 }
 
 TEST(CombatCommandMenu, ARunningMeleeCanAlwaysBeAskedToStopOnce) {

@@ -155,7 +155,7 @@ TEST_F(MapPanelTest, FogTabsTapsAndPortals) {
 
 TEST_F(MapPanelTest, TheHeaderScrollsSidewaysWhenItsTabsDoNotFit) {
     for (auto& [id, room] : controller->session->rooms) room.visited = true;
-    panel->resize(220, 300);
+    panel->resize(160, 300);
     panel->refresh();
     spin();
     ASSERT_EQ(panel->tabs().size(), 3u);  // surface, cave, tower: the site has no placed room here
@@ -191,4 +191,70 @@ TEST_F(MapPanelTest, TheHeaderScrollsSidewaysWhenItsTabsDoNotFit) {
     spin();
     EXPECT_EQ(header->maxOffset(), 0);
     EXPECT_EQ(header->offset(), 0);
+}
+
+// The hero is found again wherever the player left the camera: after a step
+// (keeping the zoom), a resize, and the panel shown again; but never pulled back
+// while the player holds the canvas.
+TEST_F(MapPanelTest, TheMapBringsTheHeroBackIntoViewUnlessThePlayerHoldsIt) {
+    MapGraphCanvas* canvas = panel->canvas();
+    auto heroSeen = [&] {
+        for (const MapNode& n : canvas->view().nodes) {
+            if (n.isCurrent) return QRectF(canvas->rect()).contains(canvas->camera().toView(QPointF(n.x, n.y)));
+        }
+        return false;
+    };
+    // A small panel, zoomed in far enough that the small map can be panned off the hero.
+    panel->resize(160, 160);
+    spin();
+    auto panAway = [&] {
+        for (int i = 0; i < 8; ++i) canvas->zoomAt(-300, QPointF(canvas->width() / 2.0, canvas->height() / 2.0));
+        canvas->panBy({-5000, -5000});
+        ASSERT_FALSE(heroSeen()) << "the test could not pan the hero out of view";
+    };
+    spin();
+    ASSERT_TRUE(heroSeen());
+
+    panAway();
+    const double zoom = canvas->camera().scale;
+    controller->executeCommand("east");
+    panel->refresh();
+    spin();
+    EXPECT_TRUE(heroSeen()) << "after a step";
+    EXPECT_DOUBLE_EQ(canvas->camera().scale, zoom) << "a step keeps the player's zoom";
+
+    panAway();
+    panel->resize(170, 170);
+    spin();
+    EXPECT_TRUE(heroSeen()) << "after a resize";
+
+    panAway();
+    panel->hide();
+    panel->show();
+    spin();
+    EXPECT_TRUE(heroSeen()) << "shown again, as after a fight";
+
+    // Held: a step taken meanwhile (by a key) leaves the camera where the player has it.
+    panAway();
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    controller->executeCommand("west");
+    panel->refresh();
+    spin();
+    EXPECT_FALSE(heroSeen()) << "pulled back under the player's hand";
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+}
+
+TEST_F(MapPanelTest, PortalsThatDoNotFitScrollSideways) {
+    controller->executeCommand("west");
+    panel->resize(160, 300);
+    panel->refresh();
+    spin();
+    ASSERT_EQ(panel->portalButtons().size(), 2u);
+    MapHeaderStrip* bar = panel->portalBar();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_GT(bar->maxOffset(), 0);
+    EXPECT_LE(bar->geometry().right(), panel->canvas()->geometry().right() + 1) << "the bar stays inside the map";
+    bar->scrollTo(bar->maxOffset());
+    GameButton* last = panel->portalButtons().back();
+    EXPECT_TRUE(bar->rect().contains(QRect(last->mapTo(bar, QPoint(0, 0)), last->size())));
 }

@@ -1,9 +1,15 @@
 // The bag panel and the dialogue overlay over the fixture world.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <QTest>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 #include "exploration_world.h"
+#include "l10n/app_localizations.h"
 #include "qt_app.h"
 #include "state/game_controller.h"
 #include "ui/components/game_button.h"
@@ -219,6 +225,31 @@ TEST_F(PanelTest, DialogueOverlayPlaysRewardsOneByOneAndClosesAfterTheLastBeat) 
     EXPECT_EQ(trace.back(), "close");
 }
 
+// The bag's header counts only blades and plates; each entry's details must state the
+// weight that total counts, or a potion said to weigh 1 leaves the total unchanged.
+TEST_F(PanelTest, EachEntryStatesTheWeightTheBagsTotalCounts) {
+    GameSession& s = *controller->session;
+    s.items.set("sword", ItemDefinition::fromJson(Json::parse(
+                             R"({"id": "sword", "name": "Sword", "type": "weapon", "weight": 4, "dmg_bonus": 2})")));
+    s.items.set("mail", ItemDefinition::fromJson(Json::parse(
+                            R"({"id": "mail", "name": "Mail", "type": "armor", "weight": 3, "def_bonus": 1})")));
+    s.inventory.set("sword", 1);
+    s.inventory.set("mail", 1);
+    const auto& t = AppLocalizations::of();
+    const std::map<std::string, int> stated = {{"stone", 0}, {"lesser_potion", 0}, {"big_pack", 0},
+                                               {"sword", 4}, {"mail", 3}};
+    int sum = 0;
+    for (const InventoryEntry& e : inventoryEntries(&s, InventoryPanelMode::all)) {
+        const auto weight = stated.find(e.id);
+        if (weight == stated.end()) continue;
+        SCOPED_TRACE(e.id);
+        EXPECT_NE(inventoryInfoLine(e).find(t.itemWeight(weight->second)), std::string::npos) << inventoryInfoLine(e);
+        sum += weight->second;
+    }
+    EXPECT_EQ(sum, 7);
+    EXPECT_EQ(s.totalWeight(), sum);
+}
+
 TEST(ExplorationModelTest, PartyTextIsCutAtACharacterBoundary) {
     auto c = vorn::testing::makeExplorationController();
     GameSession& s = *c->session;
@@ -275,4 +306,119 @@ TEST_F(PanelTest, TheTapToContinueHintIsSeenOnlyWhileTheBeatWaits) {
     const QRect box(hint->mapTo(overlay, QPoint(0, 0)), hint->size());
     EXPECT_TRUE(overlay->rect().contains(box));
     EXPECT_GT(box.left(), overlay->width() / 2);
+}
+
+// A beat longer than its box: read from its first line, scrolled by the wheel, a
+// drag and the keys; Enter and Space go on, as a tap does.
+TEST_F(PanelTest, ALongBeatScrollsInsideItsBoxAndStartsAtItsFirstLine) {
+    window->resize(480, 270);
+    nav->setGeometry(0, 0, 480, 270);
+    spin();
+    DialogueResult d;
+    d.emoji = "🧔";
+    QString longText;
+    for (int i = 0; i < 14; ++i) longText += QStringLiteral("The road north is long and the wolves are hungry. ");
+    d.beats.push_back({"Odo", longText.toStdString(), "", "", {}, false});
+    d.beats.push_back({"Odo", "Bye", "", "", {}, false});
+    std::vector<std::string> trace;
+    NpcDialogueOverlay::Callbacks cb;
+    cb.onClose = [&] { trace.push_back("close"); };
+    auto* overlay = new NpcDialogueOverlay(d, *controller, GameUiTheme::data(GameUiSkin::fantasy), cb, page);
+    overlay->setGeometry(page->rect());
+    overlay->show();
+    spin();
+    EXPECT_TRUE(overlay->hasFocus()) << "the talk takes the keys when it shows";
+    // Revealed at once by a key: the box shows the text from its top.
+    QTest::keyClick(overlay, Qt::Key_Return);
+    ASSERT_EQ(overlay->state().phase(), DialoguePhase::waiting);
+    ASSERT_GT(overlay->maxTextScroll(), 0) << "the beat must be longer than its box";
+    EXPECT_EQ(overlay->textScroll(), 0);
+    EXPECT_TRUE(overlay->rect().contains(overlay->textBoxRect().toAlignedRect()));
+    EXPECT_TRUE(QRectF(overlay->rect()).contains(overlay->portraitRect())) << "the portrait fits a low window";
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::function<bool(double before, double after)> expect;
+    };
+    const double max = overlay->maxTextScroll();
+    const QPoint mid = overlay->textBoxRect().center().toPoint();
+    auto wheel = [&](int angle) {
+        QWheelEvent e(mid, overlay->mapToGlobal(mid), QPoint(), QPoint(0, angle), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(overlay, &e);
+    };
+    const std::vector<Step> steps = {
+        {"Down scrolls a line", [&] { QTest::keyClick(overlay, Qt::Key_Down); }, [](double b, double a) { return a > b; }},
+        {"Up scrolls back", [&] { QTest::keyClick(overlay, Qt::Key_Up); }, [](double, double a) { return a == 0; }},
+        {"PageDown scrolls further than a line",
+         [&] { QTest::keyClick(overlay, Qt::Key_PageDown); }, [](double b, double a) { return a - b > 20; }},
+        {"the wheel scrolls down to the end and no further",
+         [&] { for (int i = 0; i < 40; ++i) wheel(-120); }, [&](double, double a) { return a == max; }},
+        {"PageUp scrolls up", [&] { QTest::keyClick(overlay, Qt::Key_PageUp); }, [](double b, double a) { return a < b; }},
+        {"a drag upwards scrolls down without going on",
+         [&] {
+             QTest::mousePress(overlay, Qt::LeftButton, Qt::NoModifier, mid);
+             QTest::mouseMove(overlay, mid - QPoint(0, 30));
+             QTest::mouseRelease(overlay, Qt::LeftButton, Qt::NoModifier, mid - QPoint(0, 30));
+         },
+         [&](double b, double a) { return a > b || a == max; }},
+    };
+    for (const Step& step : steps) {
+        const double before = overlay->textScroll();
+        step.act();
+        spin(1);
+        EXPECT_TRUE(step.expect(before, overlay->textScroll())) << step.what << ": " << before << " -> " << overlay->textScroll();
+        EXPECT_EQ(overlay->state().beatIndex(), 0) << step.what;
+    }
+    QTest::keyClick(overlay, Qt::Key_Space);
+    EXPECT_EQ(overlay->state().beatIndex(), 1);
+    EXPECT_EQ(overlay->textScroll(), 0);
+    QTest::keyClick(overlay, Qt::Key_Return);  // reveal
+    QTest::keyClick(overlay, Qt::Key_Enter);
+    EXPECT_EQ(trace, (std::vector<std::string>{"close"}));
+}
+
+// The bag's rows scroll once they are taller than 0.55 of the window, a cap that
+// follows the window; a short bag is shown whole, without scrolling.
+TEST_F(PanelTest, TheBagsRowsScrollUnderACapOfTheWindowsHeight) {
+    struct Case {
+        const char* what;
+        int items;
+        QSize window;
+        bool scrolls;
+    };
+    const Case cases[] = {{"two items", 2, {1280, 720}, false},
+                          {"a full bag", 11, {1280, 720}, true},
+                          {"seven items in a low window", 7, {800, 400}, true}};
+    const char* ids[] = {"bag_starter", "stone", "lesser_potion", "focus_draught", "smoke_bomb", "magic_scroll",
+                         "big_pack", "bread", "coin", "lantern", "charm"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto& inv = controller->session->inventory;
+        inv.clear();
+        for (int i = 0; i < c.items; ++i) inv.set(ids[i], 1);
+        window->resize(c.window);
+        nav->setGeometry(QRect(QPoint(0, 0), c.window));
+        spin();
+        InventoryPanel* panel = open(InventoryPanelMode::all);
+        ASSERT_NE(panel, nullptr);
+        auto* rows = findNamed<QScrollArea>(panel, "inventory-rows");
+        ASSERT_NE(rows, nullptr);
+        EXPECT_LE(rows->height(), static_cast<int>(c.window.height() * 0.55) + 1);
+        EXPECT_EQ(rows->verticalScrollBar()->maximum() > 0, c.scrolls);
+        // Every row can be brought into sight; the last one is reached by scrolling to the end.
+        rows->verticalScrollBar()->setValue(rows->verticalScrollBar()->maximum());
+        spin();
+        const auto entries = inventoryEntries(controller->session.get(), InventoryPanelMode::all);
+        auto* last = findNamed<QWidget>(panel, ("inventory-item-" + entries.back().id).c_str());
+        ASSERT_NE(last, nullptr);
+        const QRect seen(last->mapTo(rows->viewport(), QPoint(0, 0)), last->size());
+        EXPECT_TRUE(rows->viewport()->rect().adjusted(0, -1, 0, 1).contains(seen));
+        // Still inside the window: the panel around the list is not pushed past its edge.
+        const QRect inWindow(rows->mapTo(window.get(), QPoint(0, 0)), rows->size());
+        EXPECT_TRUE(window->rect().contains(inWindow));
+        nav->popRoute(nav->topRoute());
+        spin();
+    }
 }

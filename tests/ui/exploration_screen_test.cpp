@@ -3,6 +3,10 @@
 // mouse events.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <QAccessible>
+#include <QApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QPointer>
@@ -11,9 +15,11 @@
 
 #include "exploration_page_fixture.h"
 #include "exploration_world.h"
+#include "l10n/app_localizations.h"
 #include "qt_app.h"
 #include "screens/exploration_screen.h"
 #include "services/tutorial_preferences.h"
+#include "services/ui_preferences.h"
 #include "state/game_controller.h"
 #include "ui/components/game_button.h"
 #include "ui/components/game_panel.h"
@@ -22,11 +28,15 @@
 #include "ui/layout/landscape_layout.h"
 #include "ui/navigation/navigator.h"
 #include "widgets/command_input_row.h"
+#include "widgets/direction_pad.h"
+#include "widgets/floating_move_pad.h"
 #include "widgets/gold_delta_toast.h"
+#include "widgets/map_graph_canvas.h"
 #include "widgets/item_fly_to_bag.h"
 #include "widgets/quick_command_panel.h"
 #include "widgets/status_bar.h"
 #include "widgets/story_log_view.h"
+#include "widgets/up_down_pad.h"
 #include "widgets/vorn_map_panel.h"
 
 using namespace vorn;
@@ -83,6 +93,40 @@ TEST_F(ExplorationScreenTest, CommandEchoShowsExactlyOnePrompt) {
     EXPECT_EQ(StoryLogView::lineText({"> look", true}).toStdString(), "> look");
     EXPECT_EQ(StoryLogView::lineText({"look", true}).toStdString(), "> look");
     EXPECT_EQ(StoryLogView::lineText({"> look", false}).toStdString(), "> look");
+}
+
+TEST_F(ExplorationScreenTest, StoryLogPicturesStayWithinTheirBudgetOverALongHistory) {
+    StoryLogView* view = screen->storyLog();
+    for (int i = 0; i < 4000; ++i) {
+        controller->log.push_back({"Line " + std::to_string(i) + ": the wind moves through the old trees, and far "
+                                   "away a bell rings over the water, twice, then nothing.", i % 3 == 0});
+    }
+    controller->consumePendingEnding();  // any notification: the log takes the new lines
+    spin();
+    ASSERT_TRUE(view->atEnd());
+    QScrollBar* bar = view->scrollBar();
+    ASSERT_GT(bar->maximum(), 100 * bar->pageStep());
+    // Scrolling back through the whole journey draws every line once; what stays
+    // drawn must not grow with it.
+    qint64 most = 0;
+    for (int v = bar->maximum(); v >= 0; v -= bar->pageStep() / 2) {
+        bar->setValue(v);
+        view->repaint();
+        most = std::max(most, view->pictureBytes());
+    }
+    bar->setValue(0);
+    view->repaint();
+    EXPECT_GT(view->pictureCount(), 0);
+    EXPECT_LE(most, StoryLogView::pictureBudgetBytes);
+    EXPECT_LT(view->pictureCount(), 4000 / 10);
+
+    // Covered or left, the log keeps no pictures; shown again, it draws what it shows.
+    view->hide();
+    EXPECT_EQ(view->pictureCount(), 0);
+    EXPECT_EQ(view->pictureBytes(), 0);
+    view->show();
+    view->repaint();
+    EXPECT_GT(view->pictureCount(), 0);
 }
 
 TEST_F(ExplorationScreenTest, MovementKeysMoveOnlyWhileTheFieldIsNotFocused) {
@@ -307,8 +351,10 @@ TEST_F(ExplorationScreenTest, TalkOpensTheDialogueOverItsPlayArea) {
     EXPECT_EQ(controller->log.size(), before);
 }
 
-TEST_F(ExplorationScreenTest, AStackedLayoutSizesItsRegionsByTheShortBoxNotTheTallWindow) {
-    // 600 × 1000 stacks; its 16:9 box is about 330 high, far below the window's 1000.
+TEST_F(ExplorationScreenTest, AStackedLayoutFillsATallWindowAtTheScaleOfItsWidth) {
+    // 600 × 1000 stacks. The play area takes the whole height, so the map gets real
+    // room; its sizes follow the 16:9 box the width allows (about 330 high), never the
+    // window's 1000, or the rows would grow wider than the window.
     window->resize(600, 1000);
     nav->setGeometry(0, 0, 600, 1000);
     spin();
@@ -317,16 +363,18 @@ TEST_F(ExplorationScreenTest, AStackedLayoutSizesItsRegionsByTheShortBoxNotTheTa
     ASSERT_FALSE(screen->sideBySide());
     QWidget* play = findNamed<QWidget>(screen, "exploration-play");
     ASSERT_NE(play, nullptr);
-    ASSERT_LT(play->height(), 400);
+    EXPECT_GT(play->height(), 900);
     const double s = LandscapeLayout::uiScaleOf(play);
-    EXPECT_LT(s, 1.0);  // the window alone would give 1.25
+    EXPECT_LT(s, 1.0);  // the window's height alone would give 1.25
     auto* banner = play->findChild<GameBanner*>();
     ASSERT_NE(banner, nullptr);
     EXPECT_EQ(banner->height(), px(68 * s));
-    // Every row fits the box and the log keeps room under the map.
+    // Every row fits the play area, the map has more than its tabs, and the log keeps room under it.
     ASSERT_NE(screen->mapPanel(), nullptr);
     EXPECT_LE(screen->commandRow()->geometry().bottom(), play->height());
     EXPECT_LT(screen->mapPanel()->geometry().bottom(), screen->storyLog()->geometry().top());
+    EXPECT_GE(screen->mapPanel()->height(), play->height() / 5);
+    EXPECT_GE(screen->mapPanel()->canvas()->height(), 100);
     EXPECT_GE(screen->storyLog()->height() + 4, screen->mapPanel()->height() - 1);
 }
 
@@ -367,4 +415,105 @@ TEST_F(ExplorationScreenTest, TheLogsScrollThumbTakesTheInkOfTheShownLayer) {
     const QColor cave = thumbInk();
     EXPECT_TRUE(near(cave, expected(GameUiSkin::cave))) << cave.name(QColor::HexArgb).toStdString();
     EXPECT_NE(surface.rgba(), cave.rgba());
+}
+
+// Assistive technology sees the compass's four arrows as buttons with their names,
+// enabled or not, and pressing one there walks as a click does.
+TEST_F(ExplorationScreenTest, CompassArrowsAreNamedButtonsThatAssistiveTechnologyCanPress) {
+    auto* pad = findNamed<DirectionPad>(screen->dock(), "direction-pad");
+    ASSERT_NE(pad, nullptr);
+    const auto& t = AppLocalizations::of();
+    const struct {
+        Direction dir;
+        std::string name;
+    } arrows[] = {{Direction::north, t.dirNorth()}, {Direction::west, t.dirWest()},
+                  {Direction::east, t.dirEast()},   {Direction::south, t.dirSouth()}};
+    for (bool busy : {false, true}) {
+        controller->busy = busy;
+        screen->dock()->refresh();
+        for (const auto& a : arrows) {
+            SCOPED_TRACE(a.name + (busy ? ", busy" : ""));
+            QAccessibleInterface* button = QAccessible::queryAccessibleInterface(pad->arrowButton(a.dir));
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(button->role(), QAccessible::Button);
+            EXPECT_EQ(button->text(QAccessible::Name).toStdString(), a.name);
+            EXPECT_EQ(button->state().disabled, busy);
+            EXPECT_TRUE(pad->rect().contains(button->rect().center() - pad->mapToGlobal(QPoint(0, 0))))
+                << "over its arrow, inside the pad";
+        }
+    }
+    controller->busy = false;
+    screen->dock()->refresh();
+    QAccessibleInterface* east = QAccessible::queryAccessibleInterface(pad->arrowButton(Direction::east));
+    ASSERT_NE(east->actionInterface(), nullptr);
+    east->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(waitUntil([&] { return controller->session->currentRoomId == "clearing"; }));
+}
+
+class FloatingPadTest : public ExplorationScreenTest {
+protected:
+    void TearDown() override {
+        UiPreferences::instance().setShowFloatingMovePad(false);
+        ExplorationScreenTest::TearDown();
+    }
+    FloatingMovePad* floating() const { return findNamed<FloatingMovePad>(screen, "floating-move-pad"); }
+};
+
+// Off by default; switched on, a pad floats in the story log's corner, walks by mouse
+// like the dock's own, follows the busy flag and leaves fights and the switch alone.
+TEST_F(FloatingPadTest, TheSettingsSwitchShowsAMovePadInTheLogsCornerThatWalksByMouse) {
+    EXPECT_FALSE(UiPreferences::instance().showFloatingMovePad());
+    EXPECT_EQ(floating(), nullptr);
+
+    UiPreferences::instance().setShowFloatingMovePad(true);
+    spin();
+    FloatingMovePad* pad = floating();
+    ASSERT_NE(pad, nullptr);
+    EXPECT_TRUE(pad->isVisible());
+    const QRect log = screen->storyLog()->geometry();
+    const int margin = px(ExplorationLayoutConstants::floatingPadMarginFor(pad));
+    EXPECT_TRUE(log.contains(pad->geometry())) << "over the log";
+    EXPECT_EQ(pad->geometry().right(), log.right() - margin);
+    EXPECT_EQ(pad->geometry().bottom(), log.bottom() - margin);
+    EXPECT_EQ(QApplication::widgetAt(pad->mapToGlobal(pad->rect().center())), pad->compass())
+        << "nothing lies over it";
+
+    auto clickArrow = [&](Direction d) {
+        const QPoint at = pad->compass()->hitRect(d).center().toPoint();
+        QTest::mouseClick(pad->compass(), Qt::LeftButton, Qt::NoModifier, at);
+        spin();
+    };
+    const struct {
+        const char* from;
+        std::function<void()> press;
+        const char* to;
+    } walks[] = {
+        {"forest_entrance", [&] { clickArrow(Direction::east); }, "clearing"},
+        {"clearing", [&] { clickArrow(Direction::north); }, "meadow"},
+        {"forest_entrance", [&] { QTest::mouseClick(pad->upDown()->downButton(), Qt::LeftButton); spin(); },
+         "cave_hall"},
+    };
+    for (const auto& w : walks) {
+        SCOPED_TRACE(w.to);
+        controller->session->currentRoomId = w.from;
+        w.press();
+        EXPECT_TRUE(waitUntil([&] { return controller->session->currentRoomId == w.to; }));
+    }
+
+    controller->session->currentRoomId = "forest_entrance";
+    controller->busy = true;
+    screen->rebuildNow();
+    clickArrow(Direction::east);
+    EXPECT_EQ(controller->session->currentRoomId, "forest_entrance") << "no walk while a command runs";
+    controller->busy = false;
+    controller->session->inCombat = true;
+    screen->rebuildNow();
+    EXPECT_FALSE(pad->isVisible()) << "no move pad in a fight";
+    controller->session->inCombat = false;
+    screen->rebuildNow();
+    EXPECT_TRUE(pad->isVisible());
+
+    UiPreferences::instance().setShowFloatingMovePad(false);
+    spin();
+    EXPECT_EQ(floating(), nullptr);
 }

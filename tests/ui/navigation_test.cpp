@@ -7,6 +7,7 @@
 #include "qt_app.h"
 #include "ui/components/game_button.h"
 #include "ui/components/landscape_overlay.h"
+#include "ui/layout/landscape_layout.h"
 #include "ui/navigation/landscape_page_route.h"
 #include "ui/navigation/navigator.h"
 #include "ui/ui_timing.h"
@@ -149,7 +150,7 @@ TEST(ScreenGuard, TellsWhetherTheScreenIsStillOnTheStack) {
     EXPECT_FALSE(guard.shown());
 }
 
-TEST(LandscapeOverlay, PanelSizeAndPlaceComeFromTheWindowWhenOpened) {
+TEST(LandscapeOverlay, PanelSizeAndPlaceComeFromTheWindowAndFollowIt) {
     const struct {
         QSize window;
         int width;
@@ -168,11 +169,16 @@ TEST(LandscapeOverlay, PanelSizeAndPlaceComeFromTheWindowWhenOpened) {
         EXPECT_EQ(panel.height(), c.maxHeight) << c.window.width();
         if (c.centred) EXPECT_EQ(panel.x(), (c.window.width() - c.width) / 2);
         else EXPECT_EQ(panel.right() + 1, c.window.width() - 8);
-        // A window change afterwards leaves the panel where it is.
-        s.window.resize(c.window * 2);
-        s.nav->resize(c.window * 2);
-        spin();
-        EXPECT_EQ(route->panel()->geometry(), panel);
+        // A window changed afterwards places and sizes the panel anew, so a
+        // window made smaller never leaves the panel hanging over its edge.
+        for (const QSize later : {c.window * 2, QSize(480, 270)}) {
+            s.window.resize(later);
+            s.nav->resize(later);
+            spin();
+            const QRect moved = route->panel()->geometry();
+            EXPECT_EQ(moved.width(), px(LandscapeLayout::overlayPanelWidth(QSizeF(later)))) << later.width();
+            EXPECT_TRUE(QRect(QPoint(0, 0), later).contains(moved)) << later.width();
+        }
     }
 }
 

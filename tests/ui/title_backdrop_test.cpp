@@ -1,11 +1,13 @@
 // The title's painted pieces: the pointer smoothing, the backdrop's loop on
-// the frame clock and its cost, the curtain's ends, the pixel tower's cells
-// and the hero picture's stand-in.
+// the frame clock and its cost, what its frames repaint and when its clocks
+// run, the curtain's ends, the pixel tower's cells and the hero picture's
+// stand-in.
 #include <gtest/gtest.h>
 
 #include <chrono>
 
 #include <QPainter>
+#include <QPaintEvent>
 
 #include "qt_app.h"
 #include "ui/home/home_ambient_background.h"
@@ -134,6 +136,112 @@ TEST(AmbientBackdrop, AFrameCostsLittle) {
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / frames;
     // Generous for a loaded test machine; the benchmark holds the real figure.
     EXPECT_LT(ms, 25.0);
+}
+
+TEST(AmbientBackdrop, EachFrameDrawnOverTheLastEqualsItDrawnAfreshAndRepaintsOnlyWhatChanged) {
+    for (const qreal dpr : {1.0, 2.0}) {
+        SCOPED_TRACE(dpr);
+        const QSize dev(960, 540);
+        HomeAmbientRenderer incremental, fresh;
+        QImage shown(dev, QImage::Format_RGB32);
+        shown.setDevicePixelRatio(dpr);
+        HomePointerMotion motion;
+        std::optional<QImage> previous;
+        qint64 changedArea = 0, area = 0;
+        // Across a grain change (at 0.1), the pointer coming, moving, pressing and leaving.
+        for (int i = 0; i < 40; ++i) {
+            if (i == 5) motion.onSample(HomePointerSample{{100, 80}, false});
+            if (i == 12) motion.onSample(HomePointerSample{{300, 200}, true});
+            if (i == 30) motion.onSample(std::nullopt);
+            motion.tick();
+            const HomeBackdropFrame f = HomeBackdropFrame::of(0.08 + i * 0.001, motion);
+            const QRegion changed = incremental.advance(shown, f);
+            QImage whole(dev, QImage::Format_RGB32);
+            whole.setDevicePixelRatio(dpr);
+            fresh.render(whole, f);
+            ASSERT_EQ(shown, whole) << "frame " << i;
+            if (previous) {
+                // Every pixel that differs from the frame before lies in the answered region.
+                for (int y = 0; y < dev.height(); y += 3) {
+                    for (int x = 0; x < dev.width(); x += 3) {
+                        if (previous->pixel(x, y) != shown.pixel(x, y)) {
+                            ASSERT_TRUE(changed.contains(QPoint(x, y))) << x << "," << y;
+                        }
+                    }
+                }
+                for (const QRect& r : changed) changedArea += qint64(r.width()) * r.height();
+                area += qint64(dev.width()) * dev.height();
+            }
+            previous = shown.copy();
+        }
+        // The particles and the fog's moving rows, not the whole picture every frame.
+        EXPECT_LT(changedArea, area / 2) << changedArea * 100 / area << " %";
+    }
+}
+
+TEST(TitleClocks, RunOnlyWhileTheTitleCanBeSeen) {
+    HomePointerChannel channel;
+    QWidget window;
+    window.resize(400, 240);
+    auto* page = new QWidget(&window);
+    page->resize(400, 240);
+    auto* backdrop = new HomeAmbientBackground(&channel, page);
+    auto* fx = new HomePointerFxOverlay(&channel, page);
+    auto* hero = new HomeHeroArt(100, page);
+    auto ticking = [&] { return std::vector<bool>{backdrop->ticking(), fx->ticking(), hero->ticking()}; };
+    const std::vector<bool> all(3, true), none(3, false);
+    EXPECT_EQ(ticking(), none);  // not shown yet
+    window.show();
+    EXPECT_EQ(ticking(), all);
+    EXPECT_EQ(backdrop->frameMs(), HomeAmbientBackground::ambientFrameMs);
+    page->hide();  // a full page above covers the title
+    EXPECT_EQ(ticking(), none);
+    page->show();
+    EXPECT_EQ(ticking(), all);
+    window.setWindowState(Qt::WindowMinimized);
+    EXPECT_EQ(ticking(), none);
+    window.setWindowState(Qt::WindowNoState);
+    EXPECT_EQ(ticking(), all);
+    window.hide();
+    EXPECT_EQ(ticking(), none);
+}
+
+TEST(PointerFx, RepaintsOnlyAroundThePointerAndNotAtAllWithoutOne) {
+    struct PaintLog : QObject {
+        std::vector<QRect> areas;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) areas.push_back(static_cast<QPaintEvent*>(e)->rect());
+            return false;
+        }
+    } log;
+    HomePointerChannel channel;
+    QWidget window;
+    window.resize(1280, 720);
+    auto* fx = new HomePointerFxOverlay(&channel, &window);
+    fx->resize(1280, 720);
+    window.show();
+    spin();
+    fx->installEventFilter(&log);
+    for (int i = 0; i < 5; ++i) fx->onFrame();
+    spin();
+    EXPECT_TRUE(log.areas.empty());
+
+    channel.set(HomePointerSample{{200, 200}, false});
+    fx->onFrame();
+    spin();
+    ASSERT_FALSE(log.areas.empty());
+    const QRect reach = homePointerFxBounds(fx->size(), fx->frame()).toAlignedRect();
+    for (const QRect& r : log.areas) EXPECT_TRUE(reach.contains(r.intersected(fx->rect()))) << r.x() << "," << r.y();
+    EXPECT_LT(log.areas.back().width(), 1280);
+
+    // Gone: the effects fade out where they were, then the layer is quiet again.
+    channel.set(std::nullopt);
+    for (int i = 0; i < 40; ++i) fx->onFrame();
+    spin();
+    log.areas.clear();
+    for (int i = 0; i < 5; ++i) fx->onFrame();
+    spin();
+    EXPECT_TRUE(log.areas.empty());
 }
 
 TEST(PointerFx, DrawsNothingWithoutAPointer) {

@@ -168,6 +168,30 @@ TEST(EndingFlow, FinishingTheJourneyWithTheGemChainsIntoTheMainPage) {
     EXPECT_EQ(st.top(), st.screen);
 }
 
+// The presenting screen leaves the stack between the tap and the page's close
+// (the fight's screen closed by another flow): the choice to finish still moves
+// the player to the tower, nothing is chained onto a stack that no longer holds
+// the screen, and the step after the presentation runs once all the same.
+TEST(EndingFlow, FinishingTheJourneyAfterThePresentingScreenWentStillRunsTheStepAfter) {
+    for (bool gem : {true, false}) {
+        EndingStage st;
+        if (gem) st.ctl().session->invAdd("magic_gem");
+        const_cast<MonsterState*>(st.ctl().session->monster("dragon_whelp"))->alive = false;
+        st.present(EndingKind::dragonClear);
+        ASSERT_NE(st.page(), nullptr);
+        QWidget* finish = st.page()->secondaryButton();
+        QTest::mouseClick(finish, Qt::LeftButton, {}, finish->rect().center());
+        st.nav->popRoute(st.screen);
+        spin(10);
+        EXPECT_EQ(st.dismissed, 1) << (gem ? "with the gem" : "without it");
+        EXPECT_EQ(st.top(), st.title);
+        EXPECT_EQ(st.ctl().session->currentRoomId, "vezaz_top");
+        EXPECT_EQ(st.ctl().session->won, gem);
+        // Left for the exploration screen to show when it is on top again.
+        EXPECT_EQ(st.ctl().pendingEnding, gem ? EndingKind::mainClear : EndingKind::none);
+    }
+}
+
 TEST(EndingFlow, TheCreditsLeadBackToTheGameOrStraightToTheTitle) {
     for (bool toTitle : {false, true}) {
         EndingStage st;

@@ -1,7 +1,8 @@
 // Gallery states of the combat screen: a lone hero, a full party against four
 // with statuses, a fight drawn from emoji alone, a round mid-playback with
-// floaters and a critical spark, the timing meter mid-sweep, the item picker, the
-// pause menu and the victory spoils, in each of the four skins.
+// floaters and a critical spark, a long fight's log at its newest rounds, the
+// timing meter mid-sweep, the item picker, the pause menu and the victory
+// spoils, in each of the four skins.
 #include <QWidget>
 
 #include "domain/combat/combat_encounter.h"
@@ -182,6 +183,22 @@ void registerAll() {
             QImage img = f.window->grab().toImage();
             ui::setClockForTests({});
             return img;
+        });
+        regs.emplace_back("combat_longfight_" + n, [sk](const Context& ctx) {
+            Fight f = makeFight(ctx, sk, Cast::party);
+            auto& st = f.screen->state();
+            // Deep in a long fight: the log has run past its panel and shows the newest rounds.
+            if (const auto* enc = st.encounter()) {
+                const auto& m = f.controller->session->messages();
+                const std::string& hero = enc->actorById("player#0")->name;
+                const std::string& wolf = enc->actorById("forest_wolf#0")->name;
+                for (int round = 1; round <= 9; ++round) {
+                    st.logLines.push_back(m.combatRoundStart(round));
+                    st.logLines.push_back(m.combatAttack(hero, wolf, 10 + round));
+                    st.logLines.push_back(round % 3 ? m.combatMiss(wolf, hero) : m.combatCrit(wolf, hero, 2 * round));
+                }
+            }
+            return grab(f);
         });
         regs.emplace_back("combat_items_" + n, [sk](const Context& ctx) {
             Fight f = makeFight(ctx, sk, Cast::party);

@@ -1,6 +1,7 @@
 // Gallery states of the exploration screen: each layer side by side with a long
-// log, the stacked layout, the dock's pickers and More sheet, the bag, a talk
-// with a portrait and with the emoji, and the map explored and fogged.
+// log, the stacked layout, the on-screen move pad, the dock's pickers and More
+// sheet, the bag, a talk with a portrait and with the emoji, and the map explored
+// and fogged.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
@@ -10,6 +11,7 @@
 #include "gallery.h"
 #include "screens/exploration_screen.h"
 #include "services/tutorial_preferences.h"
+#include "services/ui_preferences.h"
 #include "state/game_controller.h"
 #include "ui/components/game_button.h"
 #include "ui/components/landscape_overlay.h"
@@ -108,6 +110,17 @@ const bool kRegistered = [] {
         Play p = makePlay(ctx, MapLayer::surface, true, QSize(600, 1000));
         return grab(p);
     });
+    // The settings' on-screen move pad, over the log's corner, side by side and stacked.
+    for (const auto& [state, size] : {std::pair<const char*, QSize>{"exploration_move_pad", {}},
+                                      std::pair<const char*, QSize>{"exploration_move_pad_stacked", {600, 1000}}}) {
+        Registrar(state, [size](const Context& ctx) {
+            UiPreferences::instance().setShowFloatingMovePad(true);
+            Play p = makePlay(ctx, MapLayer::surface, true, size);
+            const QImage image = grab(p);
+            UiPreferences::instance().setShowFloatingMovePad(false);
+            return image;
+        });
+    }
     Registrar("exploration_more_sheet", [](const Context& ctx) {
         Play p = makePlay(ctx, MapLayer::surface, true);
         grab(p);
@@ -167,6 +180,9 @@ const bool kRegistered = [] {
                           QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(10, 10),
                                             Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
                           QApplication::sendEvent(o, &press);
+                          QMouseEvent release(QEvent::MouseButtonRelease, QPointF(10, 10), QPointF(10, 10),
+                                              Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+                          QApplication::sendEvent(o, &release);
                       }
                       settleFor(300);
                       return p.window->grab().toImage();

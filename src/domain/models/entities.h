@@ -56,6 +56,8 @@ struct ItemDefinition {
         return skillCharges > 0 && heal < 1 && combatEffects.empty() && skillMaxBonus < 1;
     }
     bool blockedOutsideCombat() const { return combatOnly || skillCharges > 0; }
+    // What the item adds to the bag's load: only blades and plates weigh anything.
+    int carriedWeight() const { return type == ItemType::weapon || type == ItemType::armor ? weight : 0; }
 };
 
 struct MonsterState {
@@ -178,6 +180,9 @@ struct RoomState {
     OrderedMap<Direction, std::string> exits;
     bool dark = false;
     std::vector<std::string> items;
+    // How many units of each id among `items` the player put down here. Taking one of
+    // them back scores nothing, or dropping and taking a knife would score for ever.
+    OrderedMap<std::string, int> dropped;
     std::optional<std::string> npcId;
     std::optional<std::string> monsterId;
     std::vector<std::string> monsterIds;

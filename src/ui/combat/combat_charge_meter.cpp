@@ -10,7 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTimer>
+#include <QPaintEvent>
 
 #include "domain/combat/combat_charge_power.h"
 #include "domain/combat/combat_types.h"
@@ -19,6 +19,7 @@
 #include "ui/components/game_button.h"
 #include "ui/components/picture_cache.h"
 #include "ui/layout/landscape_layout.h"
+#include "ui/shown_frame_timer.h"
 #include "ui/ui_timing.h"
 
 namespace vorn {
@@ -91,7 +92,8 @@ void downTriangle(QPainter& p, QPointF bottomCentre, double size, QColor color) 
 }  // namespace
 
 CombatChargeMeter::CombatChargeMeter(CombatChargeMeterSpec spec, QWidget* parent)
-    : QWidget(parent), _spec(std::move(spec)), _anchorMs(ui::nowMs()), _timer(new QTimer(this)) {
+    : QWidget(parent), _spec(std::move(spec)), _anchorMs(ui::nowMs()),
+      _timer(new ShownFrameTimer(this, 16, [this] { update(_track.adjusted(-20, -20, 20, 20).toAlignedRect()); })) {
     setObjectName(QStringLiteral("combat-charge-meter"));
     _cancel = new GameButton(_spec.cancelLabel, std::nullopt, [this] {
         if (!_struck && _spec.onCancel) {
@@ -109,9 +111,6 @@ CombatChargeMeter::CombatChargeMeter(CombatChargeMeterSpec spec, QWidget* parent
     }
     _strike->setSemanticsLabel(_spec.strikeLabel);
     setAccessibleName(_spec.strikeLabel);
-    _timer->setInterval(16);
-    connect(_timer, &QTimer::timeout, this, [this] { update(_track.adjusted(-20, -20, 20, 20).toAlignedRect()); });
-    _timer->start();
 }
 
 void CombatChargeMeter::setSpec(CombatChargeMeterSpec spec) {
@@ -144,6 +143,8 @@ double CombatChargeMeter::sweepValue() const {
     return _struck ? _struckValue : totalClamp(sweepValueAt(phaseNow()), 0.0, 1.0);
 }
 
+bool CombatChargeMeter::ticking() const { return _timer->running(); }
+
 bool CombatChargeMeter::inBrightZone(double value) { return CombatChargePower::band(value).perfect; }
 
 void CombatChargeMeter::strike() {
@@ -151,7 +152,7 @@ void CombatChargeMeter::strike() {
     const double power = totalClamp(sweepValue(), 0.0, 1.0);
     _struck = true;
     _struckValue = power;
-    _timer->stop();
+    _timer->setWanted(false);
     _strike->setActiveEnabled(false);
     _cancel->setOnPressed({});
     update();
@@ -203,6 +204,30 @@ void CombatChargeMeter::mousePressEvent(QMouseEvent* e) {
 }
 
 void CombatChargeMeter::paintTrack(QPainter& p, const QRectF& strip, double H, double v) const {
+    // The frame, its halo, the bar and the bright zone never move: drawn once per
+    // size into a kept picture. The needle with its glow is another, moved along.
+    const QRectF halo = strip.adjusted(-kHaloMargin, -kHaloMargin, kHaloMargin, kHaloMargin);
+    const QPointF at(std::floor(halo.left()), std::floor(halo.top()));
+    const QSize keptSize(static_cast<int>(std::ceil(halo.right() - at.x())),
+                         static_cast<int>(std::ceil(halo.bottom() - at.y())));
+    const QString key = QStringLiteral("%1 %2 %3 %4").arg(strip.width()).arg(strip.height()).arg(H).arg(
+        QPointF(strip.topLeft() - at).manhattanLength());
+    _trackPicture.draw(p, at, keptSize, devicePixelRatioF(), key, [&](QPainter& pp) {
+        pp.translate(-at);
+        paintTrackFrame(pp, strip, H);
+    });
+    const double s = LandscapeLayout::uiScaleOf(this);
+    const double n = totalClamp(26 * s, 22.0, 34.0);
+    const QRectF needle(strip.left() + needleLeft(strip.width(), n, v), strip.bottom() - 2 - (H + 28), n, H + 28);
+    const QRectF box = needle.adjusted(-kHaloMargin, -kHaloMargin, kHaloMargin, kHaloMargin);
+    // Placed on whole pixels: a needle that moves a few pixels a frame shows no difference.
+    const QSize needleSize(static_cast<int>(std::ceil(box.width())), static_cast<int>(std::ceil(box.height())));
+    const QString nkey = QStringLiteral("%1 %2").arg(n).arg(needle.height());
+    _needlePicture.draw(p, QPointF(std::round(box.left()), std::round(box.top())), needleSize, devicePixelRatioF(), nkey,
+                        [&](QPainter& pp) { paintNeedle(pp, QRectF(QPointF(kHaloMargin, kHaloMargin), needle.size())); });
+}
+
+void CombatChargeMeter::paintTrackFrame(QPainter& p, const QRectF& strip, double H) const {
     const double W = strip.width();
     const double bottom = strip.bottom();
     p.setRenderHint(QPainter::Antialiasing);
@@ -242,10 +267,11 @@ void CombatChargeMeter::paintTrack(QPainter& p, const QRectF& strip, double H, d
     QPainterPath zp;
     zp.addRoundedRect(zone, 4, 4);
     p.fillPath(zp, zg);
-    // 4. The needle.
-    const double s = LandscapeLayout::uiScaleOf(this);
-    const double n = totalClamp(26 * s, 22.0, 34.0);
-    const QRectF needle(strip.left() + needleLeft(W, n, v), bottom - 2 - (H + 28), n, H + 28);
+}
+
+void CombatChargeMeter::paintNeedle(QPainter& p, const QRectF& needle) const {
+    p.setRenderHint(QPainter::Antialiasing);
+    const double n = needle.width();
     const QRectF glow(needle.center().x() - 0.85 * n / 2, needle.center().y() - 0.9 * needle.height() / 2, 0.85 * n,
                       0.9 * needle.height());
     glowRoundRect(p, glow, n / 2, QColor(0xFF, 0xE0, 0x66, 242), 14, 3);
@@ -270,9 +296,12 @@ void CombatChargeMeter::paintTrack(QPainter& p, const QRectF& strip, double H, d
     downTriangle(p, tip, ts, QColor::fromRgba(0xFFFFF3A0));
 }
 
-void CombatChargeMeter::paintEvent(QPaintEvent*) {
+void CombatChargeMeter::paintEvent(QPaintEvent* e) {
     QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, 184));
+    p.fillRect(e->rect(), QColor(0, 0, 0, 184));
+    paintTrack(p, _track, _barHeight, sweepValue());
+    // A sweep frame repaints the strip only; the hint above it stays as it is.
+    if (!e->rect().intersects(_hintRect.toAlignedRect())) return;
     const double s = LandscapeLayout::uiScaleOf(this);
     TextStyle hs = combat_ui::outlined(13 * s, 600, QColor::fromRgba(0xFFFFF3D0), 1.2);
     hs.align = Qt::AlignHCenter | Qt::AlignTop;
@@ -280,7 +309,6 @@ void CombatChargeMeter::paintEvent(QPaintEvent*) {
     hs.shadowOffset = {0, 1};
     hs.shadowBlur = 2;
     drawText(p, _hintRect, _spec.hint, hs);
-    paintTrack(p, _track, _barHeight, sweepValue());
 }
 
 }  // namespace vorn

@@ -8,11 +8,12 @@
 #include <QString>
 #include <QWidget>
 
-class QTimer;
+#include "ui/components/keyed_picture.h"
 
 namespace vorn {
 
 class GameButton;
+class ShownFrameTimer;
 
 struct CombatChargeMeterSpec {
     QString hint;
@@ -42,6 +43,7 @@ public:
     // The needle box's left edge on a strip of width W (kept inside the strip).
     static double needleLeft(double stripWidth, double needleWidth, double value);
     static bool inBrightZone(double value);
+    bool ticking() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -52,13 +54,19 @@ private:
     double phaseNow() const;
     void relayout();
     void paintTrack(QPainter& p, const QRectF& strip, double barHeight, double value) const;
+    void paintTrackFrame(QPainter& p, const QRectF& strip, double barHeight) const;
+    void paintNeedle(QPainter& p, const QRectF& needle) const;
+    // Room around the strip and the needle for their halos.
+    static constexpr double kHaloMargin = 20;
 
     CombatChargeMeterSpec _spec;
     bool _struck = false;
     double _struckValue = 0;
     qint64 _anchorMs;
     double _anchorPhase = 0;
-    QTimer* _timer;
+    ShownFrameTimer* _timer;
+    mutable KeyedPicture _trackPicture;
+    mutable KeyedPicture _needlePicture;
     GameButton* _cancel;
     GameButton* _strike;
     QRectF _column, _hintRect, _track;

@@ -1,13 +1,16 @@
 #include "ui/combat/combat_round_log.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QAccessible>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
 
 #include "l10n/app_localizations.h"
 #include "ui/combat/combat_text.h"
+#include "ui/components/skin_scroll_bar.h"
 
 namespace vorn {
 
@@ -15,14 +18,27 @@ using combat_ui::qs;
 
 namespace {
 constexpr double kPadH = 12, kPadV = 10;
-}
+// The bar sits at the right of the list; the text keeps clear of it whether it shows or not.
+constexpr int kBarWidth = 6;
+constexpr double kBarGap = 6;
+constexpr double kWheelStep = 40;  // pixels per notch
+}  // namespace
 
-CombatRoundLog::CombatRoundLog(QWidget* parent) : GamePanel(parent) {
+CombatRoundLog::CombatRoundLog(QWidget* parent) : GamePanel(parent), _bar(new SkinScrollBar(kBarWidth, this)) {
     setObjectName(QStringLiteral("combat-round-log"));
+    _bar->setObjectName(QStringLiteral("combat-round-log-bar"));
+    _bar->hide();
     setDark(true);
     setBorder(true);
     setFrameOpacity(0.52);
+    connect(_bar, &QScrollBar::valueChanged, this, [this](int value) {
+        // Scrolled by the player: back at the end follows the fight again, anywhere above stays put.
+        if (!_syncing) _follow = value >= _bar->maximum();
+        update();
+    });
 }
+
+double CombatRoundLog::scrollOffset() const { return _bar->value(); }
 
 QColor CombatRoundLog::colorFor(const std::optional<CombatActionKind>& kind) const {
     const auto& skin = GameUiTheme::of(this);
@@ -66,7 +82,7 @@ void CombatRoundLog::setData(const std::vector<std::string>& lines, const std::v
     else if (_heights.size() > kept) _heights.resize(kept);
     _entries = std::move(next);
     _compact = compact;
-    clampOffset();
+    syncRange();
     update();
     // A live region: assistive technology hears what was added.
     if (QAccessible::isActive()) {
@@ -78,7 +94,7 @@ void CombatRoundLog::setData(const std::vector<std::string>& lines, const std::v
 
 double CombatRoundLog::contentHeight() const {
     auto* self = const_cast<CombatRoundLog*>(this);
-    const double w = width() - 2 * kPadH;
+    const double w = textWidth();
     if (_laidOutFor != w) {
         self->_heights.clear();
         self->_laidOutFor = w;
@@ -91,41 +107,74 @@ double CombatRoundLog::contentHeight() const {
     return h;
 }
 
-void CombatRoundLog::clampOffset() {
-    const double title = measureText(QStringLiteral("Ag"), entryStyle(std::nullopt), 0).size.height();
-    const double view = height() - 2 * kPadV - title - 6;
-    _offset = std::clamp(_offset, 0.0, std::max(0.0, contentHeight() - view));
+double CombatRoundLog::textWidth() const { return std::max(1.0, width() - 2 * kPadH - kBarWidth - kBarGap); }
+
+QRectF CombatRoundLog::listRect() const {
+    const auto& skin = GameUiTheme::of(this);
+    TextStyle title = combat_ui::oneLine(combat_ui::outlined(_compact ? 12 : 14, 600, argb(skin.textMuted), 1.0));
+    const double top = kPadV + measureText(QStringLiteral("Ag"), title, 0).size.height() + 6;
+    return QRectF(kPadH, top, textWidth(), std::max(0.0, height() - kPadV - top));
+}
+
+void CombatRoundLog::syncRange() {
+    const QRectF list = listRect();
+    const int maxScroll = std::max(0, static_cast<int>(std::ceil(contentHeight() - list.height())));
+    _syncing = true;
+    _bar->setRange(0, maxScroll);
+    _bar->setPageStep(std::max(1, static_cast<int>(list.height())));
+    _bar->setSingleStep(20);
+    if (_follow) _bar->setValue(maxScroll);
+    _syncing = false;
+    _bar->setGeometry(QRectF(width() - kPadH - kBarWidth, list.top(), kBarWidth, list.height()).toRect());
+    _bar->setVisible(maxScroll > 0);
 }
 
 void CombatRoundLog::wheelEvent(QWheelEvent* e) {
-    _offset -= e->angleDelta().y() / 120.0 * 40.0;
-    clampOffset();
-    update();
+    _bar->setValue(_bar->value() - static_cast<int>(std::lround(e->angleDelta().y() / 120.0 * kWheelStep)));
+    e->accept();
+}
+
+// A drag on the list moves it with the pointer, as a finger would.
+void CombatRoundLog::mousePressEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton || !listRect().contains(e->position())) return GamePanel::mousePressEvent(e);
+    _dragFrom = e->position();
+    _dragValue = _bar->value();
+    e->accept();
+}
+
+void CombatRoundLog::mouseMoveEvent(QMouseEvent* e) {
+    if (!_dragFrom) return GamePanel::mouseMoveEvent(e);
+    _bar->setValue(_dragValue - static_cast<int>(std::lround(e->position().y() - _dragFrom->y())));
+    e->accept();
+}
+
+void CombatRoundLog::mouseReleaseEvent(QMouseEvent* e) {
+    if (!_dragFrom) return GamePanel::mouseReleaseEvent(e);
+    _dragFrom.reset();
     e->accept();
 }
 
 void CombatRoundLog::resizeEvent(QResizeEvent* e) {
     GamePanel::resizeEvent(e);
-    clampOffset();
+    syncRange();
 }
 
 void CombatRoundLog::paintEvent(QPaintEvent* e) {
     GamePanel::paintEvent(e);
     QPainter p(this);
     const auto& skin = GameUiTheme::of(this);
-    const double w = width() - 2 * kPadH;
     TextStyle title = combat_ui::oneLine(combat_ui::outlined(_compact ? 12 : 14, 600, argb(skin.textMuted), 1.0));
-    const double th = measureText(QStringLiteral("Ag"), title, 0).size.height();
-    drawText(p, QRectF(kPadH, kPadV, w, th), qs(AppLocalizations::of().combatLogTitle()), title);
-    const QRectF view(kPadH, kPadV + th + 6, w, height() - 2 * kPadV - th - 6);
+    const QRectF view = listRect();
+    drawText(p, QRectF(kPadH, kPadV, width() - 2 * kPadH, view.top() - 6 - kPadV),
+             qs(AppLocalizations::of().combatLogTitle()), title);
     if (view.height() <= 0) return;
     contentHeight();
     p.setClipRect(view);
-    double y = view.top() - _offset;
+    double y = view.top() - _bar->value();
     for (std::size_t i = 0; i < _entries.size(); ++i) {
         const double h = _heights[i];
         if (y + h >= view.top() && y <= view.bottom())
-            drawText(p, QRectF(view.left(), y, w, h - 4), _entries[i].text, entryStyle(_entries[i].kind));
+            drawText(p, QRectF(view.left(), y, view.width(), h - 4), _entries[i].text, entryStyle(_entries[i].kind));
         y += h;
         if (y > view.bottom()) break;
     }

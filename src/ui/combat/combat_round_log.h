@@ -1,7 +1,9 @@
 #pragma once
 // The fight's log: the earlier lines in the light text colour, then the messages
-// of the round being played back, coloured by their kind. It opens at the first
-// entry and scrolls with the wheel; only the entries in view are drawn.
+// of the round being played back, coloured by their kind. It keeps the newest
+// line in view as the fight goes on, until the player scrolls up (wheel, bar or
+// a drag on the list) to read back; scrolling down to the end follows again.
+// Only the entries in view are drawn.
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +12,8 @@
 #include "ui/components/game_panel.h"
 
 namespace vorn {
+
+class SkinScrollBar;
 
 class CombatRoundLog : public GamePanel {
     Q_OBJECT
@@ -24,17 +28,25 @@ public:
                  bool compact);
     const std::vector<Entry>& entries() const { return _entries; }
     QColor colorFor(const std::optional<CombatActionKind>& kind) const;
-    double scrollOffset() const { return _offset; }
+    double scrollOffset() const;
+    SkinScrollBar* scrollBar() const { return _bar; }
+    bool following() const { return _follow; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
     void wheelEvent(QWheelEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
     void resizeEvent(QResizeEvent*) override;
 
 private:
     TextStyle entryStyle(const std::optional<CombatActionKind>& kind) const;
     double contentHeight() const;
-    void clampOffset();
+    double textWidth() const;
+    QRectF listRect() const;
+    // Fits the bar's range to the entries and the size; a log that follows ends at the newest line.
+    void syncRange();
     std::vector<Entry> _entries;
     // What the entries were made from: a rebuild that changes nothing costs a compare,
     // and a log that only grew converts only its new lines.
@@ -43,7 +55,11 @@ private:
     std::vector<double> _heights;  // laid out for the width below
     double _laidOutFor = -1;
     bool _compact = false;
-    double _offset = 0;
+    SkinScrollBar* _bar;
+    bool _follow = true;
+    bool _syncing = false;  // the range is being fitted: not the player's scroll
+    std::optional<QPointF> _dragFrom;
+    int _dragValue = 0;
 };
 
 }  // namespace vorn

@@ -1,6 +1,7 @@
 #include "ui/combat/combat_victory_overlay.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QEasingCurve>
 #include <QMouseEvent>
@@ -23,7 +24,9 @@ namespace {
 
 const QString kPicture = QStringLiteral("assets/images/fx/combat_victory.jpg");
 
-TextStyle styleFor(CombatVictoryOverlay::LineKind kind, bool isShort) {
+}  // namespace
+
+TextStyle CombatVictoryOverlay::styleOf(LineKind kind, bool isShort) {
     TextStyle s;
     s.lineHeight = 1.15;
     s.align = Qt::AlignRight | Qt::AlignTop;
@@ -37,7 +40,8 @@ TextStyle styleFor(CombatVictoryOverlay::LineKind kind, bool isShort) {
     switch (kind) {
         case K::title: set(isShort ? 20 : 26, 700, 0xFFF2E6C8, 2); break;
         case K::subtitle: set(11, 500, 0xFFC8B896, 3); break;
-        case K::section: set(10, 600, 0xFF9A8A6A, 1.5); break;
+        // Brighter than the rest of the muted golds: at 10 px it must still read over a pale fight under the dimming.
+        case K::section: set(10, 600, 0xFFAC9C7A, 1.5); break;
         case K::plain: set(13, 500, 0xFFF2E6C8); break;
         case K::highlight: set(14, 600, 0xFFE8D59A); break;
         case K::boss: set(12, 500, 0xFFF2E6C8); s.lineHeight = 1.35; break;
@@ -47,6 +51,10 @@ TextStyle styleFor(CombatVictoryOverlay::LineKind kind, bool isShort) {
     }
     return s;
 }
+
+namespace {
+
+TextStyle styleFor(CombatVictoryOverlay::LineKind kind, bool isShort) { return CombatVictoryOverlay::styleOf(kind, isShort); }
 
 // The space below a line of each kind.
 double after(CombatVictoryOverlay::LineKind kind) {
@@ -149,7 +157,7 @@ void CombatVictoryOverlay::wheelEvent(QWheelEvent* e) {
 
 void CombatVictoryOverlay::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, 209));
+    p.fillRect(rect(), QColor(0, 0, 0, static_cast<int>(std::lround(255 * backdropOpacity))));
     const bool isShort = LandscapeLayout::isShort(QSizeF(size()));
     const double padH = isShort ? 16 : 24, padV = isShort ? 8 : 12;
     const QRectF safe = QRectF(rect()).adjusted(padH, padV, -padH, -padV);

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "domain/combat/combat_reward.h"
+#include "ui/components/game_text.h"
 
 class QVariantAnimation;
 
@@ -31,6 +32,9 @@ public:
     };
     static std::vector<Line> linesFor(const CombatReward& reward, bool isShort);
     static CombatReward fallbackReward();
+    // How a line of a kind is drawn (size, weight, ink), and the dimming under the column.
+    static TextStyle styleOf(LineKind kind, bool isShort);
+    static constexpr double backdropOpacity = 0.82;
 
 protected:
     void paintEvent(QPaintEvent*) override;

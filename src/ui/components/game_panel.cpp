@@ -132,12 +132,14 @@ GameOutlinedText::GameOutlinedText(const QString& text, const TextStyle& style, 
 void GameOutlinedText::setText(const QString& text) {
     if (text == _text) return;
     _text = text;
+    ++_version;
     updateGeometry();
     update();
 }
 
 void GameOutlinedText::setStyle(const TextStyle& style) {
     _style = style;
+    ++_version;
     updateGeometry();
     update();
 }
@@ -152,8 +154,11 @@ int GameOutlinedText::heightForWidth(int w) const {
 }
 
 void GameOutlinedText::paintEvent(QPaintEvent*) {
+    // Outlines cost far more than a copy, and text over an animated backdrop is
+    // painted again on every frame that moves behind it.
     QPainter p(this);
-    drawText(p, QRectF(rect()), _text, _style);
+    _picture.draw(p, QPointF(0, 0), size(), devicePixelRatioF(), QString::number(_version),
+                  [this](QPainter& pp) { drawText(pp, QRectF(rect()), _text, _style); });
 }
 
 // --------------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "ui/components/game_text.h"
+#include "ui/components/keyed_picture.h"
 #include "ui/game_ui_theme.h"
 
 class QGraphicsOpacityEffect;
@@ -88,6 +89,8 @@ protected:
 private:
     QString _text;
     TextStyle _style;
+    int _version = 0;  // counts changes of text and style: the kept picture's key
+    KeyedPicture _picture;
 };
 
 class GameProgressBar : public QWidget {

@@ -101,7 +101,14 @@ bool LandscapeOverlayRoute::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void LandscapeOverlayRoute::resizeEvent(QResizeEvent*) { _scope->setGeometry(rect()); }
+void LandscapeOverlayRoute::resizeEvent(QResizeEvent*) {
+    _scope->setGeometry(rect());
+    // The route covers the window: a resized window places and sizes the panel anew.
+    if (!size().isEmpty() && size() != _screenSize) {
+        _screenSize = size();
+        relayoutPanel();
+    }
+}
 
 void LandscapeOverlayRoute::paintEvent(QPaintEvent*) {
     QPainter p(this);

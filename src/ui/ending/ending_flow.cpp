@@ -119,21 +119,24 @@ void EndingFlow::showDragon(QWidget* context, GameController& controller, std::f
     controller.consumePendingEnding();
     const ScreenGuard guard(context);
     GameController* ctl = &controller;
-    pushEndingPage(Navigator::of(context), EndingKind::dragonClear, [guard, ctl, afterDismiss](Choice c) {
-        if (!guard.shown()) return;
-        if (c != Choice::secondary) {
-            run(afterDismiss);
-            return;
-        }
-        ctl->completeMainJourney();
-        if (!guard.shown()) return;
-        // The journey won: its page follows with the music already playing.
-        if (ctl->pendingEnding == EndingKind::mainClear) {
-            showMain(guard.route(), *ctl, afterDismiss);
-            return;
-        }
-        run(afterDismiss);
-    });
+    pushEndingPage(Navigator::of(context), EndingKind::dragonClear,
+                   [guard, ctl, alive = controller.aliveToken(), afterDismiss](Choice c) {
+                       if (c != Choice::secondary) {
+                           if (guard.shown()) run(afterDismiss);
+                           return;
+                       }
+                       // The player chose to finish: that holds even when the screen that showed
+                       // the page has gone meanwhile, as long as the game itself is still there.
+                       if (*alive) ctl->completeMainJourney();
+                       // The journey won: its page follows with the music already playing.
+                       if (*alive && guard.shown() && ctl->pendingEnding == EndingKind::mainClear) {
+                           showMain(guard.route(), *ctl, afterDismiss);
+                           return;
+                       }
+                       // Whatever follows is for the page now on top; the step after the
+                       // presentation still runs once, and checks for its own screen.
+                       run(afterDismiss);
+                   });
 }
 
 }  // namespace vorn

@@ -227,7 +227,8 @@ std::string inventoryInfoLine(const InventoryEntry& e) {
     const ItemDefinition& item = *e.item;
     std::vector<std::string> parts;
     parts.push_back(t.itemType(itemTypeLabel(item)));
-    parts.push_back(t.itemWeight(item.weight));
+    // The weight the bag's total counts, so the details and the header agree.
+    parts.push_back(t.itemWeight(item.carriedWeight()));
     if (item.value > 0) parts.push_back(t.itemValue(item.value));
     if (item.heal > 0) parts.push_back(t.itemHeal(item.heal));
     if (item.dmgBonus > 0) parts.push_back(t.itemAttackBonus(item.dmgBonus));

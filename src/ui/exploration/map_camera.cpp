@@ -57,7 +57,7 @@ MapCamera clampCamera(const MapCamera& m, const QRectF& bounds, QSizeF viewport)
     return out;
 }
 
-MapCamera centredCamera(const MapViewModel& view, const QRectF& bounds, QSizeF viewport) {
+MapCamera centredCamera(const MapViewModel& view, const QRectF& bounds, QSizeF viewport, double scale) {
     QPointF focus = bounds.center();
     for (const auto& n : view.nodes) {
         if (n.isCurrent) {
@@ -66,8 +66,8 @@ MapCamera centredCamera(const MapViewModel& view, const QRectF& bounds, QSizeF v
         }
     }
     MapCamera c;
-    c.scale = 1.0;
-    c.translation = {viewport.width() / 2 - focus.x(), viewport.height() / 2 - focus.y()};
+    c.scale = clampScale(scale);
+    c.translation = {viewport.width() / 2 - focus.x() * c.scale, viewport.height() / 2 - focus.y() * c.scale};
     return clampCamera(c, bounds, viewport);
 }
 

@@ -30,8 +30,9 @@ QRectF mapNodeBounds(const MapViewModel& view);
 QSizeF mapCanvasSize(const QRectF& bounds);
 // Pulls the camera back so no more empty space shows than the bounds allow.
 MapCamera clampCamera(const MapCamera& camera, const QRectF& bounds, QSizeF viewport);
-// The camera at scale 1 with the player's room (else the bounds' centre) in the middle.
-MapCamera centredCamera(const MapViewModel& view, const QRectF& bounds, QSizeF viewport);
+// The camera at `scale` (1 unless the player zoomed) with the player's room, else
+// the bounds' centre, in the middle as far as the bounds allow.
+MapCamera centredCamera(const MapViewModel& view, const QRectF& bounds, QSizeF viewport, double scale = 1.0);
 // A wheel step: scrolling down (positive dy) zooms out about the pointer. None at a limit.
 std::optional<MapCamera> wheelZoom(const MapCamera& camera, double dy, QPointF viewPoint, const QRectF& bounds,
                                    QSizeF viewport);

@@ -2,16 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <numbers>
 
 #include <QPainter>
 #include <QPaintEvent>
 #include <QRadialGradient>
-#include <QTimer>
 
 #include "ui/home/paint_tone.h"
 #include "ui/home/timed_progress.h"
+#include "ui/shown_frame_timer.h"
 #include "ui/ui_timing.h"
 
 namespace vorn {
@@ -56,7 +57,8 @@ QColor blend(QRgb a, QRgb b, double k, double opacity) {
 // since the vignette hardly changes across a few pixels.
 class DiscSink {
 public:
-    DiscSink(QImage& img, const std::vector<quint8>& keep) : _img(img), _keep(keep), _dpr(img.devicePixelRatio()) {}
+    DiscSink(QImage& img, const std::vector<quint8>& keep, std::vector<QRect>& touched)
+        : _img(img), _keep(keep), _touched(touched), _dpr(img.devicePixelRatio()) {}
     void operator()(QPointF c, double r, const QColor& color) {
         const double alpha = color.alphaF();
         if (alpha <= 0 || r <= 0) return;
@@ -67,6 +69,7 @@ public:
         const int y0 = std::max(0, static_cast<int>(std::floor(cy - rr - 1)));
         const int y1 = std::min(H - 1, static_cast<int>(std::ceil(cy + rr + 1)));
         if (x0 > x1 || y0 > y1) return;
+        _touched.emplace_back(QPoint(x0, y0), QPoint(x1, y1));
         const int kx = std::clamp(static_cast<int>(cx), 0, W - 1), ky = std::clamp(static_cast<int>(cy), 0, H - 1);
         const double k = _keep[static_cast<std::size_t>(ky) * W + kx] / 255.0;
         const double sr = color.red() * k, sg = color.green() * k, sb = color.blue() * k;
@@ -89,8 +92,41 @@ public:
 private:
     QImage& _img;
     const std::vector<quint8>& _keep;
+    std::vector<QRect>& _touched;
     double _dpr;
 };
+
+// Device rectangles merged into whole cells, row by row: a region of a few
+// hundred rectangles instead of the thousands the discs would make.
+QRegion cellRegion(const std::vector<QRect>& rects, QSize size) {
+    constexpr int kCell = 16;
+    const int cols = (size.width() + kCell - 1) / kCell, rows = (size.height() + kCell - 1) / kCell;
+    if (cols <= 0 || rows <= 0) return {};
+    std::vector<quint8> dirty(static_cast<std::size_t>(cols) * rows, 0);
+    for (const QRect& r : rects) {
+        const QRect c = r.intersected(QRect(QPoint(0, 0), size));
+        if (c.isEmpty()) continue;
+        for (int y = c.top() / kCell; y <= c.bottom() / kCell; ++y) {
+            std::fill_n(dirty.begin() + static_cast<std::ptrdiff_t>(y) * cols + c.left() / kCell,
+                        c.right() / kCell - c.left() / kCell + 1, quint8{1});
+        }
+    }
+    std::vector<QRect> runs;
+    for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < cols;) {
+            if (!dirty[static_cast<std::size_t>(y) * cols + x]) {
+                ++x;
+                continue;
+            }
+            const int from = x;
+            while (x < cols && dirty[static_cast<std::size_t>(y) * cols + x]) ++x;
+            runs.push_back(QRect(from * kCell, y * kCell, (x - from) * kCell, kCell).intersected(QRect(QPoint(0, 0), size)));
+        }
+    }
+    QRegion out;
+    out.setRects(runs.data(), static_cast<int>(runs.size()));
+    return out;
+}
 
 void disc(QPainter& p, QPointF c, double r, const QColor& color) {
     if (color.alpha() == 0 || r <= 0) return;
@@ -297,15 +333,57 @@ void HomeAmbientRenderer::prepare(QSize devSize, double dpr) {
 }
 
 void HomeAmbientRenderer::render(QImage& target, const HomeBackdropFrame& f) {
-    if (target.isNull()) return;
+    _fresh = true;
+    advance(target, f);
+}
+
+void HomeAmbientRenderer::fillRow(int y) {
+    const int W = _static.width();
+    const QRgb px = _rowColor[static_cast<std::size_t>(y)];
+    auto* line = reinterpret_cast<QRgb*>(_static.scanLine(y));
+    const quint8* keep = _keep.data() + static_cast<std::size_t>(y) * W;
+    const quint32 rb = px & 0x00FF00FFu, ga = (px >> 8) & 0x000000FFu;
+    auto shaded = [&](int from, int to) {
+        for (int x = from; x < to; ++x) {
+            const quint32 k = keep[x] + 1u;
+            line[x] = 0xFF000000u | (((rb * k) >> 8) & 0x00FF00FFu) | (((ga * k) & 0x0000FF00u));
+        }
+    };
+    if (_clearTo[y] > _clearFrom[y]) {
+        shaded(0, _clearFrom[y]);
+        std::fill(line + _clearFrom[y], line + _clearTo[y], px);
+        shaded(_clearTo[y], W);
+    } else {
+        shaded(0, W);
+    }
+    // Grain: single squares of white at 0.025 over the row.
+    const auto grains = std::equal_range(_grain.begin(), _grain.end(), QPoint(0, y),
+                                         [](QPoint a, QPoint b) { return a.y() < b.y(); });
+    for (auto g = grains.first; g != grains.second; ++g) {
+        for (int xx = g->x(); xx < std::min(W, g->x() + _grainSide); ++xx) {
+            const int white = keep[xx];
+            const QRgb c = line[xx];
+            auto up = [white](int v) { return v + static_cast<int>((white - v) * 0.025 + 0.5); };
+            line[xx] = qRgb(up(qRed(c)), up(qGreen(c)), up(qBlue(c)));
+        }
+    }
+}
+
+QRegion HomeAmbientRenderer::advance(QImage& target, const HomeBackdropFrame& f) {
+    if (target.isNull()) return {};
     if (target.format() != QImage::Format_RGB32 && target.format() != QImage::Format_ARGB32_Premultiplied)
         target = target.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const double dpr = target.devicePixelRatio();
+    const bool resized = target.size() != _size || dpr != _dpr;
     prepare(target.size(), dpr);
     const int W = target.width(), H = target.height();
     const double w = W / dpr, h = H / dpr;
+    // The picture handed in must be the one this renderer drew last, or it starts over.
+    const bool full = _fresh || resized || target.cacheKey() != _targetKey || _static.size() != target.size();
+    _fresh = false;
 
-    // Gradient and fog depend on the row alone: one colour per row, filled straight in.
+    // Gradient, fog, grain and vignette make the kept picture: the fog depends on
+    // the row alone, so only rows whose colour moved are filled again.
     const double cy = f.pointer ? (f.pointer->y() / h - 0.5) * 22 * f.presence : 0;
     const double th = 2 * kPi * f.phase;
     struct Band {
@@ -314,6 +392,7 @@ void HomeAmbientRenderer::render(QImage& target, const HomeBackdropFrame& f) {
                   {0.48 * h + 14 * std::cos(0.75 * th) + cy, 0.12 * h, 0.055},
                   {0.68 * h + 10 * std::sin(0.5 * th + 1.2), 0.11 * h, 0.045},
                   {0.84 * h + 8 * std::cos(0.4 * th + 0.6), 0.09 * h, 0.035}};
+    std::vector<QRgb> rows(static_cast<std::size_t>(H));
     for (int y = 0; y < H; ++y) {
         double r = _base[3 * y], g = _base[3 * y + 1], b = _base[3 * y + 2];
         const double ly = (y + 0.5) / dpr;
@@ -324,48 +403,69 @@ void HomeAmbientRenderer::render(QImage& target, const HomeBackdropFrame& f) {
             g += (0x90 - g) * o;
             b += (0x80 - b) * o;
         }
-        // The vignette is applied here, to the rows, and to each particle by its
-        // colour: one pass over the pixels instead of a second one at the end.
-        const QRgb px = qRgb(static_cast<int>(r + 0.5), static_cast<int>(g + 0.5), static_cast<int>(b + 0.5));
-        auto* line = reinterpret_cast<QRgb*>(target.scanLine(y));
-        const quint8* keep = _keep.data() + static_cast<std::size_t>(y) * W;
-        const quint32 rb = px & 0x00FF00FFu, ga = (px >> 8) & 0x000000FFu;
-        auto shaded = [&](int from, int to) {
-            for (int x = from; x < to; ++x) {
-                const quint32 k = keep[x] + 1u;
-                line[x] = 0xFF000000u | (((rb * k) >> 8) & 0x00FF00FFu) | (((ga * k) & 0x0000FF00u));
+        rows[static_cast<std::size_t>(y)] =
+            qRgb(static_cast<int>(r + 0.5), static_cast<int>(g + 0.5), static_cast<int>(b + 0.5));
+    }
+    // Ten grain patterns per loop.
+    const int grainSeed = static_cast<int>(std::floor(10 * f.phase)) + 49;
+    const bool regrain = full || grainSeed != _grainSeed;
+    if (regrain) {
+        _grainSeed = grainSeed;
+        SeededDraws grain(static_cast<quint32>(grainSeed));
+        const int grains = static_cast<int>(std::lround(std::clamp(w * h / 7000, 100.0, 220.0)));
+        _grainSide = std::max(1, static_cast<int>(std::lround(dpr)));
+        _grain.clear();
+        for (int i = 0; i < grains; ++i) {
+            const int gx = static_cast<int>(grain.next() * w * dpr), gy = static_cast<int>(grain.next() * h * dpr);
+            for (int yy = gy; yy < std::min(H, gy + _grainSide); ++yy) _grain.emplace_back(gx, yy);
+        }
+        // Rows in order, each row's squares in the order they were drawn.
+        std::stable_sort(_grain.begin(), _grain.end(), [](QPoint a, QPoint b) { return a.y() < b.y(); });
+    }
+
+    std::vector<QRect> dirty;
+    if (full || regrain) {
+        if (_static.size() != target.size()) _static = QImage(target.size(), QImage::Format_RGB32);
+        _rowColor = std::move(rows);
+        for (int y = 0; y < H; ++y) fillRow(y);
+        if (target.format() != _static.format()) target = QImage(target.size(), _static.format());
+        std::memcpy(target.bits(), _static.constBits(), static_cast<std::size_t>(_static.sizeInBytes()));
+        target.setDevicePixelRatio(dpr);
+        dirty.emplace_back(QPoint(0, 0), target.size());
+    } else {
+        for (int y = 0; y < H;) {
+            if (rows[static_cast<std::size_t>(y)] == _rowColor[static_cast<std::size_t>(y)]) {
+                ++y;
+                continue;
             }
-        };
-        if (_clearTo[y] > _clearFrom[y]) {
-            shaded(0, _clearFrom[y]);
-            std::fill(line + _clearFrom[y], line + _clearTo[y], px);
-            shaded(_clearTo[y], W);
-        } else {
-            shaded(0, W);
+            const int from = y;
+            for (; y < H && rows[static_cast<std::size_t>(y)] != _rowColor[static_cast<std::size_t>(y)]; ++y) {
+                _rowColor[static_cast<std::size_t>(y)] = rows[static_cast<std::size_t>(y)];
+                fillRow(y);
+            }
+            dirty.emplace_back(0, from, W, y - from);
+        }
+        dirty.insert(dirty.end(), _drawn.begin(), _drawn.end());
+        // Back to the kept picture wherever the last frame drew or the fog moved.
+        const std::size_t rowBytes = static_cast<std::size_t>(W) * 4;
+        for (const QRect& r : dirty) {
+            for (int y = r.top(); y <= r.bottom(); ++y) {
+                std::memcpy(target.scanLine(y) + static_cast<std::size_t>(r.left()) * 4,
+                            _static.constScanLine(y) + static_cast<std::size_t>(r.left()) * 4,
+                            std::min(rowBytes, static_cast<std::size_t>(r.width()) * 4));
+            }
         }
     }
 
-    DiscSink discs(target, _keep);
+    _drawn.clear();
+    DiscSink discs(target, _keep, _drawn);
     drawDust(discs, w, h, f);
     drawSparks(discs, w, h, f);
     drawEmbers(discs, w, h, f);
-
-    // Grain: single squares of white at 0.025, ten patterns per loop.
-    SeededDraws grain(static_cast<quint32>(std::floor(10 * f.phase)) + 49);
-    const int grains = static_cast<int>(std::lround(std::clamp(w * h / 7000, 100.0, 220.0)));
-    const int side = std::max(1, static_cast<int>(std::lround(dpr)));
-    for (int i = 0; i < grains; ++i) {
-        const int gx = static_cast<int>(grain.next() * w * dpr), gy = static_cast<int>(grain.next() * h * dpr);
-        for (int yy = gy; yy < std::min(H, gy + side); ++yy) {
-            auto* line = reinterpret_cast<QRgb*>(target.scanLine(yy));
-            for (int xx = gx; xx < std::min(W, gx + side); ++xx) {
-                const int white = _keep[static_cast<std::size_t>(yy) * W + xx];
-                const QRgb c = line[xx];
-                auto up = [white](int v) { return v + static_cast<int>((white - v) * 0.025 + 0.5); };
-                line[xx] = qRgb(up(qRed(c)), up(qGreen(c)), up(qBlue(c)));
-            }
-        }
-    }
+    _targetKey = target.cacheKey();
+    if (full || regrain) return QRegion(QRect(QPoint(0, 0), target.size()));
+    dirty.insert(dirty.end(), _drawn.begin(), _drawn.end());
+    return cellRegion(dirty, target.size());
 }
 
 void paintHomePointerFx(QPainter& p, QSizeF size, const HomeBackdropFrame& f) {
@@ -429,15 +529,31 @@ void paintHomePointerFx(QPainter& p, QSizeF size, const HomeBackdropFrame& f) {
     p.restore();
 }
 
-HomeBackdropLayer::HomeBackdropLayer(HomePointerChannel* channel, QWidget* parent)
-    : QWidget(parent), _timer(new QTimer(this)), _startedAt(ui::nowMs()) {
-    _timer->setInterval(TimedProgress::frameMs);
-    connect(_timer, &QTimer::timeout, this, [this] { onFrame(); });
-    _timer->start();
+QRectF homePointerFxBounds(QSizeF size, const HomeBackdropFrame& f) {
+    if (!f.pointer || f.presence <= 0) return {};
+    const double m = std::min(size.width(), size.height());
+    const double e = f.energy;
+    const double aura = std::max(1.0, std::round(m * (0.28 + 0.08 * e)));
+    const double orbit = m * (0.08 + 0.04 * e) * 1.25 + 1.2 + 1.65 + 0.8 * e;
+    const double rings = 18 + 70 + 50 * e + 2.8;
+    // The trail's direction is the velocity over its clamped speed: longer than 1
+    // beyond a speed of 40.
+    const double s = std::clamp(length(f.velocity), 0.0, 40.0);
+    const double stretch = s >= 0.1 ? length(f.velocity) / s : 1.0;
+    const double trail = (12 + 28 + 1.2 * s + 14) * stretch + 3.8;
+    const double reach = std::max({aura, orbit, rings, trail}) + 2;
+    return QRectF(*f.pointer - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach));
+}
+
+HomeBackdropLayer::HomeBackdropLayer(HomePointerChannel* channel, QWidget* parent, int frameMs)
+    : QWidget(parent), _timer(new ShownFrameTimer(this, frameMs, [this] { onFrame(); })), _startedAt(ui::nowMs()) {
     setChannel(channel);
 }
 
 HomeBackdropLayer::~HomeBackdropLayer() { setChannel(nullptr); }
+
+bool HomeBackdropLayer::ticking() const { return _timer->running(); }
+int HomeBackdropLayer::frameMs() const { return _timer->intervalMs(); }
 
 void HomeBackdropLayer::setChannel(HomePointerChannel* channel) {
     if (_channel == channel) return;
@@ -452,37 +568,64 @@ HomeBackdropFrame HomeBackdropLayer::frame() const {
     return HomeBackdropFrame::of(phase, _motion);
 }
 
-void HomeBackdropLayer::onFrame() {
-    _motion.tick();
-    update();
-}
-
 HomeAmbientBackground::HomeAmbientBackground(HomePointerChannel* channel, QWidget* parent)
-    : HomeBackdropLayer(channel, parent) {
+    : HomeBackdropLayer(channel, parent, ambientFrameMs) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void HomeAmbientBackground::paintEvent(QPaintEvent*) {
+void HomeAmbientBackground::onFrame() {
+    // The smoothing is counted in 60 Hz frames: two steps per frame drawn.
+    _motion.tick();
+    _motion.tick();
+    update(advance());
+}
+
+QRegion HomeAmbientBackground::advance() {
     const double dpr = devicePixelRatioF();
     const QSize dev(std::max(1, static_cast<int>(width() * dpr)), std::max(1, static_cast<int>(height() * dpr)));
-    if (_image.size() != dev) {
+    if (_image.size() != dev || _image.devicePixelRatio() != dpr) {
         _image = QImage(dev, QImage::Format_RGB32);
         _image.setDevicePixelRatio(dpr);
     }
-    _renderer.render(_image, frame());
+    const QRegion changed = _renderer.advance(_image, frame());
+    if (dpr == 1) return changed;
+    QRegion logical;
+    for (const QRect& r : changed) logical += QRectF(r.x() / dpr, r.y() / dpr, r.width() / dpr, r.height() / dpr).toAlignedRect();
+    return logical;
+}
+
+void HomeAmbientBackground::paintEvent(QPaintEvent* e) {
+    const double dpr = devicePixelRatioF();
+    if (_image.size() != QSize(std::max(1, static_cast<int>(width() * dpr)), std::max(1, static_cast<int>(height() * dpr)))) {
+        advance();
+    }
     QPainter p(this);
-    p.drawImage(QPointF(0, 0), _image);
+    for (const QRect& r : e->region()) {
+        p.drawImage(QRectF(r), _image, QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr));
+    }
 }
 
 HomePointerFxOverlay::HomePointerFxOverlay(HomePointerChannel* channel, QWidget* parent)
-    : HomeBackdropLayer(channel, parent) {
+    : HomeBackdropLayer(channel, parent, TimedProgress::frameMs) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
 }
 
+void HomePointerFxOverlay::onFrame() {
+    _motion.tick();
+    // Only the square around the pointer changes; with no pointer, nothing does.
+    const QRect next = homePointerFxBounds(size(), frame()).toAlignedRect().intersected(rect());
+    if (next.isEmpty() && _shown.isEmpty()) return;
+    update(QRegion(_shown) + next);
+    _shown = next;
+}
+
 void HomePointerFxOverlay::paintEvent(QPaintEvent*) {
+    const HomeBackdropFrame f = frame();
+    _shown = _shown.united(homePointerFxBounds(size(), f).toAlignedRect().intersected(rect()));
+    if (!f.pointer || f.presence <= 0) return;
     QPainter p(this);
-    paintHomePointerFx(p, size(), frame());
+    paintHomePointerFx(p, size(), f);
 }
 
 }  // namespace vorn

@@ -1,21 +1,24 @@
 #pragma once
-// The title screen's living backdrop, drawn by code on every frame: a dark
-// gradient with drifting fog, three particle layers that swirl away from the
-// pointer and glow near it, film grain and a vignette; and, in front of the
-// title content, the pointer's own aura, orbit, trail and rings. Both layers
-// follow one pointer channel fed by the title screen, each with its own copy
-// of the smoothing, and each runs its own 16 s loop on the frame clock.
+// The title screen's living backdrop, drawn by code: a dark gradient with
+// drifting fog, three particle layers that swirl away from the pointer and
+// glow near it, film grain and a vignette; and, in front of the title content,
+// the pointer's own aura, orbit, trail and rings. Both layers follow one
+// pointer channel fed by the title screen, each with its own copy of the
+// smoothing, and each runs its own 16 s loop on the frame clock. They only
+// tick while the title can be seen, and only repaint where something moved.
 #include <optional>
+#include <vector>
 
 #include <QImage>
 #include <QPointF>
+#include <QRegion>
 #include <QWidget>
 
 #include "services/observable.h"
 
-class QTimer;
-
 namespace vorn {
+
+class ShownFrameTimer;
 
 struct HomePointerSample {
     QPointF position;  // in the coordinates of the whole screen
@@ -62,51 +65,78 @@ struct HomeBackdropFrame {
 };
 
 // Renders the backdrop into an image of any size (logical size = image size
-// over its device pixel ratio). Keeps the parts that depend on the size only.
+// over its device pixel ratio). Keeps the parts that depend on the size only,
+// and a picture of everything but the particles.
 class HomeAmbientRenderer {
 public:
+    // The whole frame, drawn afresh.
     void render(QImage& target, const HomeBackdropFrame& frame);
+    // Turns the frame this renderer drew last into `frame`, touching only what
+    // moved; answers the device pixels that changed. Any other picture handed
+    // in is drawn afresh and answered whole.
+    QRegion advance(QImage& target, const HomeBackdropFrame& frame);
 
 private:
     void prepare(QSize devSize, double dpr);
+    void fillRow(int y);
     QSize _size;
     double _dpr = 0;
     std::vector<double> _base;     // the gradient's colour per device row, as r, g, b
     std::vector<quint8> _keep;     // what the vignette leaves of each device pixel (255: all), rows of width
     std::vector<int> _clearFrom, _clearTo;  // per row, the span the vignette leaves alone
+    QImage _static;                 // gradient, fog, grain and vignette
+    std::vector<QRgb> _rowColor;    // the gradient and fog colour of each row of _static
+    std::vector<QPoint> _grain;     // device pixels of grain, by row
+    int _grainSide = 1;
+    int _grainSeed = -1;
+    std::vector<QRect> _drawn;      // device rectangles the particles of the last frame covered
+    qint64 _targetKey = 0;
+    bool _fresh = true;
 };
 
 void paintHomePointerFx(class QPainter& p, QSizeF size, const HomeBackdropFrame& frame);
 
-// The two layers. Each ticks its smoothing and repaints once per frame.
+// Where the pointer effects of a frame can draw (nothing without a pointer).
+QRectF homePointerFxBounds(QSizeF size, const HomeBackdropFrame& frame);
+
+// The two layers. Each ticks its smoothing once per 60 Hz frame and repaints
+// what its frame changed, while it can be seen.
 class HomeBackdropLayer : public QWidget {
     Q_OBJECT
 public:
-    HomeBackdropLayer(HomePointerChannel* channel, QWidget* parent);
+    HomeBackdropLayer(HomePointerChannel* channel, QWidget* parent, int frameMs);
     ~HomeBackdropLayer() override;
     void setChannel(HomePointerChannel* channel);
     const HomePointerMotion& motion() const { return _motion; }
     HomeBackdropFrame frame() const;
+    bool ticking() const;
+    int frameMs() const;
     static constexpr int loopMs = 16000;
+    // One frame as the clock would run it.
+    virtual void onFrame() = 0;
 
 protected:
-    void onFrame();
     HomePointerChannel* _channel = nullptr;
     Observable::ListenerId _listener = 0;
     HomePointerMotion _motion;
-    QTimer* _timer;
+    ShownFrameTimer* _timer;
     qint64 _startedAt;
 };
 
 class HomeAmbientBackground : public HomeBackdropLayer {
     Q_OBJECT
 public:
+    // The slow drift reads the same at 30 frames a second.
+    static constexpr int ambientFrameMs = 33;
     explicit HomeAmbientBackground(HomePointerChannel* channel, QWidget* parent = nullptr);
+    void onFrame() override;
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    // Brings the picture to the frame of now; answers the logical area that changed.
+    QRegion advance();
     HomeAmbientRenderer _renderer;
     QImage _image;
 };
@@ -115,9 +145,13 @@ class HomePointerFxOverlay : public HomeBackdropLayer {
     Q_OBJECT
 public:
     explicit HomePointerFxOverlay(HomePointerChannel* channel, QWidget* parent = nullptr);
+    void onFrame() override;
 
 protected:
     void paintEvent(QPaintEvent*) override;
+
+private:
+    QRect _shown;  // what the last painted frame covered
 };
 
 }  // namespace vorn

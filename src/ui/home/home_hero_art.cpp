@@ -6,19 +6,48 @@
 
 #include <QPainter>
 #include <QRadialGradient>
-#include <QTimer>
 
 #include "ui/components/picture_cache.h"
 #include "ui/home/pixel_vezaz_mark.h"
 #include "ui/home/paint_tone.h"
 #include "ui/home/timed_progress.h"
 #include "ui/layout/landscape_layout.h"
+#include "ui/shown_frame_timer.h"
 #include "ui/ui_timing.h"
 
 namespace vorn {
 
 namespace {
 constexpr double kPi = std::numbers::pi;
+
+// A radial glow at full strength, drawn once and then only scaled and faded:
+// two antialiased gradients per frame would cost more than the rest of the title.
+QImage glowSprite(std::initializer_list<std::pair<double, QColor>> stops) {
+    constexpr int r = 64;
+    QImage img(2 * r, 2 * r, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    QRadialGradient g(QPointF(r, r), r);
+    for (const auto& [at, color] : stops) g.setColorAt(at, color);
+    p.setBrush(g);
+    p.drawEllipse(QPointF(r, r), r, r);
+    return img;
+}
+
+const QImage& heroGlowSprite() {
+    static const QImage img = glowSprite(
+        {{0, toneAt(0xFFFFE6A0, 0.22)}, {0.45, toneAt(0xFFC4A060, 0.08)}, {1, toneAt(0xFFC4A060, 0)}});
+    return img;
+}
+
+const QImage& hazeSprite() {
+    static const QImage img =
+        glowSprite({{0, toneAt(0xFF9A9080, 1)}, {0.55, toneAt(0xFF9A9080, 0.6)}, {1, toneAt(0xFF9A9080, 0)}});
+    return img;
+}
+
 }  // namespace
 
 void paintHeroGlow(QPainter& p, QSizeF box, double s, double t) {
@@ -26,32 +55,22 @@ void paintHeroGlow(QPainter& p, QSizeF box, double s, double t) {
     const double q = std::sin(kPi * t), d = 0.55 + 0.45 * q;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.setPen(Qt::NoPen);
+    // The glow's colours all scale with d: its full-strength picture at opacity d.
     const QPointF c(0.5 * w, 0.42 * h);
     const double r = s * (0.1 + 0.03 * d);
-    QRadialGradient g(c, r);
-    g.setColorAt(0, toneAt(0xFFFFE6A0, 0.22 * d));
-    g.setColorAt(0.45, toneAt(0xFFC4A060, 0.08 * d));
-    g.setColorAt(1, toneAt(0xFFC4A060, 0));
-    p.setBrush(g);
-    p.drawEllipse(c, r, r);
+    p.setOpacity(d);
+    p.drawImage(QRectF(c - QPointF(r, r), QSizeF(2 * r, 2 * r)), heroGlowSprite());
     // The haze drifting past: feathered on every side, so it reads as mist and
     // never as a grey bar across the dark page behind the figure.
     {
         const QRectF strip(-0.1 * w + 0.15 * t * w, (0.62 + 0.02 * q) * h, 1.2 * w, 0.12 * h);
         const double a = 0.04 + 0.03 * std::sin(2 * kPi * t);
-        QRadialGradient haze(strip.center(), strip.width() / 2);
-        haze.setColorAt(0, toneAt(0xFF9A9080, a));
-        haze.setColorAt(0.55, toneAt(0xFF9A9080, 0.6 * a));
-        haze.setColorAt(1, toneAt(0xFF9A9080, 0));
-        p.save();
-        p.translate(strip.center());
-        p.scale(1, strip.height() / strip.width());
-        p.translate(-strip.center());
-        p.setBrush(haze);
-        p.drawEllipse(strip.center(), strip.width() / 2, strip.width() / 2);
-        p.restore();
+        p.setOpacity(a);
+        p.drawImage(strip, hazeSprite());
     }
+    p.setOpacity(1);
     static constexpr QPointF spots[6] = {{0.18, 0.16}, {0.82, 0.22}, {0.12, 0.38},
                                          {0.88, 0.40}, {0.22, 0.58}, {0.78, 0.62}};
     for (int i = 0; i < 6; ++i) {
@@ -64,13 +83,13 @@ void paintHeroGlow(QPainter& p, QSizeF box, double s, double t) {
 }
 
 HomeHeroArt::HomeHeroArt(double size, QWidget* parent)
-    : QWidget(parent), _size(size), _startedAt(ui::nowMs()), _timer(new QTimer(this)) {
+    : QWidget(parent), _size(size), _startedAt(ui::nowMs()),
+      _timer(new ShownFrameTimer(this, frameMs, [this] { update(); })) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     _imageFailed = PictureCache::instance().picture(QString::fromLatin1(picturePath)).isNull();
-    _timer->setInterval(TimedProgress::frameMs);
-    connect(_timer, &QTimer::timeout, this, qOverload<>(&QWidget::update));
-    _timer->start();
 }
+
+bool HomeHeroArt::ticking() const { return _timer->running(); }
 
 void HomeHeroArt::setArtSize(double size) {
     if (size == _size) return;
@@ -99,16 +118,23 @@ void HomeHeroArt::paintEvent(QPaintEvent*) {
     p.translate(origin + QPointF(box.width() / 2, box.height() / 2 - 2.4 * std::sin(kPi * t)));
     p.scale(scale, scale);
     p.translate(-box.width() / 2, -box.height() / 2);
-    if (_imageFailed) {
-        paintPixelVezazMark(p, box);
-        return;
-    }
-    const QPixmap& pic = PictureCache::instance().picture(QString::fromLatin1(picturePath));
-    const QSizeF fit = QSizeF(pic.size()).scaled(box, Qt::KeepAspectRatio);
-    const QRectF target((box.width() - fit.width()) / 2, box.height() - fit.height(), fit.width(), fit.height());
-    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    p.drawPixmap(target, pic, QRectF(pic.rect()));
-    paintHeroGlow(p, box, _size, t);
+    // The figure (or the tower) is the same on every frame: drawn once per size,
+    // then only moved and scaled.
+    const QSize kept(std::max(1, static_cast<int>(std::ceil(box.width()))),
+                     std::max(1, static_cast<int>(std::ceil(box.height()))));
+    const QString key = QStringLiteral("%1 %2 %3").arg(_imageFailed).arg(box.width()).arg(box.height());
+    _art.draw(p, QPointF(0, 0), kept, devicePixelRatioF(), key, [this, box](QPainter& pp) {
+        if (_imageFailed) {
+            paintPixelVezazMark(pp, box);
+            return;
+        }
+        const QPixmap& pic = PictureCache::instance().picture(QString::fromLatin1(picturePath));
+        const QSizeF fit = QSizeF(pic.size()).scaled(box, Qt::KeepAspectRatio);
+        const QRectF target((box.width() - fit.width()) / 2, box.height() - fit.height(), fit.width(), fit.height());
+        pp.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        pp.drawPixmap(target, pic, QRectF(pic.rect()));
+    });
+    if (!_imageFailed) paintHeroGlow(p, box, _size, t);
 }
 
 }  // namespace vorn

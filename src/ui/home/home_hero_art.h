@@ -4,9 +4,11 @@
 // cannot be loaded.
 #include <QWidget>
 
-class QTimer;
+#include "ui/components/keyed_picture.h"
 
 namespace vorn {
+
+class ShownFrameTimer;
 
 void paintHeroGlow(class QPainter& p, QSizeF box, double size, double phase);
 
@@ -15,6 +17,8 @@ class HomeHeroArt : public QWidget {
 public:
     static constexpr const char* picturePath = "assets/images/home/vorn_vezaz_hero.png";
     static constexpr int swingMs = 4000;  // one way; the motion runs forth and back
+    // A slow breath: 30 frames a second are as smooth to the eye.
+    static constexpr int frameMs = 33;
 
     explicit HomeHeroArt(double size, QWidget* parent = nullptr);
     void setArtSize(double size);
@@ -23,6 +27,7 @@ public:
     double phase() const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    bool ticking() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -31,7 +36,8 @@ private:
     double _size;
     bool _imageFailed = false;
     qint64 _startedAt;
-    QTimer* _timer;
+    ShownFrameTimer* _timer;
+    KeyedPicture _art;
 };
 
 }  // namespace vorn

@@ -12,6 +12,7 @@ namespace vorn {
 
 namespace {
 constexpr const char* kMediaScopeProperty = "vornMediaScope";
+constexpr const char* kScaleHeightProperty = "vornScaleHeight";
 }
 
 int px(double logical) { return static_cast<int>(std::lround(logical)); }
@@ -56,7 +57,20 @@ QSizeF LandscapeLayout::mediaSizeOf(const QWidget* w) {
 
 double LandscapeLayout::playUsableHeightOf(const QWidget* w) { return mediaSizeOf(w).height(); }
 
-double LandscapeLayout::uiScaleOf(const QWidget* w) { return uiScaleForHeight(playUsableHeightOf(w)); }
+void LandscapeLayout::setMediaScaleHeight(QWidget* scope, double height) {
+    scope->setProperty(kScaleHeightProperty, height > 0 ? QVariant(height) : QVariant());
+}
+
+double LandscapeLayout::uiScaleOf(const QWidget* w) {
+    for (const QWidget* p = w; p; p = p->parentWidget()) {
+        if (p->property(kMediaScopeProperty).toBool()) {
+            const QVariant scaleHeight = p->property(kScaleHeightProperty);
+            return uiScaleForHeight(scaleHeight.isValid() ? scaleHeight.toDouble() : p->height());
+        }
+        if (p->isWindow()) return uiScaleForHeight(p->height());
+    }
+    return uiScaleForHeight(0);
+}
 
 double LandscapeLayout::minTouchForScale(double scale, double x) { return std::max(x * scale, minTouchSize); }
 

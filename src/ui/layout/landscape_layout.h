@@ -42,6 +42,8 @@ struct LandscapeLayout {
 
     // A widget whose own size is the "media size" for everything below it.
     static void markMediaScope(QWidget* w);
+    // A scope whose scale follows another height than its own (a tall box); 0 clears it.
+    static void setMediaScaleHeight(QWidget* scope, double height);
 };
 
 // Sizes of the exploration dock and pads; the chip sizes also size the buttons

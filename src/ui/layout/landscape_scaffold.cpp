@@ -1,5 +1,8 @@
 #include "ui/layout/landscape_scaffold.h"
 
+#include <algorithm>
+
+#include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
 
@@ -58,9 +61,14 @@ void LandscapeScaffold::setBoxAlignment(Qt::Alignment alignment) {
     relayout();
 }
 
-void LandscapeScaffold::paintEvent(QPaintEvent*) {
+void LandscapeScaffold::paintEvent(QPaintEvent* e) {
+    // An opaque background widget covers all of it: filling under it is wasted.
+    if (_background && _background->isVisible() && _background->testAttribute(Qt::WA_OpaquePaintEvent) &&
+        _background->geometry().contains(e->rect())) {
+        return;
+    }
     QPainter p(this);
-    p.fillRect(rect(), _bg);
+    p.fillRect(e->rect(), _bg);
 }
 
 void LandscapeScaffold::resizeEvent(QResizeEvent*) { relayout(); }
@@ -73,7 +81,10 @@ void LandscapeScaffold::relayout() {
     QRectF area = QRectF(rect()).marginsRemoved(safe);
     if (!_safeAreaTop) area.setTop(rect().top() + 0.0);
     area = area.marginsRemoved(QMarginsF(_padding));
-    const QSizeF fit = LandscapeLayout::fitDesignAspect(area.size());
+    const QSizeF design = LandscapeLayout::fitDesignAspect(area.size());
+    const bool tall = _fillTall && area.height() > area.width();
+    const QSizeF fit = tall ? QSizeF(std::max(0.0, area.width()), std::max(0.0, area.height())) : design;
+    LandscapeLayout::setMediaScaleHeight(_box, tall ? design.height() : 0.0);
     double x = area.left() + (area.width() - fit.width()) / 2;
     double y = area.top() + (area.height() - fit.height()) / 2;
     if (_alignment & Qt::AlignTop) y = area.top();

@@ -20,6 +20,10 @@ public:
     void setPadding(QMargins padding);
     void setBoxAlignment(Qt::Alignment alignment);
     void setSafeAreaTop(bool on) { _safeAreaTop = on; relayout(); }
+    // In a window taller than wide the box takes the whole free space instead of a
+    // 16:9 strip, for a screen that stacks its parts; the interface scale still
+    // follows the 16:9 box that would fit, so nothing grows wider than the window.
+    void setFillTallWindow(bool on) { _fillTall = on; relayout(); }
     QWidget* box() const { return _box; }
     QWidget* content() const { return _content; }
 
@@ -36,6 +40,7 @@ private:
     QMargins _padding;
     Qt::Alignment _alignment = Qt::AlignTop | Qt::AlignHCenter;
     bool _safeAreaTop = false;
+    bool _fillTall = false;
 };
 
 }  // namespace vorn

@@ -26,8 +26,9 @@ void strand(Canvas& c, QPointF a, QPointF b, QPointF e, double r0, double r1, co
 }
 
 // The young dragon, slain, sprawled over the rock; the sunset catches its edges.
+// Its red scales and amber belly are the fight's, darkened for the dusk.
 void slainDragon(Canvas& c, const QColor& rim) {
-    const QColor hide(0x101c17), hideDark(0x08100c), belly(0x2e3a24), membrane(0x2a1618), bone(0x4a3a30);
+    const QColor hide(0x561610), hideDark(0x2a0a08), belly(0x6a3a16), membrane(0x3a1216), bone(0x6a4434);
     Canvas d(kW, kH);
     // One wing half raised: fingers from the shoulder, the skin scalloped between them.
     const QPoint root(198, 126);
@@ -45,7 +46,7 @@ void slainDragon(Canvas& c, const QColor& rim) {
     d.fillPolygon({{102, 147}, {116, 134}, {108, 148}}, hideDark);  // horns swept back
     d.fillPolygon({{96, 146}, {106, 136}, {102, 147}}, hideDark);
     d.line(72, 157, 96, 158, hideDark);                              // the jaw
-    d.line(86, 150, 90, 150, QColor(0x040806));                      // the closed eye
+    d.line(86, 150, 90, 150, QColor(0x100404));                      // the closed eye
     // A foreleg folded under, claws on the rock.
     strand(d, {184, 146}, {176, 152}, {172, 160}, 5, 3, hide);
     for (int k = 0; k < 3; ++k) d.line(168 + k * 3, 161, 166 + k * 3, 164, hideDark);

@@ -1,0 +1,146 @@
+// What a resting screen costs: the process's CPU time (user and system) over a
+// stretch of wall time while the event loop runs and nobody touches anything,
+// at 1920×1080 offscreen. Four scenes: the title with the pointer resting inside
+// the window, the exploration screen, the combat screen choosing a command, and
+// the timing meter's needle sweeping.
+//
+//   vorn_idle_bench [seconds=20] [runs=5]
+//
+// Prints each run as a share of one core, then the median of the runs. Not a
+// timed test: run it by hand.
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QMouseEvent>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include "combat_stage.h"
+#include "exploration_stage.h"
+#include "screens/home_screen.h"
+#include "services/fake_audio_backend.h"
+#include "services/preference_store.h"
+#include "ui/app_startup.h"
+#include "ui/combat/combat_charge_meter.h"
+#include "ui/combat/turn_combat_state.h"
+#include "ui/navigation/navigator.h"
+#include "ui/vorn_app.h"
+
+using namespace vorn;
+
+namespace {
+
+double cpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    return ms(u.ru_utime) + ms(u.ru_stime);
+}
+
+void spin(int turns = 10) {
+    for (int i = 0; i < turns; ++i) QCoreApplication::processEvents();
+}
+
+// The share of one core the event loop took over `seconds` of wall time.
+double idleShare(int seconds) {
+    spin();
+    QEventLoop loop;
+    QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+    const double before = cpuMs();
+    loop.exec();
+    return (cpuMs() - before) / (seconds * 1000.0) * 100.0;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Each scene is built anew for every run, then left alone.
+using Scene = std::function<double(int seconds)>;
+
+double titleWithPointerInside(int seconds) {
+    auto store = std::make_shared<MemoryPreferenceStore>();
+    store->setString("app.locale_tag", "en_US");
+    auto app = startApplication({store, std::make_shared<vorn::testing::FakeAudioBackend>(),
+                                 std::vector<PlatformLocale>{{"en", "", "US"}}, {}});
+    app->resize(1920, 1080);
+    app->show();
+    (void)QTest::qWaitForWindowExposed(app.get());
+    auto* title = qobject_cast<HomeScreen*>(app->navigator()->routes().front());
+    for (int i = 0; i < 500 && title->controller().isLoading; ++i) QTest::qWait(10);
+    // The pointer comes in and rests in the middle of the window.
+    QTest::mouseMove(app->windowHandle(), QPoint(900, 500));
+    spin();
+    const double share = idleShare(seconds);
+    app.reset();
+    spin();
+    return share;
+}
+
+double explorationResting(int seconds) {
+    vorn::bench::ExplorationStage stage;
+    return idleShare(seconds);
+}
+
+double combatChoosing(int seconds) {
+    vorn::bench::Arena arena;
+    vorn::bench::Stage stage(*arena.controller);
+    stage.window.show();
+    stage.settle();
+    return idleShare(seconds);
+}
+
+double meterSweeping(int seconds) {
+    vorn::bench::Arena arena;
+    vorn::bench::Stage stage(*arena.controller);
+    stage.window.show();
+    stage.settle();
+    TurnCombatState& st = stage.screen->state();
+    st.selectCommand(CombatCommandOption::skill);
+    st.onKey(Qt::Key_Return);
+    if (st.phase == CombatUiPhase::pickingTarget) st.onKey(Qt::Key_Return);
+    stage.settle();
+    if (st.phase != CombatUiPhase::charging || !stage.screen->chargeMeter()) {
+        std::fprintf(stderr, "the timing meter did not come up\n");
+        return -1;
+    }
+    return idleShare(seconds);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
+    const int seconds = argc > 1 ? std::atoi(argv[1]) : 20;
+    const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
+    QApplication app(argc, argv);
+    const std::pair<const char*, Scene> scenes[] = {
+        {"title, pointer inside, 1920x1080", titleWithPointerInside},
+        {"exploration, resting", explorationResting},
+        {"combat, choosing a command", combatChoosing},
+        {"timing meter sweeping", meterSweeping},
+    };
+    for (const auto& [name, scene] : scenes) {
+        std::vector<double> shares;
+        for (int r = 0; r < runs; ++r) {
+            shares.push_back(scene(seconds));
+            std::printf("  %s run %d: %.2f %% of a core\n", name, r + 1, shares.back());
+            std::fflush(stdout);
+        }
+        std::printf("idle %s: %.2f %% of a core (median of %d runs of %d s)\n", name, median(shares), runs, seconds);
+        std::fflush(stdout);
+    }
+    std::fflush(nullptr);
+    std::_Exit(0);
+}

@@ -1,0 +1,137 @@
+// Gallery states reached the way a player reaches them, not built fresh: the
+// exploration screen back on top after a page covered it while the window
+// changed size (side by side and stacked in a tall window), and a talk whose
+// beat is longer than its box, revealed at once and read from its first line.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPainter>
+
+#include "domain/combat/combat_encounter.h"
+#include "domain/game_session.h"
+#include "gallery.h"
+#include "screens/exploration_screen.h"
+#include "screens/turn_combat_screen.h"
+#include "ui/combat/combat_victory_overlay.h"
+#include "ui/combat/turn_combat_state.h"
+#include "services/tutorial_preferences.h"
+#include "state/game_controller.h"
+#include "ui/navigation/navigator.h"
+
+namespace vorn::gallery {
+namespace {
+
+// A page that hides everything under it, as the combat screen does.
+class CoverPage : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::black); }
+};
+
+struct Journey {
+    std::unique_ptr<GameController> controller;
+    std::unique_ptr<QWidget> window;
+    Navigator* nav = nullptr;
+    ExplorationScreen* screen = nullptr;
+};
+
+// The shipped world a few rooms in, its screen pushed in a window of `start`.
+// One command only: the controller's gate holds back a second one this soon.
+Journey startJourney(const Context& ctx, QSize start, const char* command = "look") {
+    TutorialPreferences::instance().markExploreSeen();
+    Journey j;
+    j.controller = std::make_unique<GameController>();
+    j.controller->setLocaleTag(ctx.lang);
+    j.controller->init();
+    if (GameSession* s = j.controller->session.get()) {
+        for (const char* id : {"forest_entrance", "foggy_hollow", "village_gate"}) s->room(id).visited = true;
+        s->currentRoomId = "village_gate";
+        j.controller->executeCommand(command);
+        j.controller->clearEncounterPendingSilently();
+    }
+    j.window = std::make_unique<QWidget>();
+    j.window->resize(start);
+    j.nav = new Navigator(j.window.get());
+    j.nav->setGeometry(QRect(QPoint(0, 0), start));
+    j.screen = new ExplorationScreen(*j.controller);
+    j.nav->push(j.screen, PageTransition{});
+    j.window->show();
+    settle(10);
+    return j;
+}
+
+void resizeWindow(Journey& j, QSize size) {
+    j.window->resize(size);
+    j.nav->setGeometry(QRect(QPoint(0, 0), size));
+    settle(6);
+}
+
+// Covered by a full page, resized under it, uncovered.
+QImage backOnTop(const Context& ctx, QSize size) {
+    Journey j = startJourney(ctx, QSize(1280, 720));
+    auto* cover = new CoverPage;
+    j.nav->push(cover, PageTransition{});
+    settle(6);
+    resizeWindow(j, QSize(size.width() / 2 + 240, size.height() / 2 + 135));
+    resizeWindow(j, size);
+    j.nav->popRoute(cover);
+    settle(12);
+    return j.window->grab().toImage();
+}
+
+// A fight on the tower road played by keys to its last blow: the spoils over
+// what the fight left, or (at `beforeSpoils`) the moment between the two.
+QImage afterLastBlow(const Context& ctx, bool beforeSpoils) {
+    TutorialPreferences::instance().markCombatSeen();
+    Journey j = startJourney(ctx, ctx.size, "north");
+    GameSession* s = j.controller->session.get();
+    if (!s || !s->encounter) return j.window->grab().toImage();
+    for (CombatActor& foe : s->encounter->enemies) foe.hp = 1;
+    auto* fight = new TurnCombatScreen(*j.controller);
+    j.nav->push(fight, PageTransition{});
+    settle(10);
+    for (int i = 0; i < 400; ++i) {
+        if (j.nav->findChild<CombatVictoryOverlay*>()) break;
+        if (beforeSpoils && fight->state().ended) break;
+        if (!fight->state().animating) fight->state().onKey(Qt::Key_Return);
+        settle(2);
+    }
+    settle(beforeSpoils ? 0 : 20);
+    return j.window->grab().toImage();
+}
+
+const bool kRegistered = [] {
+    Registrar("layout_combat_spoils_after_last_blow", [](const Context& ctx) { return afterLastBlow(ctx, false); });
+    Registrar("layout_combat_settled_before_spoils", [](const Context& ctx) { return afterLastBlow(ctx, true); });
+    Registrar("layout_exploration_back_on_top", [](const Context& ctx) { return backOnTop(ctx, ctx.size); });
+    Registrar("layout_exploration_stacked_back_on_top", [](const Context& ctx) {
+        // A tall window as high as the gallery's size.
+        return backOnTop(ctx, QSize(std::max(480, ctx.size.height() * 3 / 5), ctx.size.height()));
+    });
+    Registrar("layout_dialogue_long_beat", [](const Context& ctx) {
+        Journey j = startJourney(ctx, ctx.size);
+        GameSession* s = j.controller->session.get();
+        DialogueResult d;
+        d.emoji = "🧙";
+        std::string text;
+        if (s) {
+            // The longest description of the world's characters, three times over.
+            for (const auto& [id, npc] : s->npcs) {
+                if (npc.desc.size() > text.size()) text = npc.desc;
+            }
+        }
+        text = text + " " + text + " " + text;
+        d.beats.push_back({"?", text, "", "", {}, false});
+        j.controller->activeDialogue = DialoguePlayback{d};
+        j.screen->rebuildNow();
+        settle(6);
+        if (auto* o = j.screen->findChild<QWidget*>(QStringLiteral("npc-dialogue"))) {
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(o, &enter);
+        }
+        settle(10);
+        return j.window->grab().toImage();
+    });
+    return true;
+}();
+
+}  // namespace
+}  // namespace vorn::gallery
