@@ -81,7 +81,7 @@ std::optional<std::string> GameSession::checkCombat() {
     const GameMessages& m = messages();
     std::vector<std::string> names;
     for (const MonsterState* c : candidates) names.push_back(c->name);
-    std::string text = m.combatEnemiesAppeared(m.joinList(names));
+    std::string text = m.combatEnemiesAppeared(names);
     HeldItemIds held;
     for (const auto& [id, count] : inventory) held.insert(id);
     for (const MonsterState* c : candidates) {

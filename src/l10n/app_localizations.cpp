@@ -414,5 +414,8 @@ std::string AppLocalizations::tutorialStepMoveInput(std::string_view hint) const
 std::string AppLocalizations::tutorialStepStatus(std::string_view mapLabel, std::string_view settingsLabel) const {
     return fill<Fmt::tutorialStepStatus>(*this, mapLabel, settingsLabel);
 }
+std::string AppLocalizations::combatQueueEntry(std::string_view name, std::string_view order) const {
+    return fill<Fmt::combatQueueEntry>(*this, name, order);
+}
 
 }  // namespace vorn

@@ -61,6 +61,7 @@ struct AppTextTable;
     X(languageRestartMessage) X(languageRestartTitle) X(settingsAboutSection)                   \
     X(settingsBgmEnabled) X(settingsContactEmail) X(settingsContactPhone)                       \
     X(settingsDeveloper) X(settingsGearLabel) X(settingsLanguage) X(settingsPrivacyPolicy)      \
+    X(settingsPrivacyStatement)                                                                 \
     X(settingsReplayCombatTutorial) X(settingsReplayTutorial) X(settingsSfxEnabled)             \
     X(settingsShowMovePad) X(settingsTitle) X(settingsVersion)                                  \
     X(tutorialCombatStepBattlefield) X(tutorialCombatStepLog) X(tutorialDone)                   \
@@ -94,7 +95,8 @@ struct AppTextTable;
     X(tutorialStepCommands, lookLabel, bagLabel, takeLabel, useLabel, talkLabel, moreLabel)   \
     X(tutorialStepMap, mapLabel, toggleLabel)                                                 \
     X(tutorialStepMoveInput, hint)                                                            \
-    X(tutorialStepStatus, mapLabel, settingsLabel)
+    X(tutorialStepStatus, mapLabel, settingsLabel)                                           \
+    X(combatQueueEntry, name, order)
 
 // Asking for a language the game does not have. The screens only ever ask for
 // the eleven, so this marks a programming error rather than a user condition.
@@ -140,8 +142,8 @@ public:
         VORN_APP_FORMATS(VORN_APP_ENUM_)
 #undef VORN_APP_ENUM_
     };
-    static const std::size_t textCount;    // 162
-    static const std::size_t formatCount;  // 25
+    static const std::size_t textCount;    // 163
+    static const std::size_t formatCount;  // 26
 
     AppLocalizations(const AppLocalizations&) = delete;
     AppLocalizations& operator=(const AppLocalizations&) = delete;
@@ -207,6 +209,9 @@ public:
     std::string tutorialStepMap(std::string_view mapLabel, std::string_view toggleLabel) const;
     std::string tutorialStepMoveInput(std::string_view hint) const;
     std::string tutorialStepStatus(std::string_view mapLabel, std::string_view settingsLabel) const;
+    // A line of the command queue: whose order it is and the order, joined the
+    // way the language writes it.
+    std::string combatQueueEntry(std::string_view name, std::string_view order) const;
 
     // ---- Access by member, for tools and tests ---------------------------------
     const std::string& text(Text id) const;

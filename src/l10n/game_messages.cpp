@@ -33,6 +33,68 @@ std::optional<GameMessages::Table> readCatalogue(const AssetBundle& assets, cons
     }
 }
 
+// The last code point of UTF-8 text (0 when there is none).
+char32_t lastCodePoint(std::string_view s) {
+    std::size_t i = s.size();
+    while (i > 0 && (static_cast<unsigned char>(s[i - 1]) & 0xC0) == 0x80) --i;
+    if (i == 0) return 0;
+    --i;
+    const auto b = static_cast<unsigned char>(s[i]);
+    const int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+    char32_t c = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
+    for (int k = 1; k <= extra && i + static_cast<std::size_t>(k) < s.size(); ++k)
+        c = (c << 6) | (static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) & 0x3F);
+    return c;
+}
+
+// Whether a Korean word ends in a consonant (batchim): 1 when it does, 0 when
+// not, -1 when the text does not say (Latin letters, symbols). Digits are read
+// as Sino-Korean numerals.
+int endsInConsonant(std::string_view word, bool* endsInRieul) {
+    *endsInRieul = false;
+    const char32_t c = lastCodePoint(word);
+    if (c >= 0xAC00 && c <= 0xD7A3) {
+        const int final = static_cast<int>((c - 0xAC00) % 28);
+        *endsInRieul = final == 8;
+        return final != 0 ? 1 : 0;
+    }
+    if (c >= '0' && c <= '9') {
+        // 영 일 이 삼 사 오 육 칠 팔 구
+        constexpr int consonant[10] = {1, 1, 0, 1, 0, 0, 1, 1, 1, 0};
+        *endsInRieul = c == '1' || c == '7' || c == '8';
+        return consonant[c - '0'];
+    }
+    return -1;
+}
+
+// Korean particles written in the tables with both forms, "이(가)", follow a
+// placeholder; the word put in decides which one is meant.
+struct Particle {
+    std::string_view written, afterConsonant, afterVowel;
+};
+constexpr Particle kParticles[] = {
+    {"이(가)", "이", "가"}, {"은(는)", "은", "는"}, {"을(를)", "을", "를"},
+    {"과(와)", "과", "와"}, {"이나(나)", "이나", "나"}, {"(이)", "이", ""},
+};
+
+std::size_t appendParticle(std::string& out, std::string_view value, std::string_view rest) {
+    bool rieul = false;
+    if (rest.starts_with("(으)로")) {
+        const int consonant = endsInConsonant(value, &rieul);
+        if (consonant < 0) return 0;
+        out += consonant == 1 && !rieul ? "으로" : "로";
+        return std::string_view("(으)로").size();
+    }
+    for (const Particle& p : kParticles) {
+        if (!rest.starts_with(p.written)) continue;
+        const int consonant = endsInConsonant(value, &rieul);
+        if (consonant < 0) return 0;
+        out += consonant == 1 ? p.afterConsonant : p.afterVowel;
+        return p.written.size();
+    }
+    return 0;
+}
+
 }  // namespace
 
 MessagesPtr GameMessages::load(const std::string& tag, const AssetBundle& assets) {
@@ -83,8 +145,10 @@ std::string GameMessages::format(std::string_view templ, const MsgParams& params
         }
         if (value) {
             out.append(templ.substr(i, open - i));
-            out.append(value->text());
+            const std::string& text = value->text();
+            out.append(text);
             i = close + 1;
+            i += appendParticle(out, text, templ.substr(i));
         } else {
             // Not a known placeholder: keep the brace and look again just after it,
             // so "{{name}" still finds "{name}".

@@ -201,6 +201,12 @@ public:
     std::string combatEnemiesAppeared(const MsgArg& names) const {
         return msg("combat_enemies_appeared", {{"names", names}});
     }
+    // One enemy is announced in the singular, where the language has its own line for it.
+    std::string combatEnemiesAppeared(const std::vector<std::string>& names) const {
+        const char* key = names.size() == 1 && has("combat_enemy_appeared") ? "combat_enemy_appeared"
+                                                                              : "combat_enemies_appeared";
+        return msg(key, {{"names", joinList(names)}});
+    }
     std::string combatFleeFailedBlocked(const MsgArg& name) const {
         return msg("combat_flee_failed_blocked", {{"name", name}});
     }

@@ -220,6 +220,7 @@ QWidget* InventoryPanel::buildList() {
         auto* row = new GameButton(qs("(" + std::to_string(e.index) + ") " + e.item->name),
                                    qs(inventoryRowSubLabel(e)), {});
         row->setObjectName(qs("inventory-item-" + e.id));
+        row->setLabelIsName(true);
         row->setLeading(new ItemIcon(*e.item, 28));
         row->setNineSlice(true);
         row->setFixedHeight(px(h));
@@ -335,6 +336,7 @@ void InventoryPanel::useTeleportScroll() {
         const bool here = id == s.currentRoomId;
         auto* b = new GameButton(qs(here ? t.inventoryRoomHere(name) : name), std::nullopt, {});
         b->setObjectName(qs("teleport-" + id));
+        b->setLabelIsName(true);
         b->setNineSlice(true);
         b->setFixedHeight(px(h));
         b->setButtonHeight(h);

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <regex>
 #include <set>
+#include <sstream>
 
 #include "domain/game_session.h"
+#include "l10n/app_localizations.h"
 #include "shipped_assets.h"
 #include "support/unicode.h"
 
@@ -208,6 +210,8 @@ INSTANTIATE_TEST_SUITE_P(Languages, Translation, ::testing::ValuesIn(otherLangua
 namespace {
 
 bool usesCjkPunctuation(const std::string& tag) { return tag == "ja" || tag == "zh_Hans" || tag == "zh_Hant"; }
+// Mainland Chinese quotes speech in “”; Japanese and Traditional Chinese in 「」.
+std::string cjkSpeech(const std::string& tag) { return tag == "zh_Hans" ? "：“" : "：「"; }
 
 class EnginePunctuation : public ::testing::TestWithParam<std::string> {};
 
@@ -222,7 +226,7 @@ TEST_P(EnginePunctuation, ListsAndDialogueLinesFollowTheLanguage) {
     const std::string templ = (*m)["talk_dialogue_line"];
     if (usesCjkPunctuation(tag)) {
         EXPECT_EQ(sep, "、");
-        EXPECT_EQ(templ, "{name}：「{text}」");
+        EXPECT_EQ(templ, tag == "zh_Hans" ? "{name}：“{text}”" : "{name}：「{text}」");
     } else {
         EXPECT_EQ(sep, ", ");
         EXPECT_EQ(templ.find("「"), std::string::npos) << templ;
@@ -289,7 +293,7 @@ TEST_P(EnginePunctuation, ListsAndDialogueLinesFollowTheLanguage) {
         ++spoken;
         const std::string line = m->talkDialogueLine(beat.speaker, text);
         EXPECT_NE(talk.message.find(line), std::string::npos) << line << "\nin\n" << talk.message;
-        EXPECT_EQ(usesCjkPunctuation(tag), line.find("：「") != std::string::npos) << line;
+        EXPECT_EQ(usesCjkPunctuation(tag), line.find(cjkSpeech(tag)) != std::string::npos) << line;
     }
     EXPECT_GE(spoken, 1);
 }
@@ -357,6 +361,86 @@ TEST(LanguageTexts, EveryGiftIsNamedWhenItIsGiven) {
                 announced = unicode::containsIgnoreCase(beat.text, gift->name);
             }
             if (!announced) problems.push_back(tag + " " + npc->id + " gives " + gift->name + " unnamed");
+        }
+    }
+    EXPECT_TRUE(problems.empty()) << listed(problems);
+}
+
+namespace {
+
+std::string trimmed(std::string s) {
+    const auto first = s.find_first_not_of(" \t");
+    const auto last = s.find_last_not_of(" \t");
+    return first == std::string::npos ? std::string() : s.substr(first, last - first + 1);
+}
+
+// The commands a language's texts teach: the command row's hint (also the
+// fifth guide's example), each help line's commands and their short forms, and
+// every quoted lower-case Latin word of the catalogue ("map", "ng+", "take all").
+std::vector<std::string> taughtCommands(const std::string& tag, const GameMessages& m) {
+    std::vector<std::string> out;
+    const std::string hint = AppLocalizations::forLanguageTag(tag).cmdHint();
+    const auto cmd = hint.find("cmd:");
+    EXPECT_NE(cmd, std::string::npos) << tag << " " << hint;
+    if (cmd != std::string::npos) {
+        std::stringstream parts(hint.substr(cmd + 4));
+        for (std::string part; std::getline(parts, part, '/');) {
+            part = trimmed(part);
+            if (part.ends_with("…")) part = trimmed(part.substr(0, part.size() - std::string("…").size()));
+            if (!part.empty()) out.push_back(part);
+        }
+    }
+    static const std::regex kDash(" (?:-|–|—) ");
+    static const std::regex kArgument("<[^>]*>");
+    std::stringstream help(m.helpText());
+    std::string line;
+    std::getline(help, line);  // the heading
+    while (std::getline(help, line)) {
+        std::smatch dash;
+        // Command lines start with the command; a closing note ("Short forms work too") does not.
+        if (line.empty() || line[0] < 'a' || line[0] > 'z' || !std::regex_search(line, dash, kDash)) continue;
+        std::string words = std::regex_replace(dash.prefix().str(), kArgument, "");
+        for (char& c : words)
+            if (c == '(' || c == ')') c = ',';
+        std::stringstream list(words);
+        for (std::string w; std::getline(list, w, ',');)
+            if (!trimmed(w).empty()) out.push_back(trimmed(w));
+    }
+    const auto quoted = [&out](const std::string& text) {
+        static const std::pair<std::string, std::string> kQuotes[] = {
+            {"“", "”"}, {"«", "»"}, {"„", "“"}, {"「", "」"}, {"‘", "’"}};
+        static const std::regex kCommand("(?:\u00a0| )?([a-z][a-z0-9+ ]*?)(?:\u00a0| )?");
+        for (const auto& [open, close] : kQuotes) {
+            for (auto at = text.find(open); at != std::string::npos; at = text.find(open, at + open.size())) {
+                const auto from = at + open.size();
+                const auto to = text.find(close, from);
+                std::smatch word;
+                const std::string inside = to == std::string::npos ? std::string() : text.substr(from, to - from);
+                if (std::regex_match(inside, word, kCommand)) out.push_back(word[1].str());
+            }
+        }
+    };
+    for (const auto& [key, text] : m.table()) quoted(text);
+    // What the characters say too.
+    quoted(readFile(tag == "en_US" ? sourceRoot() / "assets/data/npcs.json" : overlayFolder(tag) / "npcs.json"));
+    return out;
+}
+
+}  // namespace
+
+// A newcomer types what the hint, the guides and the help show: each of those
+// commands is one the game knows, in every language.
+TEST(LanguageTexts, EveryTaughtCommandIsOneTheGameKnows) {
+    std::vector<std::string> problems;
+    for (const auto& tag : allLanguageTags()) {
+        const MessagesPtr m = loadMessages(tag);
+        const auto commands = taughtCommands(tag, *m);
+        EXPECT_GE(commands.size(), 20u) << tag;
+        auto s = GameSession::fromDefinition(loadWorld(tag), m, false);
+        for (const auto& command : commands) {
+            const std::string verb = unicode::toLower(unicode::splitWhitespace(command).front());
+            if (s->processCommand(command).message == m->unknownCommand(verb))
+                problems.push_back(tag + ": \"" + command + "\" is refused");
         }
     }
     EXPECT_TRUE(problems.empty()) << listed(problems);

@@ -53,7 +53,7 @@ TEST(AppTextTables, EveryLanguageDefinesEveryMemberWithItsArguments) {
         members.emplace(AppLocalizations::memberName(static_cast<Txt>(i)));
     for (std::size_t i = 0; i < AppLocalizations::formatCount; ++i)
         members.emplace(AppLocalizations::memberName(static_cast<Fmt>(i)));
-    ASSERT_EQ(members.size(), 187u);
+    ASSERT_EQ(members.size(), 189u);
 
     for (std::string_view tag : LocaleTag::supportedTags) {
         SCOPED_TRACE(std::string(tag));
@@ -163,24 +163,22 @@ TEST(AppTextRules, HoldInEveryLanguage) {
 TEST(AppTextRules, LanguagesDifferWhereTheGameSaysSo) {
     struct Case {
         const char* variant;
-        bool englishTitleLine;    // second title line is "VORN VOVAZ"
-        bool englishCommandHint;  // command words after "cmd:" stay English
+        bool englishTitleLine;  // second title line is "VORN VOVAZ"
         const char* deleteWord;
     };
     const Case cases[] = {
-        {"en_US", true, true, "Delete"},        {"ru", true, true, "Удалить"},
-        {"zh_Hans", true, true, "删除"},        {"zh_Hant", true, true, "刪除"},
-        {"ja", false, true, "削除"},            {"ko", false, false, "삭제"},
-        {"de", true, false, "Löschen"},         {"fr", true, false, "Supprimer"},
-        {"it", true, false, "Elimina"},         {"es_ES", true, false, "Eliminar"},
-        {"pt_BR", true, false, "Apagar"},
+        {"en_US", true, "Delete"},   {"ru", true, "Удалить"},      {"zh_Hans", true, "删除"},
+        {"zh_Hant", true, "刪除"},   {"ja", false, "削除"},        {"ko", false, "삭제"},
+        {"de", true, "Löschen"},     {"fr", true, "Supprimer"},    {"it", true, "Elimina"},
+        {"es_ES", true, "Eliminar"}, {"pt_BR", true, "Apagar"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.variant);
         const auto& t = byTag(c.variant);
         // Latin scripts give the capitalised title; Japanese and Korean their own script.
         EXPECT_EQ(t.appTitleEn() == "VORN VOVAZ", c.englishTitleLine) << t.appTitleEn();
-        EXPECT_EQ(t.cmdHint().find("look / take 1 / n") != std::string::npos, c.englishCommandHint) << t.cmdHint();
+        // The commands are typed in English in every language, so the hint shows them so.
+        EXPECT_NE(t.cmdHint().find("cmd: look / take 1 / n"), std::string::npos) << t.cmdHint();
         EXPECT_EQ(t.deleteSaveConfirm(), c.deleteWord);
     }
     EXPECT_EQ(byTag("zh_Hans").cmdHint(), "命令 cmd: look / take 1 / n …");
@@ -191,7 +189,7 @@ TEST(AppTextRules, LanguagesDifferWhereTheGameSaysSo) {
                                             labels[6], labels[7]);
     };
     EXPECT_EQ(commands(byTag("en_US")),
-              "Choose A, S, I, D, M, or F; then tap X. For S, a charge meter appears—tap K in the bright zone.");
+              "Choose A, S, I, D, M, or F; then click X. For S, a charge meter appears—click K in the bright zone.");
     EXPECT_EQ(commands(byTag("ja")),
               "「A」「S」「I」「D」「M」「F」を選び、完了後に「X」。スキル時は蓄力ゲージが出るので、明るい区間で「K」。");
     EXPECT_EQ(commands(byTag("ko")),
@@ -293,9 +291,10 @@ TEST(AppTextFormatting, FixedPiecesAndPlainDigits) {
     EXPECT_EQ(en.itemCount(std::size_t{3}), "Qty x3");
     EXPECT_EQ(en.itemCount("many"), "Qty xmany");
     EXPECT_EQ(en.inventoryRoomHere(std::string("Old Well")), "Old Well (here)");
-    EXPECT_EQ(en.tutorialStepMap(en.cmdMapOn(), en.cmdToggleMap()),
-              "Map shows your position and explored areas. Use Toggle map to show or hide it.");
-    EXPECT_EQ(en.tutorialStepMoveInput(en.cmdHint()), "Enter commands in the bar below, e.g. cmd: look / take 1 / n ….");
+    // The guide names the button as it reads; the hint's own "…" ends the sentence.
+    EXPECT_EQ(en.tutorialStepMap(en.cmdMapOn(), en.cmdMapOn()),
+              "Map shows your position and explored areas. The Map button in the status bar shows or hides it.");
+    EXPECT_EQ(en.tutorialStepMoveInput(en.cmdHint()), "Enter commands in the bar below, e.g. cmd: look / take 1 / n …");
     EXPECT_EQ(en.endingGameOverSubtitle(),
               "The fog swallows you.\nYou wake at your last explored place. Score \u2212100 (not below 0).");
     // Other languages insert the same plain digits.

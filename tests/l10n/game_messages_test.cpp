@@ -65,6 +65,43 @@ TEST(GameMessagesFormat, ListSeparatorAndDialogueLine) {
     EXPECT_EQ(en.talkDialogueLine("Tamsin", "Easy…"), "Tamsin: “Easy…”");
 }
 
+// Korean tables write both forms of a particle after a name, "이(가)"; the name
+// put in decides, by whether its last syllable ends in a consonant.
+TEST(GameMessagesFormat, KoreanParticlesFollowTheNameTheyJoin) {
+    const GameMessages::Table table{{"is", "{name}이(가) 있다."},   {"topic", "{name}은(는) 동료다."},
+                                    {"object", "{name}을(를) 주웠다."}, {"with", "{name}과(와) 함께"},
+                                    {"toward", "{name}(으)로 간다."}};
+    const GameMessages m(table);
+    const struct {
+        const char* key;
+        const char* name;
+        const char* shown;
+    } cases[] = {
+        {"is", "탐신", "탐신이 있다."},        {"is", "고블린", "고블린이 있다."},  {"is", "박쥐", "박쥐가 있다."},
+        {"topic", "탐신", "탐신은 동료다."},   {"topic", "레오", "레오는 동료다."},
+        {"object", "빵", "빵을 주웠다."},      {"object", "포션", "포션을 주웠다."},
+        {"with", "탐신", "탐신과 함께"},       {"with", "레오", "레오와 함께"},
+        {"toward", "동굴", "동굴로 간다."},    {"toward", "숲", "숲으로 간다."},   {"toward", "바다", "바다로 간다."},
+        // Digits read as numerals (삼 ends in a consonant, 이 does not).
+        {"object", "3", "3을 주웠다."},        {"object", "2", "2를 주웠다."},
+        // A name that does not say keeps both forms.
+        {"is", "Tom", "Tom이(가) 있다."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(m.msg(c.key, {{"name", c.name}}), c.shown) << c.key << " " << c.name;
+    // Outside a placeholder the text stays as written.
+    EXPECT_EQ(GameMessages(GameMessages::Table{{"k", "이(가) {name}"}}).msg("k", {{"name", "빵"}}), "이(가) 빵");
+}
+
+TEST(GameMessagesFormat, OneEnemyIsAnnouncedInTheSingularWhereTheLanguageHasALineForIt) {
+    const GameMessages ru(GameMessages::Table{{"list_separator", ", "},
+                                              {"combat_enemies_appeared", "Враги наступают: {names}!"},
+                                              {"combat_enemy_appeared", "Враг наступает: {names}!"}});
+    EXPECT_EQ(ru.combatEnemiesAppeared(std::vector<std::string>{"Волк"}), "Враг наступает: Волк!");
+    EXPECT_EQ(ru.combatEnemiesAppeared(std::vector<std::string>{"Волк", "Волк"}), "Враги наступают: Волк, Волк!");
+    const GameMessages old(GameMessages::Table{{"combat_enemies_appeared", "Enemies: {names}!"}});
+    EXPECT_EQ(old.combatEnemiesAppeared(std::vector<std::string>{"Wolf"}), "Enemies: Wolf!");
+}
+
 TEST(LocaleTagTest, FromLocaleAndResolve) {
     struct Case {
         PlatformLocale locale;

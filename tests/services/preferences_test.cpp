@@ -235,8 +235,15 @@ TEST(ExternalUrlLauncher, OpensOnlyWellFormedWebMailAndPhoneLinks) {
 }
 
 TEST(ExternalLinks, AreBuildSettingsTheLauncherAccepts) {
-    EXPECT_TRUE(ExternalUrlLauncher::allowedScheme(ExternalLinks::privacyUrl()));
-    EXPECT_EQ(ExternalUrlLauncher::allowedScheme(ExternalLinks::supportEmailUri()), "mailto");
-    EXPECT_EQ(ExternalUrlLauncher::allowedScheme(ExternalLinks::supportPhoneUri()), "tel");
+    // An empty setting leaves its row out of the settings panel; a set one must open.
+    if (!ExternalLinks::privacyUrl().empty()) {
+        EXPECT_TRUE(ExternalUrlLauncher::allowedScheme(ExternalLinks::privacyUrl()));
+    }
+    if (!ExternalLinks::supportEmail().empty()) {
+        EXPECT_EQ(ExternalUrlLauncher::allowedScheme(ExternalLinks::supportEmailUri()), "mailto");
+    }
+    if (!ExternalLinks::supportPhone().empty()) {
+        EXPECT_EQ(ExternalUrlLauncher::allowedScheme(ExternalLinks::supportPhoneUri()), "tel");
+    }
     EXPECT_FALSE(ExternalLinks::developerLine().empty());
 }

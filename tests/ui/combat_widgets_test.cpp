@@ -20,6 +20,7 @@
 #include "ui/combat/combat_unit_floater_stack.h"
 #include "ui/combat/combat_victory_overlay.h"
 #include "ui/components/game_button.h"
+#include "ui/components/game_text.h"
 #include "ui/components/skin_scroll_bar.h"
 #include "ui/game_ui_theme.h"
 #include "ui/sprites/entity_sprite.h"
@@ -265,6 +266,11 @@ TEST(CombatStatusChips, DefendFirstThenKnownStatusesWithStacks) {
     EXPECT_EQ(chips[2].text, QStringLiteral("💚"));
     EXPECT_EQ(chips[2].color, QColor::fromRgba(0xFF88FFAA));
     EXPECT_EQ(CombatStatusChips::heightFor({}, 100, false), 0);
+    // A chip line is no lower than the text floor of the card's name above it
+    // (12 px, 10 on a compact card): chips stay readable.
+    const std::vector<CombatStatusChip> one{chips[0]};
+    EXPECT_GE(CombatStatusChips::heightFor(one, 100, false), kTextFloor * 12 * 1.15);
+    EXPECT_GE(CombatStatusChips::heightFor(one, 100, true), kTextFloor * 10 * 1.15);
 }
 
 TEST(CombatItemPicker, SubLabelsAndTheChosenItemsArt) {

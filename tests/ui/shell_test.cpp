@@ -17,6 +17,7 @@
 #include "services/ui_preferences.h"
 #include "state/game_controller.h"
 #include "ui/app_startup.h"
+#include "ui/components/game_panel.h"
 #include "ui/components/landscape_overlay.h"
 #include "ui/settings/settings_overlay.h"
 #include "ui/vorn_app.h"
@@ -122,6 +123,33 @@ TEST_F(ShellTest, SwitchesShowAndStoreThePreferences) {
     // The About section starts closed and the version arrives after opening.
     EXPECT_FALSE(panel->aboutBody()->isVisibleTo(panel));
     EXPECT_TRUE(waitUntil([&] { return panel->versionLabel() != SettingsPanel::initialVersionLabel(); }));
+}
+
+// The About section shows only what is the game's own: the privacy row opens
+// the statement that ships with the game, and no made-up address or number.
+TEST_F(ShellTest, AboutShowsThePrivacyStatementAndNoPlaceholderContacts) {
+    start();
+    auto* panel = openSettings();
+    ASSERT_NE(panel, nullptr);
+    QTest::mouseClick(panel->aboutHeader(), Qt::LeftButton);
+    spin();
+    ASSERT_TRUE(panel->aboutBody()->isVisibleTo(panel));
+    auto* statement = findNamed<GameOutlinedText>(panel, "settings-privacy-statement");
+    auto* privacy = findNamed<QAbstractButton>(panel, "settings-privacy");
+    ASSERT_NE(statement, nullptr);
+    ASSERT_NE(privacy, nullptr);
+    EXPECT_FALSE(statement->isVisibleTo(panel));
+    QTest::mouseClick(privacy, Qt::LeftButton);
+    spin();
+    EXPECT_TRUE(statement->isVisibleTo(panel));
+    EXPECT_EQ(statement->text().toStdString(), AppLocalizations::forLanguageTag("fr").settingsPrivacyStatement());
+    for (auto* text : panel->aboutBody()->findChildren<GameOutlinedText*>()) {
+        EXPECT_FALSE(text->text().contains(QStringLiteral("example"))) << text->text().toStdString();
+        EXPECT_FALSE(text->text().contains(QStringLiteral("555"))) << text->text().toStdString();
+    }
+    QTest::mouseClick(privacy, Qt::LeftButton);
+    spin();
+    EXPECT_FALSE(statement->isVisibleTo(panel));
 }
 
 TEST_F(ShellTest, TheReplayButtonAsksForItsGuideAndCloses) {

@@ -1,5 +1,6 @@
 // Gallery states of the kit: buttons, panels, banners, bars and text in each
 // skin, the overlay panel, the confirm dialog and the settings panel.
+#include <QAbstractButton>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -76,7 +77,10 @@ ItemDefinition fakeItem(const char* id, const char* emoji) {
     return item;
 }
 
-QImage renderKit(GameUiSkin skin, const Context& ctx) {
+// The kit sheet is no screen of the game but a showcase of its parts: it is
+// laid out at the design size at least, and a smaller window gets it scaled down.
+QImage renderKit(GameUiSkin skin, const Context& window) {
+    const Context ctx{window.size.expandedTo(QSize(1280, 720)), window.lang};
     Stage s = makeStage(skin, ctx);
     const auto& t = AppLocalizations::of();
     auto* grid = new QGridLayout(s.content);
@@ -192,7 +196,9 @@ QImage renderKit(GameUiSkin skin, const Context& ctx) {
     col3->addStretch(1);
     grid->addLayout(col3, 2, 2);
     grid->setRowStretch(3, 1);
-    return grabStage(s, ctx);
+    const QImage sheet = grabStage(s, ctx);
+    if (ctx.size == window.size) return sheet;
+    return sheet.scaled(window.size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
 QImage renderConfirm(GameUiSkin skin, const Context& ctx) {
@@ -222,13 +228,18 @@ QImage renderOverlay(GameUiSkin skin, const Context& ctx) {
     return grabStage(s, ctx);
 }
 
-QImage renderSettings(GameUiSkin skin, const Context& ctx, bool aboutOpen, bool withReturn) {
+QImage renderSettings(GameUiSkin skin, const Context& ctx, bool aboutOpen, bool withReturn, bool privacyOpen = false) {
     Stage s = makeStage(skin, ctx);
     auto* route = SettingsEntry::open(s.content, skin, TutorialScope::explore,
                                       withReturn ? std::function<void()>([] {}) : std::function<void()>());
     settle();
     if (aboutOpen && route) {
-        if (auto* panel = qobject_cast<SettingsPanel*>(route->body())) panel->aboutHeader()->click();
+        if (auto* panel = qobject_cast<SettingsPanel*>(route->body())) {
+            panel->aboutHeader()->click();
+            settle();
+            auto* privacy = panel->findChild<QAbstractButton*>(QStringLiteral("settings-privacy"));
+            if (privacyOpen && privacy) privacy->click();
+        }
     }
     return grabStage(s, ctx);
 }
@@ -247,6 +258,9 @@ struct KitRegistrations {
         }
         states().push_back({"settings_title_about_open", [](const Context& c) {
                                 return renderSettings(GameUiSkin::fantasy, c, true, false);
+                            }});
+        states().push_back({"settings_title_privacy_open", [](const Context& c) {
+                                return renderSettings(GameUiSkin::fantasy, c, true, false, true);
                             }});
     }
 } kitRegistrations;

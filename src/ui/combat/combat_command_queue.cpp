@@ -42,7 +42,7 @@ std::vector<CombatCommandQueue::Row> CombatCommandQueue::rowsFor(const CombatEnc
             summary = CombatCommandLabels::summarize(t, *c, encounter);
         else
             summary = active ? qs(t.combatQueuePending()) : QStringLiteral("—");
-        out.push_back({a->instanceId, qs(a->name) + QStringLiteral(": ") + summary, active});
+        out.push_back({a->instanceId, qs(t.combatQueueEntry(a->name, summary.toStdString())), active});
     }
     return out;
 }

@@ -76,6 +76,7 @@ void CombatItemPicker::setItems(const std::vector<CombatUsableItem>& items,
             auto* b = new GameButton(_row);
             b->setObjectName(QStringLiteral("combat-item-%1").arg(i));
             b->setButtonHeight(kButtonH);
+            b->setLabelIsName(true);
             b->show();
             _buttons.push_back(b);
         }

@@ -12,8 +12,13 @@ namespace vorn {
 
 namespace {
 
+// Chips carry states the player acts on (poisoned, defending): they keep a
+// readable size, never the barely legible 7 or 8 px they once had.
+constexpr double kChipSize = 10;
+constexpr double kCompactChipSize = 9;
+
 TextStyle chipStyle(const CombatStatusChip& chip, bool compact) {
-    TextStyle s = combat_ui::outlined(compact ? 7 : 8, 600, chip.color, 1.0);
+    TextStyle s = combat_ui::outlined(compact ? kCompactChipSize : kChipSize, 600, chip.color, 1.0);
     s.lineHeight = 1.0;
     s.maxLines = 1;
     return s;

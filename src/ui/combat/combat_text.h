@@ -33,7 +33,6 @@ inline TextStyle outlined(double size, int weight, QColor color, double outlineW
 inline TextStyle oneLine(TextStyle s) {
     s.maxLines = 1;
     s.ellipsis = true;
-    s.breakWords = false;
     return s;
 }
 

@@ -210,7 +210,10 @@ void CombatUnitCard::paintBlock(QPainter& p, double w, double avail) const {
     const auto& a = _data.actor;
     const int h = _data.shownHp();
 
+    // The name is what the player picks a target by: it narrows to the text
+    // floor rather than losing its end to an ellipsis.
     TextStyle name = combat_ui::oneLine(outlined(compact ? 10 : 12, 600, argb(skin.textLight), 1.15));
+    name.name = true;
     name.align = Qt::AlignHCenter | Qt::AlignTop;
     TextStyle hp = outlined(compact ? 8 : 9, 700, argb(skin.textLight), 1.1);
     hp.align = Qt::AlignHCenter | Qt::AlignTop;
@@ -223,7 +226,7 @@ void CombatUnitCard::paintBlock(QPainter& p, double w, double avail) const {
 
     const QString nameText = qs(a.name);
     const QString hpText = QStringLiteral("%1/%2").arg(h).arg(a.maxHp);
-    const double nameH = measureText(nameText, name, w).size.height();
+    const double nameH = measureText(nameText, name, 0).size.height();
     const double barW = std::clamp(w, 28.0, 120.0);
     const double barH = compact ? 11 : 14;
     const double hpH = measureText(hpText, hp, w).size.height();
@@ -239,7 +242,7 @@ void CombatUnitCard::paintBlock(QPainter& p, double w, double avail) const {
     p.scale(scale, scale);
     const double x0 = -w / 2;
     double y = 0;
-    drawText(p, QRectF(x0, y, w, nameH), nameText, name);
+    drawText(p, QRectF(x0, y, w, nameH), nameText, name, true);
     y += nameH + 3;
     GameProgressBar::paintBar(p, QRectF(-barW / 2, y, barW, barH), a.maxHp < 1 ? 0.0 : double(h) / a.maxHp);
     y += barH;

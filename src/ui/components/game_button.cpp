@@ -23,12 +23,12 @@ namespace {
 constexpr const char* kRedButton = "assets/ui/button_red.png";
 const QRect kButtonCentre(12, 8, 24, 8);
 
-TextStyle labelStyle(double size) {
+TextStyle labelStyle(double size, int maxLines = 2) {
     TextStyle s;
     s.size = size;
     s.weight = 700;
     s.lineHeight = 1.05;
-    s.maxLines = 2;
+    s.maxLines = maxLines;
     return s;
 }
 
@@ -53,17 +53,19 @@ double fitFontSize(const QString& text, double maxHeight, double maxWidth, doubl
 }
 
 ButtonLabelSizes fitButtonLabels(const QString& label, const std::optional<QString>& subLabel, double maxSize,
-                                 double availableHeight, double availableWidth, double minSize, double subMaxSize) {
+                                 double availableHeight, double availableWidth, double minSize, double subMaxSize,
+                                 bool name, int maxLines) {
     if (availableWidth > 0 && availableHeight > 0) {
         const double budget = availableHeight - 4;
-        // First look for a size at which the label shows whole (no word cut,
-        // no ellipsis); only when there is none may a word break or the text end in "…".
-        for (const bool wholeWords : {true, false}) {
+        // First look for a size at which the label shows whole; only when there
+        // is none may it end in "…", and a name never does. No word is ever cut.
+        for (const bool whole : {true, false}) {
+            if (!whole && name) break;
             for (double s = maxSize; s >= minSize - 1e-9; s -= 0.5) {
-                TextStyle style = labelStyle(s);
-                style.breakWords = !wholeWords;
+                TextStyle style = labelStyle(s, maxLines);
+                style.name = name;
                 const auto laid = measureText(label, style, availableWidth);
-                if (wholeWords && laid.overflowed) continue;
+                if (laid.wordTooWide || (whole && laid.overflowed)) continue;
                 const double L = laid.size.height();
                 if (!subLabel) {
                     if (L <= budget + 1e-9) return {s, std::nullopt};
@@ -76,7 +78,7 @@ ButtonLabelSizes fitButtonLabels(const QString& label, const std::optional<QStri
             }
         }
     }
-    return {minSize, subLabel ? std::optional<double>(7) : std::nullopt};
+    return {minSize, subLabel ? std::optional<double>(7) : std::nullopt, false};
 }
 
 GameButtonMetrics GameButtonMetrics::forHeight(double h, bool narrow) {
@@ -89,6 +91,8 @@ GameButtonMetrics GameButtonMetrics::forHeight(double h, bool narrow) {
     else { m.padH = 4; m.padV = 2; }
     return m;
 }
+
+double GameButtonMetrics::labelFloor() const { return std::max(minLabel, kTextFloor * maxLabel); }
 
 // --------------------------------------------------------------------------------------
 
@@ -182,12 +186,14 @@ void GameButton::setLabel(const QString& label) {
     _label = label;
     setAccessibleName(label);
     _fitCache.reset();
+    _needed.reset();
     update();
 }
 
 void GameButton::setSubLabel(const std::optional<QString>& subLabel) {
     _subLabel = subLabel;
     _fitCache.reset();
+    _needed.reset();
     update();
 }
 
@@ -199,49 +205,112 @@ void GameButton::setLeading(QWidget* leading) {
         _leading->show();
     }
     _fitCache.reset();
+    _needed.reset();
     resizeEvent(nullptr);
 }
 
 void GameButton::setImageAsset(const std::optional<QString>& asset) { _imageAsset = asset; update(); }
 void GameButton::setDanger(bool danger) { _danger = danger; update(); }
-void GameButton::setNarrowLabelRange(bool narrow) { _narrow = narrow; _fitCache.reset(); update(); }
+void GameButton::setNarrowLabelRange(bool narrow) { _narrow = narrow; _fitCache.reset();
+    _needed.reset(); update(); }
 void GameButton::setLabelInsets(double fractionOfWidth, double fractionOfHeight) {
     _sideInset = std::max(0.0, fractionOfWidth);
     _endInset = std::max(0.0, fractionOfHeight);
     _fitCache.reset();
+    _needed.reset();
     update();
 }
 void GameButton::setNineSlice(bool nineSlice) { _nineSlice = nineSlice; update(); }
 void GameButton::setLabelColor(std::optional<QColor> c) { _labelColor = c; update(); }
 void GameButton::setSubLabelColor(std::optional<QColor> c) { _subLabelColor = c; update(); }
 void GameButton::setSemanticsLabel(const QString& label) { setAccessibleName(label); }
+void GameButton::setSingleLineLabel(bool single) {
+    _singleLine = single;
+    _fitCache.reset();
+    _needed.reset();
+    updateGeometry();
+    update();
+}
+
+void GameButton::setLabelIsName(bool name) {
+    _nameLabel = name;
+    _fitCache.reset();
+    _needed.reset();
+    updateGeometry();
+    update();
+}
 
 void GameButton::setButtonHeight(double h) {
     _height = h;
     setFixedHeight(std::max(1, px(h)));
     _fitCache.reset();
+    _needed.reset();
     updateGeometry();
 }
 
 QSize GameButton::sizeHint() const {
     const double h = _height > 0 ? _height : 40;
-    return QSize(px(h * 2.6), px(h));
+    return QSize(std::max(px(h * 2.6), px(neededWidth())), px(h));
 }
 
-QRectF GameButton::textArea() const {
-    const auto m = GameButtonMetrics::forHeight(height(), _narrow);
-    const double inset = std::max(m.padH, _sideInset * width());
-    const double ends = std::max(m.padV, _endInset * height());
-    QRectF area = QRectF(rect()).adjusted(inset, ends, -inset, -ends);
+QSize GameButton::minimumSizeHint() const {
+    const double h = _height > 0 ? _height : 40;
+    return QSize(px(neededWidth()), px(h));
+}
+
+QRectF GameButton::textAreaFor(QSizeF size) const {
+    const auto m = GameButtonMetrics::forHeight(size.height(), _narrow);
+    const double inset = std::max(m.padH, _sideInset * size.width());
+    const double ends = std::max(m.padV, _endInset * size.height());
+    QRectF area = QRectF(QPointF(0, 0), size).adjusted(inset, ends, -inset, -ends);
     if (_leading) {
-        const double side = std::min(height() - 2 * m.padV, 28.0);
+        const double side = std::min(size.height() - 2 * m.padV, 28.0);
         area.setLeft(area.left() + side + 6);
     }
     return area;
 }
 
+QRectF GameButton::textArea() const { return textAreaFor(QSizeF(size())); }
+
+ButtonLabelSizes GameButton::sizesFor(QSizeF buttonSize) const {
+    const QRectF area = textAreaFor(buttonSize);
+    const auto m = GameButtonMetrics::forHeight(buttonSize.height(), _narrow);
+    return fitButtonLabels(_label, _subLabel, m.maxLabel, area.height(), std::max(area.width(), 0.0), m.labelFloor(),
+                           m.maxSubLabel, _nameLabel, _singleLine ? 1 : 2);
+}
+
+double GameButton::neededWidth() const {
+    const double h = _height > 0 ? _height : (height() > 0 ? height() : 40);
+    if (_label.isEmpty()) return 0;
+    if (_needed && _needed->first == h) return _needed->second;
+    const double w = searchNeededWidth(h);
+    _needed = std::pair{h, w};
+    return w;
+}
+
+double GameButton::searchNeededWidth(double h) const {
+    const auto fitsAt = [&](double w) { return sizesFor(QSizeF(w, h)).fitted; };
+    // Wide enough for the whole label on one line at the floor is always
+    // enough when the height is; search down from there to the narrowest fit.
+    const auto m = GameButtonMetrics::forHeight(h, _narrow);
+    TextStyle one = labelStyle(m.labelFloor());
+    double wide = measureText(_label, one, 0).size.width();
+    if (_subLabel) wide = std::max(wide, measureText(*_subLabel, subLabelStyle(7), 0).size.width());
+    double hi = std::max(8.0, wide + 2 * m.padH + 2);
+    if (_leading) hi += std::min(h - 2 * m.padV, 28.0) + 6;
+    if (_sideInset > 0 && _sideInset < 0.45) hi = std::max(hi, (wide + 2) / (1 - 2 * _sideInset));
+    if (!fitsAt(hi)) return hi;
+    double lo = 0;
+    while (hi - lo > 1) {
+        const double mid = (lo + hi) / 2;
+        (fitsAt(mid) ? hi : lo) = mid;
+    }
+    return std::ceil(hi);
+}
+
 void GameButton::resizeEvent(QResizeEvent*) {
     _fitCache.reset();
+    _needed.reset();
     if (_leading) {
         const auto m = GameButtonMetrics::forHeight(height(), _narrow);
         const double side = std::max(0.0, std::min(height() - 2 * m.padV, 28.0));
@@ -252,9 +321,7 @@ void GameButton::resizeEvent(QResizeEvent*) {
 ButtonLabelSizes GameButton::currentSizes() const {
     const QRectF area = textArea();
     if (_fitCache && _fitFor == area.size()) return *_fitCache;
-    const auto m = GameButtonMetrics::forHeight(height(), _narrow);
-    _fitCache = fitButtonLabels(_label, _subLabel, m.maxLabel, area.height(), std::max(area.width(), 0.0),
-                                m.minLabel, m.maxSubLabel);
+    _fitCache = sizesFor(QSizeF(size()));
     _fitFor = area.size();
     return *_fitCache;
 }
@@ -290,7 +357,10 @@ void GameButton::paintEvent(QPaintEvent*) {
     const QRectF area = textArea();
     if (area.width() <= 0 || area.height() <= 0) return;
     const auto sizes = currentSizes();
-    TextStyle ls = labelStyle(sizes.labelSize);
+    const auto metrics = GameButtonMetrics::forHeight(height(), _narrow);
+    TextStyle ls = labelStyle(sizes.labelSize, _singleLine ? 1 : 2);
+    ls.name = _nameLabel;
+    ls.nominalSize = metrics.maxLabel;
     ls.color = _labelColor.value_or(argb(skin.labelDark));
     ls.shadowColor = QColor(0, 0, 0, 140);
     ls.shadowOffset = {0, 1};
@@ -310,13 +380,17 @@ void GameButton::paintEvent(QPaintEvent*) {
         sm = measureText(*_subLabel, ss, area.width());
         total += sm.size.height();
     }
-    // The column is scaled down, never up, to fit the area.
-    const double scale = total > area.height() && total > 0 ? area.height() / total : 1.0;
+    // The column is scaled down, never up, to fit the area, but never takes the
+    // label under its floor: a label that still does not fit asks for a wider
+    // button (neededWidth) rather than shrinking to a speck.
+    double scale = total > area.height() && total > 0 ? area.height() / total : 1.0;
+    if (sizes.labelSize > 0) scale = std::max(scale, std::min(1.0, metrics.labelFloor() / sizes.labelSize));
     p.save();
     const double top = area.top() + (area.height() - total * scale) / 2;
     p.translate(area.left(), top);
     p.scale(scale, scale);
     const double w = area.width() / scale;
+    ls.nominalSize = metrics.maxLabel / scale;  // the floor holds for the size drawn, scale included
     drawText(p, QRectF(0, 0, w, lm.size.height()), _label, ls);
     if (_subLabel && sizes.subLabelSize) drawText(p, QRectF(0, lm.size.height(), w, sm.size.height()), *_subLabel, ss);
     p.restore();

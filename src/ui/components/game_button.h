@@ -7,6 +7,7 @@
 // focused one on Enter or Space, and only ever in the top route.
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include <QAbstractButton>
 #include <QColor>
@@ -19,18 +20,24 @@ namespace vorn {
 struct ButtonLabelSizes {
     double labelSize = 0;
     std::optional<double> subLabelSize;
+    bool fitted = true;  // false: nothing fitted, these are the smallest sizes
 };
 
 // Largest label size (and sub-label size) at which both fit the area, searched
-// downwards in half-pixel steps.
+// downwards in half-pixel steps. Words are never cut; an ellipsis is the last
+// resort, and a name (`name`) never gets one.
 ButtonLabelSizes fitButtonLabels(const QString& label, const std::optional<QString>& subLabel, double maxSize,
-                                 double availableHeight, double availableWidth, double minSize, double subMaxSize);
+                                 double availableHeight, double availableWidth, double minSize, double subMaxSize,
+                                 bool name = false, int maxLines = 2);
 double fitFontSize(const QString& text, double maxHeight, double maxWidth, double startSize);
 
 struct GameButtonMetrics {
     double maxLabel, minLabel, maxSubLabel;
     double padH, padV;
     static GameButtonMetrics forHeight(double h, bool narrow);
+    // The smallest size a label is fitted down to: the range's own smallest, or
+    // the text floor of the largest when that is higher.
+    double labelFloor() const;
 };
 
 class PressableBase : public QAbstractButton {
@@ -77,13 +84,22 @@ public:
     void setLabelColor(std::optional<QColor> c);
     void setSubLabelColor(std::optional<QColor> c);
     void setSemanticsLabel(const QString& label);
+    // The label is a name the player chooses by (a target, an item): it is never
+    // cut with an ellipsis.
+    void setLabelIsName(bool name);
+    // The label keeps to one line (neededWidth then asks for the room of one line).
+    void setSingleLineLabel(bool single);
     // A fixed height in logical pixels; the width follows the layout unless fixed too.
     void setButtonHeight(double h);
+    // The narrowest width at which the labels fit at this height without going
+    // under the label floor (two lines where the height has room for them).
+    double neededWidth() const;
 
     const QString& label() const { return _label; }
     const std::optional<QString>& subLabel() const { return _subLabel; }
     ButtonLabelSizes currentSizes() const;
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -91,12 +107,17 @@ protected:
 
 private:
     QRectF textArea() const;
+    QRectF textAreaFor(QSizeF size) const;
+    ButtonLabelSizes sizesFor(QSizeF buttonSize) const;
+    double searchNeededWidth(double height) const;
     QString _label;
     std::optional<QString> _subLabel;
     QWidget* _leading = nullptr;
     std::optional<QString> _imageAsset;
     bool _danger = false;
     bool _narrow = false;
+    bool _nameLabel = false;
+    bool _singleLine = false;
     double _sideInset = 0;
     double _endInset = 0;
     bool _nineSlice = true;
@@ -104,6 +125,7 @@ private:
     double _height = 0;
     mutable std::optional<ButtonLabelSizes> _fitCache;
     mutable QSizeF _fitFor;
+    mutable std::optional<std::pair<double, double>> _needed;  // (height, width)
 };
 
 class GameIconButton : public PressableBase {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include <QCache>
@@ -109,72 +110,212 @@ QFont gameFont(double pixelSize, int weight, bool italic) {
 
 namespace {
 
-// Lays out every paragraph, cutting at maxLines; the last kept line is marked
-// for an ellipsis when text remains.
+std::function<void(const TextFitEvent&)>& fitObserver() {
+    static std::function<void(const TextFitEvent&)> observer;
+    return observer;
+}
+
+void report(const QString& text, TextFitProblem problem, const TextStyle& style) {
+    if (auto& observer = fitObserver()) observer({text, problem, style.name});
+}
+
+// Where a new line may start in a paragraph: a line-break opportunity that is
+// also the edge of a word. The line-breaking rules alone allow a break between
+// any two kana or ideographs, letters of one katakana word included; the word
+// edges keep those whole, and they never split a Latin word.
+std::vector<int> lineStarts(const QString& para) {
+    std::vector<int> out;
+    const auto n = para.size();
+    if (n < 2) return out;
+    QTextBoundaryFinder lines(QTextBoundaryFinder::Line, para);
+    QTextBoundaryFinder words(QTextBoundaryFinder::Word, para);
+    for (qsizetype p = lines.toNextBoundary(); p > 0 && p < n; p = lines.toNextBoundary()) {
+        if (!(lines.boundaryReasons() & QTextBoundaryFinder::BreakOpportunity)) continue;
+        words.setPosition(p);
+        if (words.isAtBoundary()) out.push_back(static_cast<int>(p));
+    }
+    return out;
+}
+
+// A paragraph on one unwrapped line, to read the width of any stretch of it.
+class ParagraphMeasure {
+public:
+    ParagraphMeasure(const QString& para, const QFont& font) : _text(para), _layout(para, font) {
+        QTextOption opt;
+        opt.setWrapMode(QTextOption::NoWrap);
+        _layout.setTextOption(opt);
+        applyFormats(_layout, para, font);
+        _layout.beginLayout();
+        _line = _layout.createLine();
+        if (_line.isValid()) _line.setLineWidth(1e6);
+        _layout.endLayout();
+    }
+    double natural() const { return _line.isValid() ? _line.naturalTextWidth() : 0; }
+    // The width of [from, to), trailing spaces left out.
+    double width(int from, int to) const {
+        while (to > from && _text.at(to - 1).isSpace()) --to;
+        if (!_line.isValid() || to <= from) return 0;
+        return std::abs(_line.cursorToX(to) - _line.cursorToX(from));
+    }
+
+private:
+    const QString& _text;
+    QTextLayout _layout;
+    QTextLine _line;
+};
+
+constexpr double kFitSlack = 0.5;
+
+struct ParagraphBreaks {
+    std::vector<std::pair<int, int>> lines;  // [start, end) of each line
+    bool wordTooWide = false;
+    bool orphan = false;  // a lone word is left on the last line with no room to keep it company
+};
+
+ParagraphBreaks breakParagraph(const QString& para, const QFont& font, double width) {
+    ParagraphBreaks out;
+    const int n = static_cast<int>(para.size());
+    if (width <= 0 || n == 0) {
+        out.lines.push_back({0, n});
+        return out;
+    }
+    const ParagraphMeasure measure(para, font);
+    // Read off the whole paragraph, a stretch can come out a pixel or so
+    // narrower than the same text laid on its own line; close calls are laid
+    // out alone, as the line will be.
+    const auto fits = [&](int from, int to) {
+        const double w = measure.width(from, to);
+        if (w <= width - 3) return true;
+        if (w > width + 3) return false;
+        QString line = para.mid(from, to - from);
+        while (!line.isEmpty() && line.back().isSpace()) line.chop(1);
+        return ParagraphMeasure(line, font).natural() <= width + kFitSlack;
+    };
+    if (fits(0, n)) {
+        out.lines.push_back({0, n});
+        return out;
+    }
+    const std::vector<int> starts = lineStarts(para);
+    const auto startsWithin = [&](int from, int to) {
+        return std::count_if(starts.begin(), starts.end(), [&](int s) { return s > from && s < to; });
+    };
+    int from = 0;
+    auto next = starts.begin();
+    while (from < n) {
+        if (fits(from, n)) {
+            out.lines.push_back({from, n});
+            break;
+        }
+        while (next != starts.end() && *next <= from) ++next;
+        int to = -1;
+        for (auto it = next; it != starts.end() && fits(from, *it); ++it) to = *it;
+        if (to < 0) {
+            // The first word alone is wider than the line: it overflows whole.
+            to = next != starts.end() ? *next : n;
+            out.wordTooWide = true;
+        }
+        out.lines.push_back({from, to});
+        from = to;
+    }
+    // A lone word or character on the last line takes the last word of the line
+    // above with it, where both fit ("初级|药水", never "初级药|水").
+    if (out.lines.size() >= 2) {
+        auto& last = out.lines.back();
+        auto& prev = out.lines[out.lines.size() - 2];
+        if (startsWithin(last.first, last.second) == 0 && startsWithin(prev.first, prev.second) > 0) {
+            int cut = -1;
+            for (int s : starts)
+                if (s > prev.first && s < prev.second) cut = s;
+            if (fits(cut, last.second)) {
+                prev.second = cut;
+                last.first = cut;
+            } else {
+                out.orphan = true;
+            }
+        }
+    }
+    return out;
+}
+
+// Lays out every paragraph, cutting at maxLines; the last kept line is then
+// elided when text remains and the style allows an ellipsis.
 struct Layouter {
+    Layouter(QString t, TextStyle st, QFont f, double w)
+        : text(std::move(t)), style(std::move(st)), font(std::move(f)), width(w) {}
     QString text;
     TextStyle style;
     QFont font;
     double width;
-    std::vector<std::unique_ptr<QTextLayout>> paragraphs;
     struct Line {
-        QTextLayout* layout;
+        std::unique_ptr<QTextLayout> layout;
         QTextLine line;
-        QString elided;  // non-empty: draw this text instead of the line
         double y;
     };
     std::vector<Line> lines;
     double usedWidth = 0;
     bool overflowed = false;
+    bool elided = false;
+    bool wordTooWide = false;
+    bool orphan = false;
+    bool brokeWord = false;  // a line ends inside a word (the breaking above never does this)
+
+    void addLine(const QString& lineText, double y) {
+        auto layout = std::make_unique<QTextLayout>(lineText, font);
+        QTextOption opt;
+        opt.setWrapMode(QTextOption::NoWrap);
+        layout->setTextOption(opt);
+        applyFormats(*layout, lineText, font);
+        layout->beginLayout();
+        QTextLine line = layout->createLine();
+        if (line.isValid()) {
+            line.setLineWidth(1e6);
+            line.setPosition(QPointF(0, 0));
+        }
+        layout->endLayout();
+        lines.push_back({std::move(layout), line, y});
+    }
 
     void run() {
         const double lh = style.lineHeight * style.size;
         const QStringList paras = text.split('\n');
-        double y = 0;
-        const bool limited = style.maxLines > 0;
-        for (int pi = 0; pi < paras.size(); ++pi) {
-            auto layout = std::make_unique<QTextLayout>(paras[pi], font);
-            QTextOption opt;
-            opt.setWrapMode(width <= 0 ? QTextOption::NoWrap
-                             : style.breakWords ? QTextOption::WrapAtWordBoundaryOrAnywhere
-                                                : QTextOption::WordWrap);
-            layout->setTextOption(opt);
-            applyFormats(*layout, paras[pi], font);
-            layout->beginLayout();
-            for (;;) {
-                QTextLine line = layout->createLine();
-                if (!line.isValid()) break;
-                if (width > 0) line.setLineWidth(width);
+        const bool limited = style.maxLines > 0 && !style.name;
+        QString rest;  // the text cut off by maxLines, from the start of the last kept line
+        for (int pi = 0; pi < paras.size() && !overflowed; ++pi) {
+            const QString& para = paras[pi];
+            const ParagraphBreaks breaks = breakParagraph(para, font, width);
+            wordTooWide |= breaks.wordTooWide;
+            orphan |= breaks.orphan;
+            QTextBoundaryFinder words(QTextBoundaryFinder::Word, para);
+            for (const auto& [from, to] : breaks.lines) {
                 if (limited && static_cast<int>(lines.size()) == style.maxLines) {
                     overflowed = true;
                     break;
                 }
-                line.setPosition(QPointF(0, y));
-                lines.push_back({layout.get(), line, {}, y});
-                y += lh;
+                if (from > 0) {
+                    words.setPosition(from);
+                    brokeWord |= !words.isAtBoundary();
+                }
+                rest = para.mid(from);
+                QString lineText = para.mid(from, to - from);
+                while (!lineText.isEmpty() && lineText.back().isSpace()) lineText.chop(1);
+                addLine(lineText, static_cast<double>(lines.size()) * lh);
             }
-            layout->endLayout();
-            paragraphs.push_back(std::move(layout));
-            if (limited && static_cast<int>(lines.size()) >= style.maxLines && (overflowed || pi + 1 < paras.size())) {
-                if (pi + 1 < paras.size()) overflowed = true;
-                break;
-            }
+            if (limited && static_cast<int>(lines.size()) >= style.maxLines && pi + 1 < paras.size()) overflowed = true;
         }
         if (overflowed && style.ellipsis && !lines.empty()) {
-            auto& last = lines.back();
-            const int from = last.line.textStart();
-            QString rest = last.layout->text().mid(from);
-            // Everything after the cut, paragraphs joined, elided to the width.
+            // Everything after the cut, elided to the width.
             const QFontMetricsF fm(font);
-            QString elided = fm.elidedText(rest + QChar(0x2026), Qt::ElideRight, width > 0 ? width : 1e9);
-            if (elided == rest + QChar(0x2026) && width > 0) elided = fm.elidedText(rest, Qt::ElideRight, width);
-            last.elided = elided.isEmpty() ? QString(QChar(0x2026)) : elided;
+            const QString dots(QChar(0x2026));
+            QString cut = fm.elidedText(rest + dots, Qt::ElideRight, width > 0 ? width : 1e9);
+            if (cut == rest + dots && width > 0) cut = fm.elidedText(rest, Qt::ElideRight, width);
+            if (cut.isEmpty()) cut = dots;
+            const double y = lines.back().y;
+            lines.pop_back();
+            addLine(cut, y);
+            elided = true;
         }
-        for (const auto& l : lines) {
-            double w = l.elided.isEmpty() ? l.line.naturalTextWidth() : QFontMetricsF(font).horizontalAdvance(l.elided);
-            usedWidth = std::max(usedWidth, w);
-        }
-        if (width > 0 && usedWidth > width + 0.5) overflowed = true;
+        for (const auto& l : lines) usedWidth = std::max(usedWidth, l.line.isValid() ? l.line.naturalTextWidth() : 0.0);
+        if (width > 0 && usedWidth > width + kFitSlack) overflowed = true;
     }
 
     double height() const { return lines.empty() ? 0 : lines.size() * style.lineHeight * style.size; }
@@ -198,8 +339,15 @@ struct LineDraw {
     std::vector<bool> emoji;  // per run: drawn from the colour emoji font
     QPointF offset;          // from the line's origin to the runs' origin
     double advance = 0;
-    std::unique_ptr<QTextLayout> elidedLayout;
+    double baseline = 0;     // from the runs' origin
     bool ready = false;
+    // The blurred shadow, made once and kept while its colour, blur and pixel
+    // density stay the same.
+    QImage shadow;
+    QPointF shadowOrigin;
+    QRgb shadowInk = 0;
+    double shadowBlur = -1;
+    double shadowDensity = 0;
 };
 
 // A laid-out text and its drawing data. Screens paint the same labels frame
@@ -225,7 +373,7 @@ QString layoutKey(const QString& text, const TextStyle& st, double width) {
     };
     key += QChar(1);
     for (double v : {st.size, static_cast<double>(st.weight), st.italic ? 1.0 : 0.0, st.letterSpacing, st.lineHeight,
-                     static_cast<double>(st.maxLines), st.ellipsis ? 1.0 : 0.0, st.breakWords ? 1.0 : 0.0, width}) {
+                     static_cast<double>(st.maxLines), st.ellipsis ? 1.0 : 0.0, st.name ? 1.0 : 0.0, width}) {
         put(v);
     }
     if (auto* screen = QGuiApplication::primaryScreen()) put(screen->logicalDotsPerInchY());
@@ -246,7 +394,7 @@ CachedLayout& layoutFor(const QString& text, const TextStyle& style, double widt
     auto& cache = layoutCache();
     const QString key = layoutKey(text, style, width);
     if (CachedLayout* hit = cache.object(key)) return *hit;
-    auto* made = new CachedLayout{Layouter{text, style, fontFor(style), width, {}, {}, 0, false}, {}};
+    auto* made = new CachedLayout{Layouter(text, style, fontFor(style), width), {}};
     made->lay.run();
     made->draws.resize(made->lay.lines.size());
     CachedLayout& ref = *made;
@@ -268,27 +416,83 @@ LineDraw& prepareLine(CachedLayout& c, std::size_t index) {
     d.ready = true;
     const Layouter& lay = c.lay;
     const Layouter::Line& l = lay.lines[index];
+    if (!l.line.isValid()) return d;
     const double lh = lay.style.lineHeight * lay.style.size;
-    if (!l.elided.isEmpty()) {
-        d.elidedLayout = std::make_unique<QTextLayout>(l.elided, lay.font);
-        QTextLayout& one = *d.elidedLayout;
-        applyFormats(one, l.elided, lay.font);
-        one.beginLayout();
-        QTextLine line = one.createLine();
-        line.setLineWidth(1e6);
-        line.setPosition(QPointF(0, 0));
-        one.endLayout();
-        d.runs = one.glyphRuns();
-        d.offset = QPointF(0, l.y + (lh - line.height()) / 2);
-        d.advance = QFontMetricsF(lay.font).horizontalAdvance(l.elided);
-    } else {
-        d.runs = l.line.glyphRuns();
-        // Lines are placed in a box of lineHeight: the glyph line is centred in it.
-        d.offset = QPointF(0, (lh - l.line.height()) / 2);
-        d.advance = l.line.naturalTextWidth();
-    }
+    d.runs = l.line.glyphRuns();
+    // Lines are placed in a box of lineHeight: the glyph line is centred in it.
+    d.offset = QPointF(0, l.y + (lh - l.line.height()) / 2);
+    d.advance = l.line.naturalTextWidth();
+    d.baseline = l.line.ascent();
     for (const QGlyphRun& run : d.runs) d.emoji.push_back(isColourFont(run.rawFont()));
     return d;
+}
+
+// Three box blurs in a row come close to a gaussian; premultiplied pixels
+// blur channel by channel.
+void boxBlur(QImage& img, int radius) {
+    if (radius <= 0 || img.isNull()) return;
+    const int w = img.width(), h = img.height();
+    std::vector<QRgb> buf(static_cast<std::size_t>(std::max(w, h)));
+    const auto pass = [&](int count, int length, auto at) {
+        for (int i = 0; i < count; ++i) {
+            for (int k = 0; k < length; ++k) buf[static_cast<std::size_t>(k)] = *at(i, k);
+            int sum[4] = {0, 0, 0, 0};
+            const auto add = [&](int k, int sign) {
+                if (k < 0 || k >= length) return;
+                const QRgb c = buf[static_cast<std::size_t>(k)];
+                sum[0] += sign * qAlpha(c);
+                sum[1] += sign * qRed(c);
+                sum[2] += sign * qGreen(c);
+                sum[3] += sign * qBlue(c);
+            };
+            for (int k = -radius; k < radius; ++k) add(k, 1);
+            const int span = 2 * radius + 1;
+            for (int k = 0; k < length; ++k) {
+                add(k + radius, 1);
+                *at(i, k) = qRgba(sum[1] / span, sum[2] / span, sum[3] / span, sum[0] / span);
+                add(k - radius, -1);
+            }
+        }
+    };
+    for (int round = 0; round < 3; ++round) {
+        pass(h, w, [&](int y, int x) { return reinterpret_cast<QRgb*>(img.scanLine(y)) + x; });
+        pass(w, h, [&](int x, int y) { return reinterpret_cast<QRgb*>(img.scanLine(y)) + x; });
+    }
+}
+
+const QImage& shadowPicture(LineDraw& d, const QColor& ink, double blur, double density) {
+    if (d.shadowInk == ink.rgba() && d.shadowBlur == blur && d.shadowDensity == density) return d.shadow;
+    d.shadowInk = ink.rgba();
+    d.shadowBlur = blur;
+    d.shadowDensity = density;
+    QRectF bounds;
+    for (const QGlyphRun& run : d.runs) bounds |= run.boundingRect();
+    const double margin = std::ceil(blur * 2) + 1;
+    bounds.adjust(-margin, -margin, margin, margin);
+    const QSize pixels(std::max(1, static_cast<int>(std::ceil(bounds.width() * density))),
+                       std::max(1, static_cast<int>(std::ceil(bounds.height() * density))));
+    QImage img(pixels, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    {
+        QPainter ip(&img);
+        ip.setRenderHint(QPainter::Antialiasing, true);
+        ip.setRenderHint(QPainter::TextAntialiasing, true);
+        ip.scale(density, density);
+        ip.translate(-bounds.topLeft());
+        ip.setPen(ink);
+        for (const QGlyphRun& run : d.runs) ip.drawGlyphRun(QPointF(0, 0), run);
+        // Emoji draw in their own colours: the shadow is their silhouette.
+        ip.resetTransform();
+        ip.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        ip.fillRect(img.rect(), ink);
+    }
+    // The blur radius as the standard deviation a drop shadow usually means by it.
+    const double sigma = blur * 0.57735 + 0.5;
+    boxBlur(img, std::max(1, static_cast<int>(std::lround(sigma * density))));
+    img.setDevicePixelRatio(density);
+    d.shadow = std::move(img);
+    d.shadowOrigin = bounds.topLeft();
+    return d.shadow;
 }
 
 // The outline: the glyphs stamped in the stroke ink around a circle of the
@@ -316,26 +520,99 @@ void drawRuns(QPainter& p, const LineDraw& d, QPointF at, const QColor& color) {
     for (const QGlyphRun& run : d.runs) p.drawGlyphRun(at, run);
 }
 
+void drawDecoration(QPainter& p, const LineDraw& d, QPointF at, const QFont& font, const TextStyle& style) {
+    if (style.decoration == TextStyle::NoDecoration || d.advance <= 0) return;
+    const QFontMetricsF fm(font);
+    const double thickness = std::max(1.0, fm.lineWidth());
+    const double baseline = at.y() + d.baseline;
+    const QColor ink = style.decorationColor.value_or(style.color);
+    const auto rule = [&](double y) { p.fillRect(QRectF(at.x(), y - thickness / 2, d.advance, thickness), ink); };
+    if (style.decoration & TextStyle::Underline) rule(baseline + fm.underlinePos());
+    if (style.decoration & TextStyle::Overline) rule(baseline - fm.ascent());
+    if (style.decoration & TextStyle::LineThrough) rule(baseline - fm.strikeOutPos());
+}
+
+// The share of its size a text is drawn at, at least (see TextStyle::minScale).
+double floorScale(const TextStyle& style) {
+    const double nominal = style.nominalSize > 0 ? style.nominalSize : style.size;
+    return style.size > 0 ? std::max(0.0, style.minScale) * nominal / style.size : 1.0;
+}
+
 }  // namespace
+
+const char* textFitProblemName(TextFitProblem problem) {
+    switch (problem) {
+        case TextFitProblem::BrokenWord: return "broken-word";
+        case TextFitProblem::BelowFloor: return "below-floor";
+        case TextFitProblem::Ellipsis: return "ellipsis";
+        case TextFitProblem::Clipped: return "clipped";
+        case TextFitProblem::Orphan: return "orphan";
+    }
+    return "";
+}
+
+void setTextFitObserver(std::function<void(const TextFitEvent&)> observer) { fitObserver() = std::move(observer); }
 
 TextLayoutResult measureText(const QString& text, const TextStyle& style, double width) {
     const Layouter& lay = layoutFor(text, style, width).lay;
-    return {QSizeF(lay.usedWidth, lay.height()), static_cast<int>(lay.lines.size()), lay.overflowed};
+    return {QSizeF(lay.usedWidth, lay.height()), static_cast<int>(lay.lines.size()), lay.overflowed, lay.elided,
+            lay.wordTooWide};
+}
+
+QStringList wrapText(const QString& text, const TextStyle& style, double width) {
+    QStringList out;
+    for (const auto& l : layoutFor(text, style, width).lay.lines) out.push_back(l.layout->text());
+    return out;
 }
 
 void drawText(QPainter& p, const QRectF& box, const QString& text, const TextStyle& style, bool scaleDown) {
     if (text.isEmpty() || box.width() <= 0) return;
-    // Scaled down, lay out unwrapped first: a single line scaled down reads better than a wrap.
-    const double width = scaleDown && (style.maxLines == 1 || style.maxLines == 0) ? 0 : box.width();
+    const double minScale = std::min(1.0, floorScale(style));
+    double width = box.width();
+    double scale = 1.0;
+    if (scaleDown) {
+        const auto scaleFor = [&](double w) {
+            const Layouter& l = layoutFor(text, style, w).lay;
+            const double h = l.height();
+            return std::min({1.0, box.width() / std::max(1.0, l.usedWidth), h > 0 ? box.height() / h : 1.0});
+        };
+        // A single line scaled down reads better than a wrap, down to the floor;
+        // below it the text wraps where the box has the height, and never goes
+        // under the floor.
+        width = 0;
+        scale = scaleFor(0);
+        if (scale < minScale - 1e-9 && style.maxLines != 1) {
+            bool found = false;
+            for (double s = 1.0; s >= minScale - 1e-9 && !found; s -= 0.05) {
+                const double trial = std::max(s, minScale);
+                const Layouter& l = layoutFor(text, style, box.width() / trial).lay;
+                if (!l.overflowed && l.height() * trial <= box.height() + kFitSlack) {
+                    width = box.width() / trial;
+                    scale = trial;
+                    found = true;
+                }
+            }
+            if (!found) width = box.width() / minScale;
+        }
+        scale = std::max(scale, minScale);
+    }
     CachedLayout& cached = layoutFor(text, style, width);
     const Layouter& lay = cached.lay;
     const double h = lay.height();
-    double scale = 1.0;
-    if (scaleDown) {
-        const double w = std::max(1.0, lay.usedWidth);
-        scale = std::min({1.0, box.width() / w, h > 0 ? box.height() / h : 1.0});
-    }
     const double blockH = h * scale;
+
+    if (fitObserver()) {
+        if (style.size * scale < (style.nominalSize > 0 ? style.nominalSize : style.size) * style.minScale - 1e-6)
+            report(text, TextFitProblem::BelowFloor, style);
+        if (lay.brokeWord) report(text, TextFitProblem::BrokenWord, style);
+        if (lay.elided) report(text, TextFitProblem::Ellipsis, style);
+        if (lay.orphan) report(text, TextFitProblem::Orphan, style);
+        // The ink of a line is about the font size; the rest of the line height is air.
+        const double ink = blockH - (style.lineHeight - 1.0) * style.size * scale;
+        if (lay.usedWidth * scale > box.width() + 1 || ink > box.height() + 1)
+            report(text, TextFitProblem::Clipped, style);
+    }
+
     double top = box.top();
     if (style.align & Qt::AlignVCenter) top = box.top() + (box.height() - blockH) / 2;
     else if (style.align & Qt::AlignBottom) top = box.bottom() - blockH;
@@ -345,23 +622,27 @@ void drawText(QPainter& p, const QRectF& box, const QString& text, const TextSty
     p.setRenderHint(QPainter::TextAntialiasing, true);
     p.translate(box.left(), top);
     p.scale(scale, scale);
-    const double innerW = scaleDown ? std::max(lay.usedWidth, box.width() / scale) : box.width();
+    const double innerW = box.width() / scale;
+    const double density = std::max(0.25, (p.device() ? p.device()->devicePixelRatioF() : 1.0) *
+                                              std::sqrt(std::abs(p.worldTransform().determinant())));
     for (std::size_t i = 0; i < lay.lines.size(); ++i) {
-        const auto& l = lay.lines[i];
         LineDraw& d = prepareLine(cached, i);
-        const double lw = d.advance;
-        const double lineX = l.elided.isEmpty() ? l.line.x() : 0;
         double x = 0;
-        if (style.align & Qt::AlignHCenter) x = (innerW - lw) / 2 - lineX;
-        else if (style.align & Qt::AlignRight) x = innerW - lw - lineX;
+        if (style.align & Qt::AlignHCenter) x = (innerW - d.advance) / 2;
+        else if (style.align & Qt::AlignRight) x = innerW - d.advance;
         const QPointF at = QPointF(x, 0) + d.offset;
         if (style.strokeWidth > 0) {
             drawOutline(p, d, at, style.strokeColor, style.strokeWidth);
-            drawRuns(p, d, at, style.color);
-        } else {
-            if (style.shadowColor) drawRuns(p, d, at + style.shadowOffset, *style.shadowColor);
-            drawRuns(p, d, at, style.color);
+        } else if (style.shadowColor) {
+            if (style.shadowBlur > 0) {
+                const QImage& shadow = shadowPicture(d, *style.shadowColor, style.shadowBlur, density);
+                p.drawImage(at + style.shadowOffset + d.shadowOrigin, shadow);
+            } else {
+                drawRuns(p, d, at + style.shadowOffset, *style.shadowColor);
+            }
         }
+        drawRuns(p, d, at, style.color);
+        drawDecoration(p, d, at, lay.font, style);
     }
     p.restore();
 }

@@ -82,6 +82,7 @@ EndingOverlay::EndingOverlay(EndingKind kind, std::function<void()> onPrimary, s
         b->setObjectName(QString::fromLatin1(name));
         b->setNarrowLabelRange(true);
         b->setNineSlice(true);
+        b->setSingleLineLabel(true);
         return b;
     };
     _primary = make(_texts.primaryLabel, std::move(onPrimary), "ending-primary");
@@ -107,7 +108,12 @@ void EndingOverlay::relayout() {
     const QSizeF screen = size();
     const bool shortScreen = isShort(screen);
     const bool gameOver = _kind == EndingKind::gameOver;
-    const QSizeF bs = buttonSizeFor(screen);
+    // Both buttons take the width their labels need on one line, within the page.
+    QSizeF bs = buttonSizeFor(screen);
+    _primary->setButtonHeight(bs.height());
+    _secondary->setButtonHeight(bs.height());
+    bs.setWidth(std::min(std::max({bs.width(), _primary->neededWidth(), _secondary->neededWidth()}),
+                         std::max(bs.width(), screen.width() - 40)));
     const double gapAfterSubtitle = shortScreen ? 12 : 18;
     const double buttonsH = 2 * bs.height() + 8;
 

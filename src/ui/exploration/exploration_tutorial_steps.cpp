@@ -16,7 +16,7 @@ std::vector<UiTutorialStep> buildExplorationTutorialSteps(
     std::vector<UiTutorialStep> steps;
     steps.push_back({targets.status, qs(t.tutorialStepStatus(t.cmdMapOn(), t.settingsTitle())), {}});
     steps.push_back({targets.log, qs(t.tutorialStepLog()), {}});
-    steps.push_back({targets.map, qs(t.tutorialStepMap(t.cmdMapOn(), t.cmdToggleMap())),
+    steps.push_back({targets.map, qs(t.tutorialStepMap(t.cmdMapOn(), t.cmdMapOn())),
                      [isMapVisible, ensureMapVisible](std::function<void()> ready) {
                          if (isMapVisible && !isMapVisible() && ensureMapVisible) {
                              ensureMapVisible(std::move(ready));

@@ -253,8 +253,20 @@ SettingsPanel::SettingsPanel(GameUiSkin skin, TutorialScope scope, std::function
     auto* body = new QVBoxLayout(_aboutBody);
     body->setContentsMargins(0, 4, 0, 4);
     body->setSpacing(12);
-    body->addWidget(linkRow(qs(t.settingsPrivacyPolicy()), qs(t.settingsPrivacyPolicy()),
-                            [] { ExternalUrlLauncher::open(ExternalLinks::privacyUrl()); }));
+    // The game collects nothing; its privacy statement ships with it and opens
+    // right here, so the row works without a network or a browser.
+    _privacyText = new GameOutlinedText(qs(t.settingsPrivacyStatement()),
+                                        rowText(argb(data.textLight), 400, Qt::AlignLeft | Qt::AlignTop), _aboutBody);
+    _privacyText->setObjectName(QStringLiteral("settings-privacy-statement"));
+    _privacyText->setVisible(false);
+    QWidget* privacy = linkRow(qs(t.settingsPrivacyPolicy()), QString(QChar(0x203A)), [this] {
+        _privacyText->setVisible(!_privacyText->isVisibleTo(_aboutBody));
+        updateGeometry();
+        if (auto* route = LandscapeOverlay::routeOf(this)) route->relayoutPanel();
+    });
+    privacy->setObjectName(QStringLiteral("settings-privacy"));
+    body->addWidget(privacy);
+    body->addWidget(_privacyText);
     auto* dev = new QWidget(_aboutBody);
     auto* dl = new QVBoxLayout(dev);
     dl->setContentsMargins(0, 0, 0, 0);
@@ -262,10 +274,13 @@ SettingsPanel::SettingsPanel(GameUiSkin skin, TutorialScope scope, std::function
     dl->addWidget(new GameOutlinedText(qs(t.settingsDeveloper()), rowText(argb(data.textLight)), dev));
     dl->addWidget(new GameOutlinedText(qs(ExternalLinks::developerLine()), rowText(argb(data.accent)), dev));
     body->addWidget(dev);
-    body->addWidget(linkRow(qs(t.settingsContactEmail()), qs(ExternalLinks::supportEmail()),
-                            [] { ExternalUrlLauncher::open(ExternalLinks::supportEmailUri()); }));
-    body->addWidget(linkRow(qs(t.settingsContactPhone()), qs(ExternalLinks::supportPhone()),
-                            [] { ExternalUrlLauncher::open(ExternalLinks::supportPhoneUri()); }));
+    // Contact rows only when the build names the project's own address and number.
+    if (!ExternalLinks::supportEmail().empty())
+        body->addWidget(linkRow(qs(t.settingsContactEmail()), qs(ExternalLinks::supportEmail()),
+                                [] { ExternalUrlLauncher::open(ExternalLinks::supportEmailUri()); }));
+    if (!ExternalLinks::supportPhone().empty())
+        body->addWidget(linkRow(qs(t.settingsContactPhone()), qs(ExternalLinks::supportPhone()),
+                                [] { ExternalUrlLauncher::open(ExternalLinks::supportPhoneUri()); }));
     body->addWidget(linkRow(qs(t.settingsVersion()), _versionLabel, nullptr));
     _aboutBody->setVisible(false);
     ac->addWidget(_aboutBody);

@@ -108,6 +108,7 @@ private:
     QAbstractButton* _aboutHeader = nullptr;
     QWidget* _aboutBody = nullptr;
     GameOutlinedText* _versionValue = nullptr;
+    GameOutlinedText* _privacyText = nullptr;
     bool _updatingList = false;
 };
 

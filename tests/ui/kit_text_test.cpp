@@ -1,0 +1,216 @@
+// How drawn text breaks, how far it may shrink, and what is reported when it
+// still does not fit; names, shadows and decorations.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include <QImage>
+#include <QPainter>
+
+#include "qt_app.h"
+#include "ui/components/game_button.h"
+#include "ui/components/game_text.h"
+
+using namespace vorn;
+
+namespace {
+
+TextStyle plain(double size) {
+    TextStyle s;
+    s.size = size;
+    return s;
+}
+
+double widthOf(const QString& text, const TextStyle& style) { return measureText(text, style, 0).size.width(); }
+
+// Collects what drawText reports while it lives.
+struct FitEvents {
+    std::vector<TextFitEvent> events;
+    FitEvents() {
+        setTextFitObserver([this](const TextFitEvent& e) { events.push_back(e); });
+    }
+    ~FitEvents() { setTextFitObserver(nullptr); }
+    bool has(TextFitProblem p) const {
+        for (const auto& e : events)
+            if (e.problem == p) return true;
+        return false;
+    }
+};
+
+QImage canvas(int w = 400, int h = 120) {
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    return img;
+}
+
+}  // namespace
+
+TEST(TextLines, BreakBetweenWordsOnlyAndNeverLeaveALoneWordOrCharacter) {
+    const struct {
+        const char* text;
+        const char* fitsOnALine;  // the line is just wide enough for this
+        std::vector<QString> lines;
+    } cases[] = {
+        // Greedy filling would leave the last character or word alone; the line
+        // above hands its last word down.
+        {"タイトル画面", "タイトル画", {"タイトル", "画面"}},
+        {"初级药水", "初级药", {"初级", "药水"}},
+        {"硬皮面包", "硬皮面", {"硬皮", "面包"}},
+        {"reclaim what was lost.", "reclaim what was", {"reclaim what", "was lost."}},
+        // A word wider than the line stays whole, katakana runs included.
+        {"Habilidade", "Habili", {"Habilidade"}},
+        {"Impostazioni", "Impost", {"Impostazioni"}},
+        {"タイトル", "タイト", {"タイトル"}},
+        // Closing punctuation never starts a line.
+        {"你好。", "你好", {"你", "好。"}},
+        // Room enough: one line.
+        {"Gegenstand", "Gegenstand", {"Gegenstand"}},
+    };
+    const TextStyle s = plain(16);
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        const double width = widthOf(QString::fromUtf8(c.fitsOnALine), s) + 0.5;
+        EXPECT_EQ(wrapText(text, s, width), QStringList(c.lines.begin(), c.lines.end())) << c.text;
+        const auto laid = measureText(text, s, width);
+        EXPECT_EQ(laid.wordTooWide, c.lines.size() == 1 && widthOf(text, s) > width) << c.text;
+    }
+}
+
+TEST(TextFloor, ScaledTextWrapsBeforeItGoesUnderItsFloorAndWhatStillDoesNotFitIsReported) {
+    QImage img = canvas();
+    QPainter p(&img);
+    const TextStyle s = plain(20);
+    const QString text = QStringLiteral("Titelbildschirm zurück");
+    const double full = widthOf(text, s);
+    {
+        // Half the width with room for two lines: wrapped, at or above the floor.
+        FitEvents fit;
+        drawText(p, QRectF(0, 0, full * 0.5, 2 * 1.2 * 20 + 2), text, s, true);
+        EXPECT_TRUE(fit.events.empty());
+    }
+    {
+        // One short line and 40 % of the width: drawn at the floor, and reported clipped.
+        FitEvents fit;
+        drawText(p, QRectF(0, 0, full * 0.4, 14), text, s, true);
+        EXPECT_TRUE(fit.has(TextFitProblem::Clipped));
+        EXPECT_FALSE(fit.has(TextFitProblem::BelowFloor));
+    }
+    {
+        // A caller that already picked a size under the floor of the size the text is made for.
+        FitEvents fit;
+        TextStyle small = plain(8);
+        small.nominalSize = 16;
+        drawText(p, QRectF(0, 0, 300, 40), text, small);
+        EXPECT_TRUE(fit.has(TextFitProblem::BelowFloor));
+    }
+}
+
+TEST(TextNames, ANameTakesTheLinesItNeedsAndIsNeverCutWithAnEllipsis) {
+    TextStyle s = plain(14);
+    s.maxLines = 1;
+    const QString name = QStringLiteral("Chauve-souris des cavernes");
+    const double width = widthOf(QStringLiteral("Chauve-souris des"), s) + 1;
+    const auto cut = measureText(name, s, width);
+    EXPECT_TRUE(cut.elided);
+    EXPECT_EQ(cut.lines, 1);
+    s.name = true;
+    const auto whole = measureText(name, s, width);
+    EXPECT_FALSE(whole.elided);
+    EXPECT_EQ(whole.lines, 2);
+
+    QImage img = canvas();
+    QPainter p(&img);
+    FitEvents fit;
+    drawText(p, QRectF(0, 0, width, 14 * 1.2), name, s);
+    EXPECT_FALSE(fit.has(TextFitProblem::Ellipsis));
+    EXPECT_TRUE(fit.has(TextFitProblem::Clipped));  // the box is one line high
+    s.name = false;
+    drawText(p, QRectF(0, 0, width, 14 * 1.2), name, s);
+    ASSERT_TRUE(fit.has(TextFitProblem::Ellipsis));
+    EXPECT_FALSE(fit.events.back().name);
+}
+
+TEST(GameButtonFit, ALabelThatDoesNotFitAtItsFloorAsksForTheWidthItNeeds) {
+    GameButton b(QStringLiteral("Titelbildschirm"), std::nullopt, [] {});
+    b.setButtonHeight(40);
+    b.resize(60, 40);
+    const auto m = GameButtonMetrics::forHeight(40, false);
+    EXPECT_FALSE(b.currentSizes().fitted);
+    EXPECT_GE(b.currentSizes().labelSize, m.labelFloor());
+    EXPECT_GE(m.labelFloor(), kTextFloor * m.maxLabel);
+
+    const double need = b.neededWidth();
+    EXPECT_GT(need, 60);
+    EXPECT_GE(b.minimumSizeHint().width(), static_cast<int>(std::floor(need)));
+    b.resize(static_cast<int>(std::ceil(need)), 40);
+    EXPECT_TRUE(b.currentSizes().fitted);
+    EXPECT_GE(b.currentSizes().labelSize, m.labelFloor());
+    b.resize(static_cast<int>(std::ceil(need)) - 3, 40);
+    EXPECT_FALSE(b.currentSizes().fitted) << "neededWidth is the narrowest fit";
+
+    // Too narrow, it is drawn at the floor, never below, and says so.
+    b.resize(60, 40);
+    FitEvents fit;
+    QImage img = canvas(60, 40);
+    b.render(&img);
+    EXPECT_FALSE(fit.has(TextFitProblem::BelowFloor));
+    EXPECT_TRUE(fit.has(TextFitProblem::Clipped));
+}
+
+TEST(TextShadow, ABlurredShadowSpreadsPastTheHardOneAndIsFainter) {
+    const auto shadowOnly = [](double blur) {
+        QImage img = canvas(160, 60);
+        QPainter p(&img);
+        TextStyle s = plain(28);
+        s.color = Qt::transparent;
+        s.shadowColor = QColor(0, 0, 0, 200);
+        s.shadowOffset = {0, 2};
+        s.shadowBlur = blur;
+        drawText(p, QRectF(10, 10, 140, 40), QStringLiteral("Mm"), s);
+        p.end();
+        int inked = 0, darkest = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const int a = qAlpha(img.pixel(x, y));
+                inked += a > 0;
+                darkest = std::max(darkest, a);
+            }
+        return std::pair{inked, darkest};
+    };
+    const auto [hardInk, hardDark] = shadowOnly(0);
+    const auto [softInk, softDark] = shadowOnly(3);
+    EXPECT_GT(hardInk, 0);
+    EXPECT_GT(softInk, hardInk * 1.2);
+    EXPECT_LT(softDark, hardDark);
+}
+
+TEST(TextDecoration, RulesDrawInTheDecorationColourUnderAndThroughTheText) {
+    const auto redRows = [](int decoration, std::optional<QColor> colour) {
+        QImage img = canvas(200, 60);
+        QPainter p(&img);
+        TextStyle s = plain(30);
+        s.color = Qt::white;
+        s.decoration = decoration;
+        s.decorationColor = colour;
+        drawText(p, QRectF(0, 0, 200, 60), QStringLiteral("xox"), s);
+        p.end();
+        std::vector<int> rows;
+        for (int y = 0; y < img.height(); ++y) {
+            int red = 0;
+            for (int x = 0; x < img.width(); ++x) {
+                const QRgb c = img.pixel(x, y);
+                red += qRed(c) > 120 && qGreen(c) < 80 && qAlpha(c) > 120;
+            }
+            if (red > 20) rows.push_back(y);
+        }
+        return rows;
+    };
+    EXPECT_TRUE(redRows(TextStyle::NoDecoration, QColor(Qt::red)).empty());
+    EXPECT_TRUE(redRows(TextStyle::Underline, std::nullopt).empty()) << "without a colour the rule takes the fill";
+    const auto under = redRows(TextStyle::Underline, QColor(Qt::red));
+    const auto through = redRows(TextStyle::LineThrough, QColor(Qt::red));
+    ASSERT_FALSE(under.empty());
+    ASSERT_FALSE(through.empty());
+    EXPECT_GT(under.front(), through.back());
+}
