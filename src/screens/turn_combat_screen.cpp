@@ -322,9 +322,11 @@ void TurnCombatScreen::layoutPage() {
     _banner->setBannerHeight(bannerH);
     _banner->setFontSize(17 * scale);
     _banner->setGeometry(QRectF(0, 0, W, bannerH).toRect());
-    const double mbW = CombatLayoutConstants::menuButtonWidthFor(_page);
     const double mbH = CombatLayoutConstants::menuButtonHeightFor(_page);
     _menuButton->setButtonHeight(mbH);
+    // The menu's label keeps its floor: the button widens for it, up to a third of the banner.
+    const double mbW = std::min(std::max(CombatLayoutConstants::menuButtonWidthFor(_page), _menuButton->neededWidth()),
+                                std::max(CombatLayoutConstants::menuButtonWidthFor(_page), W / 3));
     _menuButton->setGeometry(QRectF(W - 8 * scale - mbW, (bannerH - mbH) / 2, mbW, mbH).toRect());
     _menuButton->raise();
 

@@ -1,5 +1,7 @@
 #include "widgets/quick_command_panel.h"
 
+#include <vector>
+
 #include <QGraphicsOpacityEffect>
 #include <QPointer>
 
@@ -126,8 +128,8 @@ void QuickCommandPanel::showMoreSheet() {
         auto* b = new GameButton(qs(e.label), qs(e.command), {});
         b->setObjectName(qs("more-" + e.command));
         b->setNineSlice(true);
-        b->setFixedSize(px(w), px(h));
         b->setButtonHeight(h);
+        b->setFixedSize(px(std::max(w, b->neededWidth())), px(h));
         b->setActiveEnabled(e.enabled);
         if (e.enabled) {
             QPointer<QuickCommandPanel> self(this);
@@ -191,12 +193,20 @@ void QuickCommandPanel::relayout() {
     const int n = std::min(kChips, static_cast<int>(_actions.size()));
     const double gap = ExplorationLayoutConstants::chipSpacingFor(this);
     const double avail = std::max(1.0, width() - padH - x - gap * (n - 1));
-    const double w = n > 0 ? avail / n : 0;
+    // Equal chips, but one whose label needs more at the text floor takes it from the others.
+    std::vector<double> needed;
     for (int i = 0; i < n; ++i) {
         GameButton* b = _chips[static_cast<std::size_t>(i)];
-        b->setFixedSize(std::max(1, px(w)), px(R));
         b->setButtonHeight(R);
-        b->move(px(x + i * (w + gap)), px(top));
+        needed.push_back(b->neededWidth());
+    }
+    const auto widths = shareRowWidths(needed, n > 0 ? avail / n : 0, avail);
+    for (int i = 0; i < n; ++i) {
+        GameButton* b = _chips[static_cast<std::size_t>(i)];
+        const double w = widths[static_cast<std::size_t>(i)];
+        b->setFixedSize(std::max(1, px(w)), px(R));
+        b->move(px(x), px(top));
+        x += w + gap;
     }
 }
 

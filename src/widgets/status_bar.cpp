@@ -1,5 +1,6 @@
 #include "widgets/status_bar.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QEasingCurve>
@@ -190,7 +191,10 @@ void StatusBar::showEvent(QShowEvent* e) {
 void StatusBar::relayout() {
     const double s = LandscapeLayout::uiScaleOf(this);
     const double gap = 8 * s;
-    const double btnW = LandscapeLayout::minTouch(this, 68), btnH = LandscapeLayout::minTouch(this, 32);
+    const double btnH = LandscapeLayout::minTouch(this, 32);
+    // The map button widens for a label that would not fit at its floor.
+    _mapToggle->setButtonHeight(btnH);
+    const double btnW = std::max(LandscapeLayout::minTouch(this, 68), _mapToggle->neededWidth());
     const double gearSide = LandscapeLayout::minTouch(this, 32);
     const auto row = stats();
     double natural = 0;

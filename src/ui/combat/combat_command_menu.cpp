@@ -2,7 +2,9 @@
 
 #include "support/clamp.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <QPainter>
 #include <QPainterPath>
@@ -87,6 +89,7 @@ void CombatCommandMenu::setState(const CombatCommandMenuState& state) {
         b->setSemanticsLabel(label);
         b->setActiveEnabled(state.optionEnabled(option));
     }
+    relayout();  // a new label may need a wider button
     update();
 }
 
@@ -101,14 +104,25 @@ void CombatCommandMenu::relayout() {
     const double inner = width() - 2 * padH;
     const double w = buttonWidthFor(this, inner);
     const double h = CombatLayoutConstants::goldenHeight(w);
-    // Spaced evenly: equal room around and between the buttons.
-    const double free = std::max(0.0, inner - 6 * w);
-    const double gap = free / 7;
-    const double top = padV + std::max(0.0, (height() - 2 * padV - h) / 2);
-    for (int i = 0; i < 6; ++i) {
-        GameButton* b = _buttons[i];
+    // A label that does not fit its button at the text floor widens that
+    // button, taking the room from the others' gaps and spare width.
+    std::vector<double> needed;
+    for (GameButton* b : _buttons) {
         b->setButtonHeight(h);
-        b->setGeometry(QRectF(padH + gap + i * (w + gap), top, w, h).toRect());
+        needed.push_back(b->neededWidth());
+    }
+    const double minGap = 4 * s;
+    const auto widths = shareRowWidths(needed, w, std::max(0.0, inner - 7 * minGap));
+    double used = 0;
+    for (double bw : widths) used += bw;
+    // Spaced evenly: equal room around and between the buttons.
+    const double gap = std::max(0.0, inner - used) / 7;
+    const double top = padV + std::max(0.0, (height() - 2 * padV - h) / 2);
+    double x = padH + gap;
+    for (int i = 0; i < 6; ++i) {
+        const double bw = widths[static_cast<std::size_t>(i)];
+        _buttons[i]->setGeometry(QRectF(x, top, bw, h).toRect());
+        x += bw + gap;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ui/combat/combat_execute_bar.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QPainter>
@@ -40,14 +41,21 @@ bool CombatExecuteBar::press() {
     return true;
 }
 
+// The state's width, or what the label needs at its floor when that is more.
+double CombatExecuteBar::buttonWidth() const {
+    const double h = CombatLayoutConstants::goldenHeight(_state.width);
+    _button->setButtonHeight(h);
+    return std::max(_state.width, _button->neededWidth());
+}
+
 QSize CombatExecuteBar::sizeHint() const {
-    return {static_cast<int>(std::lround(_state.width)) + 4,
+    return {static_cast<int>(std::lround(buttonWidth())) + 4,
             static_cast<int>(std::lround(CombatLayoutConstants::goldenHeight(_state.width))) + 4};
 }
 
 void CombatExecuteBar::resizeEvent(QResizeEvent*) {
-    const double w = _state.width, h = CombatLayoutConstants::goldenHeight(w);
-    _button->setButtonHeight(h);
+    const double h = CombatLayoutConstants::goldenHeight(_state.width);
+    const double w = std::min(buttonWidth(), std::max(_state.width, width() - 4.0));
     _button->setGeometry(QRectF((width() - w) / 2, (height() - h) / 2, w, h).toRect());
 }
 

@@ -35,6 +35,7 @@ protected:
     void resizeEvent(QResizeEvent*) override;
 
 private:
+    double buttonWidth() const;
     CombatExecuteBarState _state;
     GameButton* _button;
 };

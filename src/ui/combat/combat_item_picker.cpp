@@ -84,7 +84,10 @@ void CombatItemPicker::setItems(const std::vector<CombatUsableItem>& items,
     _items = items;
     double x = 0;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        const double w = buttonWidthFor(qs(items[i].label));
+        // The row scrolls sideways, so a name takes the width it needs whole.
+        _buttons[i]->setLabel(qs(items[i].label));
+        _buttons[i]->setSubLabel(subLabelFor(items[i]));
+        const double w = std::max(buttonWidthFor(qs(items[i].label)), _buttons[i]->neededWidth());
         _buttons[i]->setGeometry(QRectF(x, 0, w, kButtonH).toRect());
         x += w + kGap;
     }

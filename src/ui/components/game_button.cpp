@@ -81,6 +81,44 @@ ButtonLabelSizes fitButtonLabels(const QString& label, const std::optional<QStri
     return {minSize, subLabel ? std::optional<double>(7) : std::nullopt, false};
 }
 
+std::vector<double> shareRowWidths(const std::vector<double>& needed, double preferred, double available) {
+    const std::size_t n = needed.size();
+    std::vector<double> out(n, preferred);
+    if (n == 0) return out;
+    double total = 0, needs = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        out[i] = std::max(preferred, needed[i]);
+        total += out[i];
+        needs += needed[i];
+    }
+    if (total <= available + 1e-9) return out;
+    if (needs >= available) {
+        for (std::size_t i = 0; i < n; ++i) out[i] = needs > 0 ? available * needed[i] / needs : available / n;
+        return out;
+    }
+    // The buttons above their need share what the needy ones leave: an equal
+    // share, or the need where that is more.
+    std::vector<bool> fixed(n, false);
+    double share = available / static_cast<double>(n);
+    for (bool changed = true; changed;) {
+        changed = false;
+        double rest = available;
+        std::size_t free = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!fixed[i] && needed[i] > share) {
+                fixed[i] = true;
+                changed = true;
+            }
+            if (fixed[i]) rest -= needed[i];
+            else ++free;
+        }
+        if (free == 0) break;
+        share = rest / static_cast<double>(free);
+    }
+    for (std::size_t i = 0; i < n; ++i) out[i] = fixed[i] ? needed[i] : std::min(out[i], share);
+    return out;
+}
+
 GameButtonMetrics GameButtonMetrics::forHeight(double h, bool narrow) {
     GameButtonMetrics m{};
     m.maxLabel = narrow ? totalClamp(0.34 * h, 11.0, 16.0) : totalClamp(0.34 * h, 10.0, 18.0);
@@ -183,6 +221,7 @@ GameButton::GameButton(const QString& label, const std::optional<QString>& subLa
 }
 
 void GameButton::setLabel(const QString& label) {
+    if (label == _label && !_label.isEmpty()) return;
     _label = label;
     setAccessibleName(label);
     _fitCache.reset();
@@ -191,6 +230,7 @@ void GameButton::setLabel(const QString& label) {
 }
 
 void GameButton::setSubLabel(const std::optional<QString>& subLabel) {
+    if (subLabel == _subLabel) return;
     _subLabel = subLabel;
     _fitCache.reset();
     _needed.reset();

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include <QAbstractButton>
 #include <QColor>
@@ -30,6 +31,13 @@ ButtonLabelSizes fitButtonLabels(const QString& label, const std::optional<QStri
                                  double availableHeight, double availableWidth, double minSize, double subMaxSize,
                                  bool name = false, int maxLines = 2);
 double fitFontSize(const QString& text, double maxHeight, double maxWidth, double startSize);
+
+// Widths of buttons that share a row `available` wide (gaps left out): each
+// the `preferred` width, and a button whose label needs more at its floor
+// (needed[i], GameButton::neededWidth) takes it from the others' room while
+// they keep what they need. When the row cannot hold every need, each gets
+// its share of the row in proportion.
+std::vector<double> shareRowWidths(const std::vector<double>& needed, double preferred, double available);
 
 struct GameButtonMetrics {
     double maxLabel, minLabel, maxSubLabel;

@@ -337,8 +337,10 @@ QWidget* SettingsPanel::linkRow(const QString& label, const QString& value, std:
     auto* b = new GameOutlinedText(value, rowText(argb(data.accent), 600, Qt::AlignRight | Qt::AlignTop), content);
     a->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    l->addWidget(a, 2);
-    l->addWidget(b, 3);
+    // A row whose value is only a sign ("›") leaves the whole width to its label.
+    const bool sign = value.size() <= 2;
+    l->addWidget(a, sign ? 1 : 2);
+    l->addWidget(b, sign ? 0 : 3);
     if (!onTap) {
         _versionValue = b;
         content->setParent(_aboutBody);
