@@ -474,6 +474,8 @@ bool Navigator::moveFocus(bool next) {
         target = controls[next ? (i + 1) % n : (i + n - 1) % n];
     }
     target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    // Not every window is told of its focus (an inactive one is not): the ring follows at once.
+    updateRing();
     for (QWidget* p = target->parentWidget(); p && p != top; p = p->parentWidget()) {
         if (auto* area = qobject_cast<QScrollArea*>(p)) {
             area->ensureWidgetVisible(target);
