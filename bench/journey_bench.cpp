@@ -33,6 +33,7 @@
 #include "ui/app_startup.h"
 #include "ui/combat/combat_victory_overlay.h"
 #include "ui/combat/turn_combat_state.h"
+#include "ui/components/game_button.h"
 #include "ui/navigation/navigator.h"
 #include "ui/prologue/prologue_crawl.h"
 #include "ui/vorn_app.h"
@@ -184,8 +185,13 @@ public:
 
     void backToTitleAndContinue() {
         type("quit");
-        until([&] { return qobject_cast<HomeScreen*>(nav().topRoute()) != nullptr && !nav().animating(); },
-              "the title");
+        // The question whether to leave for the title: yes.
+        until([&] {
+            if (auto* ok = app->findChild<GameButton*>(QStringLiteral("confirm-ok")); ok && ok->isVisible()) {
+                QTest::mouseClick(ok, Qt::LeftButton);
+            }
+            return qobject_cast<HomeScreen*>(nav().topRoute()) != nullptr && !nav().animating();
+        }, "the title");
         until([&] { return !controller().isLoading; }, "the slots");
         title()->continueGame();
         until([&] { return exploring() != nullptr; }, "the continued game");

@@ -124,14 +124,17 @@ TEST(AmbientBackdrop, AFrameCostsLittle) {
     f.presence = 1;
     f.energy = 1;
     f.velocity = QPointF(20, 5);
-    r.render(img, f);  // the size-bound tables are made once
+    r.render(img, f);  // the size-bound tables and the kept picture are made once
+    // The pointer effects go on their own layer, as on the title.
+    QImage fx(img.size(), QImage::Format_ARGB32_Premultiplied);
     const auto t0 = std::chrono::steady_clock::now();
     constexpr int frames = 20;
     for (int i = 0; i < frames; ++i) {
-        f.phase = i / 20.0;
-        r.render(img, f);
-        QPainter p(&img);
-        paintHomePointerFx(p, img.size(), f);
+        f.phase = 0.05 + i / 1000.0;  // frames a 60th of a second apart
+        r.advance(img, f);
+        fx.fill(Qt::transparent);
+        QPainter p(&fx);
+        paintHomePointerFx(p, fx.size(), f);
     }
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / frames;
     // Generous for a loaded test machine; the benchmark holds the real figure.
