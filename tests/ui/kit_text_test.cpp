@@ -158,6 +158,27 @@ TEST(GameButtonFit, ALabelThatDoesNotFitAtItsFloorAsksForTheWidthItNeeds) {
     EXPECT_TRUE(fit.has(TextFitProblem::Clipped));
 }
 
+// A one-line label of several words can always "fit" by ending in "…"; the width it
+// asks for is the one that shows it whole (the game-over page's long Russian button).
+TEST(GameButtonFit, AOneLineLabelAsksForTheWidthThatShowsItWhole) {
+    GameButton b(QString::fromUtf8("Очнуться в последнем месте"), std::nullopt, [] {});
+    b.setSingleLineLabel(true);
+    b.setNarrowLabelRange(true);
+    b.setButtonHeight(50);
+    const double need = b.neededWidth();
+    b.resize(static_cast<int>(std::ceil(need)), 50);
+    EXPECT_TRUE(b.currentSizes().fitted);
+    EXPECT_TRUE(b.currentSizes().whole);
+    b.resize(static_cast<int>(std::ceil(need)) - 3, 50);
+    EXPECT_FALSE(b.currentSizes().fitted && b.currentSizes().whole) << "neededWidth is the narrowest whole fit";
+
+    FitEvents fit;
+    b.resize(static_cast<int>(std::ceil(need)), 50);
+    QImage img = canvas(b.width(), 50);
+    b.render(&img);
+    EXPECT_FALSE(fit.has(TextFitProblem::Ellipsis));
+}
+
 TEST(TextShadow, ABlurredShadowSpreadsPastTheHardOneAndIsFainter) {
     const auto shadowOnly = [](double blur) {
         QImage img = canvas(160, 60);

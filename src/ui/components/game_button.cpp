@@ -68,13 +68,13 @@ ButtonLabelSizes fitButtonLabels(const QString& label, const std::optional<QStri
                 if (laid.wordTooWide || (whole && laid.overflowed)) continue;
                 const double L = laid.size.height();
                 if (!subLabel) {
-                    if (L <= budget + 1e-9) return {s, std::nullopt};
+                    if (L <= budget + 1e-9) return {s, std::nullopt, true, whole};
                     continue;
                 }
                 const double room = std::max(availableHeight - L, 7.0);
                 const double u = fitFontSize(*subLabel, room, availableWidth, std::min(subMaxSize, room));
                 const double S = measureText(*subLabel, subLabelStyle(u), availableWidth).size.height();
-                if (L + S <= budget + 1e-9) return {s, u};
+                if (L + S <= budget + 1e-9) return {s, u, true, whole};
             }
         }
     }
@@ -329,7 +329,11 @@ double GameButton::neededWidth() const {
 }
 
 double GameButton::searchNeededWidth(double h) const {
-    const auto fitsAt = [&](double w) { return sizesFor(QSizeF(w, h)).fitted; };
+    // The width a label needs is the width at which it shows whole, never one it fits by an ellipsis.
+    const auto fitsAt = [&](double w) {
+        const auto sizes = sizesFor(QSizeF(w, h));
+        return sizes.fitted && sizes.whole;
+    };
     // Wide enough for the whole label on one line at the floor is always
     // enough when the height is; search down from there to the narrowest fit.
     const auto m = GameButtonMetrics::forHeight(h, _narrow);
@@ -339,6 +343,9 @@ double GameButton::searchNeededWidth(double h) const {
     double hi = std::max(8.0, wide + 2 * m.padH + 2);
     if (_leading) hi += std::min(h - 2 * m.padV, 28.0) + 6;
     if (_sideInset > 0 && _sideInset < 0.45) hi = std::max(hi, (wide + 2) / (1 - 2 * _sideInset));
+    // Measured apart from its box, a line can come out a hair narrower than the box
+    // then needs; a few steps up settle it.
+    for (int i = 0; i < 8 && !fitsAt(hi); ++i) hi += 4;
     if (!fitsAt(hi)) return hi;
     double lo = 0;
     while (hi - lo > 1) {

@@ -22,6 +22,7 @@ struct ButtonLabelSizes {
     double labelSize = 0;
     std::optional<double> subLabelSize;
     bool fitted = true;  // false: nothing fitted, these are the smallest sizes
+    bool whole = true;   // false: the label fits only by ending in "…"
 };
 
 // Largest label size (and sub-label size) at which both fit the area, searched
