@@ -315,7 +315,12 @@ void CombatChargeMeter::paintNeedle(QPainter& p, const QRectF& needle) const {
 void CombatChargeMeter::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     p.fillRect(e->rect(), QColor(0, 0, 0, 184));
-    paintTrack(p, _track, _barHeight, sweepValue());
+    const double value = sweepValue();
+    paintTrack(p, _track, _barHeight, value);
+    // Wherever a needle was drawn, the next sweep frame clears it.
+    _needleShown |= needleRect(_track, _barHeight, value)
+                        .adjusted(-kHaloMargin - 2, -kHaloMargin - 2, kHaloMargin + 2, kHaloMargin + 2)
+                        .toAlignedRect();
     // A sweep frame repaints the strip only; the hint above it stays as it is.
     if (!e->rect().intersects(_hintRect.toAlignedRect())) return;
     const double s = LandscapeLayout::uiScaleOf(this);
