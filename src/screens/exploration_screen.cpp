@@ -464,7 +464,7 @@ void ExplorationScreen::layoutPlay() {
     _status->setGeometry(0, y, w, statusH);
     y += statusH + gap;
     const int inputH = _input->sizeHint().height();
-    const int dockH = _dock->sizeHint().height();
+    const int dockH = _dock->heightForWidth(w);
     const int bottom = h - inputH - gap - dockH - gap;
     const int middleH = std::max(0, bottom - y);
     QWidget* mapBox = _map ? static_cast<QWidget*>(_map.data()) : _fadingMap.data();

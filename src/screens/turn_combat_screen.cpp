@@ -370,12 +370,15 @@ void TurnCombatScreen::layoutPage() {
 
     const QRectF dock(0, H - dockH, W, dockH);
     _dock->setGeometry(dock.toRect());
-    const double execW = _execute->state().width;
+    // The execute slot is the bar's width, or what its label needs at the floor.
+    const double slotW = _execute->state().width;
+    const double execW = std::max(slotW, _execute->sizeHint().width() - 4.0);
     const double leftW = std::max(0.0, W - execW - 8 * scale - 4);
     _menu->setGeometry(QRectF(0, 0, leftW, dockH).toRect());
-    const double cancelH = CombatLayoutConstants::goldenHeight(execW);
+    const double cancelH = CombatLayoutConstants::goldenHeight(slotW);
     _readyCancel->setButtonHeight(cancelH);
-    _readyCancel->setGeometry(QRectF((leftW - execW) / 2, (dockH - cancelH) / 2, execW, cancelH).toRect());
+    const double cancelW = std::min(leftW, std::max(slotW, _readyCancel->neededWidth()));
+    _readyCancel->setGeometry(QRectF((leftW - cancelW) / 2, (dockH - cancelH) / 2, cancelW, cancelH).toRect());
     _execute->setGeometry(QRectF(leftW + 8 * scale, 0, execW + 4, dockH).toRect());
 }
 

@@ -168,6 +168,43 @@ double QuickCommandPanel::dockHeight() const {
 
 QSize QuickCommandPanel::sizeHint() const { return {400, px(dockHeight())}; }
 
+double QuickCommandPanel::chipRowHeight() const {
+    return std::max(LandscapeLayout::minTouchSize, dockHeight() - ExplorationLayoutConstants::panelPadV(this));
+}
+
+double QuickCommandPanel::chipRowWidth(double width) const {
+    const double s = LandscapeLayout::uiScaleOf(this);
+    const double padH = ExplorationLayoutConstants::panelPadH(this);
+    double x = padH;
+    if (!_inCombat) {
+        const double R = chipRowHeight();
+        x += std::min(ExplorationLayoutConstants::directionPadWidthFor(this), R) + 8 * s;
+        const double B = std::min(ExplorationLayoutConstants::upDownButtonSizeFor(this), std::max(1.0, (R - 2) / 2));
+        x += std::max(1, px(std::min(B, std::max(1.0, R / 2)))) + 8 * s;  // as the pad sizes itself
+    }
+    return width - padH - x;
+}
+
+int QuickCommandPanel::chipRowsFor(double width) const {
+    const int n = std::min(kChips, static_cast<int>(_actions.size()));
+    if (n < 2) return 1;
+    const double R = chipRowHeight();
+    const double gap = ExplorationLayoutConstants::chipSpacingFor(this);
+    double needs = gap * (n - 1);
+    for (int i = 0; i < n; ++i) {
+        GameButton* b = _chips[static_cast<std::size_t>(i)];
+        b->setButtonHeight(R);
+        needs += b->neededWidth();
+    }
+    return needs <= chipRowWidth(width) + 1e-6 ? 1 : 2;
+}
+
+int QuickCommandPanel::heightForWidth(int width) const {
+    if (chipRowsFor(width) == 1) return px(dockHeight());
+    const double gap = ExplorationLayoutConstants::chipSpacingFor(this);
+    return px(dockHeight() + chipRowHeight() + gap);
+}
+
 void QuickCommandPanel::resizeEvent(QResizeEvent* e) {
     GamePanel::resizeEvent(e);
     relayout();
@@ -176,37 +213,43 @@ void QuickCommandPanel::resizeEvent(QResizeEvent* e) {
 void QuickCommandPanel::relayout() {
     const double s = LandscapeLayout::uiScaleOf(this);
     const double padH = ExplorationLayoutConstants::panelPadH(this);
-    const double padV = ExplorationLayoutConstants::panelPadV(this);
-    const double R = std::max(LandscapeLayout::minTouchSize, height() - padV);
+    const double gap = ExplorationLayoutConstants::chipSpacingFor(this);
+    const double R = chipRowHeight();
+    const int rows = chipRowsFor(width());
+    // The chips' block: one row, or two stacked where one row is too narrow for
+    // their labels; the pads stay centred beside it.
+    const double blockH = rows * R + (rows - 1) * gap;
+    const double top = std::max(0.0, (height() - blockH) / 2);
     double x = padH;
-    const double top = (height() - R) / 2;
     if (!_inCombat) {
         const double W = std::min(ExplorationLayoutConstants::directionPadWidthFor(this), R);
         _pad->setPadWidth(W);
-        _pad->move(px(x), px(top + (R - W) / 2));
+        _pad->move(px(x), px(top + (blockH - W) / 2));
         x += W + 8 * s;
         const double B = std::min(ExplorationLayoutConstants::upDownButtonSizeFor(this), std::max(1.0, (R - 2) / 2));
         _upDown->setMetrics(B, R);
-        _upDown->move(px(x), px(top));
+        _upDown->move(px(x), px(top + (blockH - R) / 2));
         x += _upDown->width() + 8 * s;
     }
     const int n = std::min(kChips, static_cast<int>(_actions.size()));
-    const double gap = ExplorationLayoutConstants::chipSpacingFor(this);
-    const double avail = std::max(1.0, width() - padH - x - gap * (n - 1));
-    // Equal chips, but one whose label needs more at the text floor takes it from the others.
-    std::vector<double> needed;
-    for (int i = 0; i < n; ++i) {
-        GameButton* b = _chips[static_cast<std::size_t>(i)];
-        b->setButtonHeight(R);
-        needed.push_back(b->neededWidth());
-    }
-    const auto widths = shareRowWidths(needed, n > 0 ? avail / n : 0, avail);
-    for (int i = 0; i < n; ++i) {
-        GameButton* b = _chips[static_cast<std::size_t>(i)];
-        const double w = widths[static_cast<std::size_t>(i)];
-        b->setFixedSize(std::max(1, px(w)), px(R));
-        b->move(px(x), px(top));
-        x += w + gap;
+    const int perRow = (n + rows - 1) / rows;
+    for (int row = 0, first = 0; row < rows && first < n; ++row) {
+        const int count = std::min(perRow, n - first);
+        const double avail = std::max(1.0, width() - padH - x - gap * (count - 1));
+        // Equal chips, but one whose label needs more at the text floor takes it from the others.
+        std::vector<double> needed;
+        for (int i = first; i < first + count; ++i) needed.push_back(_chips[static_cast<std::size_t>(i)]->neededWidth());
+        const auto widths = shareRowWidths(needed, avail / count, avail);
+        double cx = x;
+        const double cy = top + row * (R + gap);
+        for (int i = 0; i < count; ++i) {
+            GameButton* b = _chips[static_cast<std::size_t>(first + i)];
+            const double w = widths[static_cast<std::size_t>(i)];
+            b->setFixedSize(std::max(1, px(w)), px(R));
+            b->move(px(cx), px(cy));
+            cx += w + gap;
+        }
+        first += count;
     }
 }
 

@@ -30,6 +30,10 @@ public:
     // The dock's height for its place (the row never below the touch minimum).
     double dockHeight() const;
     QSize sizeHint() const override;
+    // The height the dock takes at `width`: one row of chips, or two where one
+    // row cannot give every chip's label the room it needs.
+    int heightForWidth(int width) const override;
+    bool hasHeightForWidth() const override { return true; }
 
     // The More sheet (also reachable from tests).
     void showMoreSheet();
@@ -42,6 +46,10 @@ private:
     void runMore(const MoreEntry& e);
     void pick(std::optional<PickerRequest> request, const char* verb);
     void relayout();
+    // The chips' rows at `width` (1 or 2) and the width one row leaves them.
+    int chipRowsFor(double width) const;
+    double chipRowWidth(double width) const;
+    double chipRowHeight() const;
     GameUiSkin skin() const;
 
     GameController& _controller;

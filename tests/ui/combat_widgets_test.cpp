@@ -18,6 +18,8 @@
 #include "ui/combat/combat_item_picker.h"
 #include "ui/combat/combat_round_log.h"
 #include "ui/combat/combat_status_chips.h"
+#include "ui/combat/combat_turn_order_bar.h"
+#include "ui/combat/combat_unit_card.h"
 #include "ui/combat/combat_unit_floater_stack.h"
 #include "ui/combat/combat_victory_overlay.h"
 #include "ui/components/game_button.h"
@@ -497,3 +499,37 @@ TEST(CombatVictoryOverlay, TheSpoilsItListsAndASingleContinue) {
 
 }  // namespace
 
+
+// The names the player reads the round's order by and picks a target by keep
+// their ends: the turn-order slot widens for the longest name at its floor, a
+// unit card gives a name too long for one line a second one.
+TEST(CombatNames, LongNamesAreNeverClippedInTheTurnOrderOrOnACard) {
+    const std::string longName = "Chauve-souris des cavernes";
+    std::vector<TextFitEvent> clipped;
+    setTextFitObserver([&](const TextFitEvent& e) {
+        if (e.problem == TextFitProblem::Clipped || (e.problem == TextFitProblem::Ellipsis && e.name)) clipped.push_back(e);
+    });
+    SpriteCatalog catalog;
+    for (bool compact : {false, true}) {
+        SCOPED_TRACE(compact ? "compact" : "full");
+        CombatTurnOrderBar bar;
+        TurnOrderEntry e;
+        e.actorId = "bat#0";
+        e.baseId = "bat";
+        e.name = longName;
+        e.emoji = "🦇";
+        bar.setData({e, e}, catalog, {}, std::nullopt, compact);
+        bar.resize(400, bar.sizeHint().height());
+        QImage img(bar.size(), QImage::Format_ARGB32_Premultiplied);
+        bar.render(&img);
+
+        CombatUnitCardData data(CombatActor("bat#0", "bat", CombatSide::enemy, longName, 10, 10, 3));
+        data.compact = compact;
+        CombatUnitCard card(data, catalog);
+        card.resize(compact ? 90 : 110, compact ? 120 : 150);
+        QImage cardImg(card.size(), QImage::Format_ARGB32_Premultiplied);
+        card.render(&cardImg);
+    }
+    setTextFitObserver(nullptr);
+    for (const TextFitEvent& e : clipped) ADD_FAILURE() << textFitProblemName(e.problem) << ": " << e.text.toStdString();
+}

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 #include <QTest>
 #include <QScrollArea>
@@ -13,6 +14,7 @@
 #include "qt_app.h"
 #include "state/game_controller.h"
 #include "ui/components/game_button.h"
+#include "ui/components/game_text.h"
 #include "ui/components/landscape_overlay.h"
 #include "ui/exploration/dialogue_state.h"
 #include "ui/exploration/exploration_model.h"
@@ -20,6 +22,7 @@
 #include "widgets/dialogue_item_grant_popup.h"
 #include "widgets/inventory_panel.h"
 #include "widgets/npc_dialogue_overlay.h"
+#include "widgets/quick_command_panel.h"
 
 using namespace vorn;
 using vorn::testing::findNamed;
@@ -421,4 +424,46 @@ TEST_F(PanelTest, TheBagsRowsScrollUnderACapOfTheWindowsHeight) {
         nav->popRoute(nav->topRoute());
         spin();
     }
+}
+
+// Russian dock labels are the longest: the chips share one row while it gives
+// every label the room it needs at the text floor, and take two rows (the dock
+// growing for them) where it cannot; no chip is cut, none overlaps another.
+TEST_F(PanelTest, DockChipsTakeASecondRowWhereOneRowCannotHoldTheirLabels) {
+    AppLocalizations::setCurrent(AppLocalizations::forLanguageTag("ru"));
+    struct Case {
+        int width;
+        int rows;
+    };
+    for (const Case& c : {Case{1280, 1}, Case{600, 2}, Case{480, 2}}) {
+        SCOPED_TRACE("dock " + std::to_string(c.width) + " wide");
+        auto* dock = new QuickCommandPanel(*controller, {}, page);
+        dock->refresh();
+        const int oneRow = dock->sizeHint().height();
+        dock->setGeometry(0, 0, c.width, dock->heightForWidth(c.width));
+        dock->show();
+        spin();
+        EXPECT_EQ(dock->height() > oneRow, c.rows == 2);
+        std::set<int> rowTops;
+        std::vector<QRect> chips;
+        for (int i = 0; dock->chip(i); ++i) {
+            GameButton* b = dock->chip(i);
+            rowTops.insert(b->y());
+            EXPECT_GE(b->width() + 1, b->neededWidth()) << b->label().toStdString();
+            EXPECT_TRUE(dock->rect().contains(b->geometry())) << b->label().toStdString();
+            for (const QRect& other : chips) EXPECT_FALSE(other.intersects(b->geometry())) << b->label().toStdString();
+            chips.push_back(b->geometry());
+        }
+        EXPECT_EQ(static_cast<int>(rowTops.size()), c.rows);
+        std::vector<TextFitEvent> clipped;
+        setTextFitObserver([&](const TextFitEvent& e) {
+            if (e.problem == TextFitProblem::Clipped) clipped.push_back(e);
+        });
+        QImage img(dock->size(), QImage::Format_ARGB32_Premultiplied);
+        dock->render(&img);
+        setTextFitObserver(nullptr);
+        EXPECT_TRUE(clipped.empty()) << clipped.front().text.toStdString();
+        delete dock;
+    }
+    AppLocalizations::setCurrent(AppLocalizations::forLanguageTag("en_US"));
 }

@@ -1,9 +1,8 @@
 # Every gallery state at both window sizes, through the gallery's fit report:
 # no word cut inside, no label under its floor, no clipped text and no
 # ellipsis on a name the player chooses by. One test per language, so they
-# share the machine's cores. The languages whose every row already gives its
-# labels the room they need; the others join as their rows do.
-set(_vorn_text_fit_languages zh_Hans zh_Hant ja ko)
+# share the machine's cores.
+set(_vorn_text_fit_languages en_US de fr it es_ES pt_BR ru zh_Hans zh_Hant ja ko)
 if(TARGET vorn_gallery)
   foreach(tag IN LISTS _vorn_text_fit_languages)
     add_test(NAME text_fit_${tag}

@@ -32,7 +32,13 @@ CombatTurnOrderBar::CombatTurnOrderBar(QWidget* parent) : GamePanel(parent) {
 QSizeF CombatTurnOrderBar::slotSize() const {
     const double sprite = _compact ? 16 : 20;
     const double h = 4 + lineH(_compact ? 9 : 10) + sprite + lineH(_compact ? 10 : 12) + lineH(_compact ? 9 : 11) + 4;
-    return {_compact ? 66.0 : 80.0, h};
+    // A slot is as wide as the longest name needs at the text floor: the strip
+    // scrolls, a name the player reads the order by does not lose its end.
+    const double nameSize = _compact ? 10 : 12;
+    TextStyle name = outlined(nameSize, 600, Qt::white, 1.05);
+    double width = _compact ? 66.0 : 80.0;
+    for (const auto& e : _entries) width = std::max(width, std::ceil(measureText(qs(e.name), name, 0).size.width() * kTextFloor) + 14);
+    return {width, h};
 }
 
 QSize CombatTurnOrderBar::sizeHint() const {
@@ -145,7 +151,13 @@ void CombatTurnOrderBar::paintEvent(QPaintEvent* e) {
         const double n1 = _compact ? 9 : 10, n3 = _compact ? 10 : 12, n4 = _compact ? 9 : 11;
         line(QStringLiteral("#%1").arg(i + 1), outlined(n1, 600, argb(skin.textMuted), 1.0), n1);
         y += _compact ? 16 : 20;
-        line(qs(entry.name), outlined(n3, 600, argb(skin.textLight), 1.05), n3);
+        {
+            TextStyle name = combat_ui::oneLine(outlined(n3, 600, argb(skin.textLight), 1.05));
+            name.name = true;
+            name.align = Qt::AlignHCenter | Qt::AlignTop;
+            drawText(p, QRectF(inner.left(), y, inner.width(), lineH(n3)), qs(entry.name), name, true);
+            y += lineH(n3);
+        }
         line(commandLine(i), outlined(n4, 600, argb(skin.textMuted), 1.0), n4);
     }
 }

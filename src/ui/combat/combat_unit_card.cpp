@@ -226,7 +226,9 @@ void CombatUnitCard::paintBlock(QPainter& p, double w, double avail) const {
 
     const QString nameText = qs(a.name);
     const QString hpText = QStringLiteral("%1/%2").arg(h).arg(a.maxHp);
-    const double nameH = measureText(nameText, name, 0).size.height();
+    // Too long for one line at the floor (a French cave bat), it takes two.
+    if (measureText(nameText, name, 0).size.width() * kTextFloor > w) name.maxLines = 2;
+    const double nameH = measureText(nameText, name, name.maxLines == 1 ? 0 : w).size.height();
     const double barW = std::clamp(w, 28.0, 120.0);
     const double barH = compact ? 11 : 14;
     const double hpH = measureText(hpText, hp, w).size.height();
@@ -240,6 +242,8 @@ void CombatUnitCard::paintBlock(QPainter& p, double w, double avail) const {
     p.save();
     p.translate(w / 2, 0);
     p.scale(scale, scale);
+    // Shrunk, the block still spans the card's whole width.
+    w /= scale;
     const double x0 = -w / 2;
     double y = 0;
     drawText(p, QRectF(x0, y, w, nameH), nameText, name, true);

@@ -171,10 +171,14 @@ void UiTutorialOverlay::refreshCard() {
     _card->setGeometry(px(margin), px(y), px(cardW), px(cardH));
     _text->setGeometry(px(pad), px(pad), px(innerW), textH);
     const double rowY = pad + textH + 14 * s;
-    _skip->setGeometry(px(pad), px(rowY), px(bw), px(bh));
+    // Each button widens for its label at the floor, up to half the card.
     _skip->setButtonHeight(bh);
-    _next->setGeometry(px(cardW - pad - bw), px(rowY), px(bw), px(bh));
     _next->setButtonHeight(bh);
+    const double half = std::max(bw, (innerW - 8 * s) / 2);
+    const double skipW = std::min(half, std::max(bw, _skip->neededWidth()));
+    const double nextW = std::min(half, std::max(bw, _next->neededWidth()));
+    _skip->setGeometry(px(pad), px(rowY), px(skipW), px(bh));
+    _next->setGeometry(px(cardW - pad - nextW), px(rowY), px(nextW), px(bh));
     update();
 }
 
