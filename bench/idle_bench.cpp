@@ -4,9 +4,11 @@
 // the window, the exploration screen, the combat screen choosing a command, and
 // the timing meter's needle sweeping.
 //
-//   vorn_idle_bench [seconds=20] [runs=5]
+//   vorn_idle_bench [seconds=20] [runs=5] [scene]
 //
-// Prints each run as a share of one core, then the median of the runs. Not a
+// Prints each run as a share of one core, then the median of the runs, and
+// which widgets painted how often while nothing was touched (the first place to
+// look when a figure rises). A scene number (1-4) runs that scene alone. Not a
 // timed test: run it by hand.
 #include <sys/resource.h>
 
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +50,17 @@ double cpuMs() {
     return ms(u.ru_utime) + ms(u.ru_stime);
 }
 
+// Counts paint events by widget class while a scene rests.
+class PaintCensus : public QObject {
+public:
+    std::map<std::string, int> counts, rested;  // now, and over the last resting stretch
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++counts[o->metaObject()->className()];
+        return false;
+    }
+};
+PaintCensus* census = nullptr;
+
 void spin(int turns = 10) {
     for (int i = 0; i < turns; ++i) QCoreApplication::processEvents();
 }
@@ -56,8 +70,10 @@ double idleShare(int seconds) {
     spin();
     QEventLoop loop;
     QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+    census->counts.clear();
     const double before = cpuMs();
     loop.exec();
+    census->rested = census->counts;
     return (cpuMs() - before) / (seconds * 1000.0) * 100.0;
 }
 
@@ -124,18 +140,26 @@ int main(int argc, char** argv) {
     if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 20;
     const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
+    const int only = argc > 3 ? std::atoi(argv[3]) : 0;
     QApplication app(argc, argv);
+    PaintCensus paints;
+    census = &paints;
+    app.installEventFilter(&paints);
     const std::pair<const char*, Scene> scenes[] = {
         {"title, pointer inside, 1920x1080", titleWithPointerInside},
         {"exploration, resting", explorationResting},
         {"combat, choosing a command", combatChoosing},
         {"timing meter sweeping", meterSweeping},
     };
+    int index = 0;
     for (const auto& [name, scene] : scenes) {
+        if (only && ++index != only) continue;
         std::vector<double> shares;
         for (int r = 0; r < runs; ++r) {
             shares.push_back(scene(seconds));
-            std::printf("  %s run %d: %.2f %% of a core\n", name, r + 1, shares.back());
+            std::printf("  %s run %d: %.2f %% of a core; paints:", name, r + 1, shares.back());
+            for (const auto& [cls, n] : paints.rested) std::printf(" %s %d", cls.c_str(), n);
+            std::printf("\n");
             std::fflush(stdout);
         }
         std::printf("idle %s: %.2f %% of a core (median of %d runs of %d s)\n", name, median(shares), runs, seconds);

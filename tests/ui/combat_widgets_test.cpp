@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScreen>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -120,6 +121,33 @@ TEST(CombatChargeMeter, TheNeedleMovesOverATrackDrawnOnceAndOnlyWhileShown) {
     EXPECT_FALSE(meter.ticking());
     meter.show();
     EXPECT_TRUE(meter.ticking());
+}
+
+// The sweep repaints only around the needle; what is on screen after many such
+// frames must still be the picture a whole repaint gives, with no needle left behind.
+TEST(CombatChargeMeter, NeedleFramesLeaveTheScreenAsAWholeRepaintWouldDrawIt) {
+    ClockGuard clock;
+    QWidget window;
+    window.resize(900, 500);
+    auto* meter = new CombatChargeMeter({QStringLiteral("hint"), QStringLiteral("Strike"), QStringLiteral("Cancel"),
+                                         [](double) {}, [] {}, 1000},
+                                        &window);
+    meter->resize(900, 500);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (int i = 0; i < 40; ++i) {
+        clock.now += 37;  // there and back again over the strip
+        QTest::qWait(20);
+    }
+    QTest::qWait(30);
+    const QImage shown = window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage whole = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), whole.size());
+    const QRect track = meter->trackRect().toAlignedRect().adjusted(-20, -20, 20, 20).intersected(window.rect());
+    int differing = 0;
+    for (int y = track.top(); y <= track.bottom(); ++y)
+        for (int x = track.left(); x <= track.right(); ++x) differing += shown.pixel(x, y) != whole.pixel(x, y);
+    EXPECT_EQ(differing, 0);
 }
 
 TEST(CombatFloater, SizesFollowThePowerAndKindsTheirColours) {

@@ -236,6 +236,27 @@ TEST(PointerFx, RepaintsOnlyAroundThePointerAndNotAtAllWithoutOne) {
     for (const QRect& r : log.areas) EXPECT_TRUE(reach.contains(r.intersected(fx->rect()))) << r.x() << "," << r.y();
     EXPECT_LT(log.areas.back().width(), 1280);
 
+    // Resting: once the aura has settled, only the orbit, trail and rings near the
+    // pointer repaint, not the aura's whole square.
+    for (int i = 0; i < 200; ++i) fx->onFrame();
+    spin();
+    log.areas.clear();
+    for (int i = 0; i < 5; ++i) fx->onFrame();
+    spin();
+    ASSERT_FALSE(log.areas.empty());
+    const QRect moving = homePointerFxBounds(fx->size(), fx->frame(), false).toAlignedRect();
+    EXPECT_LT(moving.width(), reach.width() * 2 / 3);
+    for (const QRect& r : log.areas) EXPECT_TRUE(moving.contains(r.intersected(fx->rect()))) << r.x() << "," << r.y();
+    // Moving on repaints the aura where it was and where it goes.
+    channel.set(HomePointerSample{{600, 400}, false});
+    log.areas.clear();
+    fx->onFrame();
+    spin();
+    QRegion painted;
+    for (const QRect& r : log.areas) painted += r;
+    const QRect wasAura = reach.intersected(fx->rect());
+    EXPECT_TRUE(painted.contains(wasAura.topLeft() + QPoint(2, 2)));  // far from where the pointer goes
+
     // Gone: the effects fade out where they were, then the layer is quiet again.
     channel.set(std::nullopt);
     for (int i = 0; i < 40; ++i) fx->onFrame();

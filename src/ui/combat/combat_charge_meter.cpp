@@ -93,7 +93,7 @@ void downTriangle(QPainter& p, QPointF bottomCentre, double size, QColor color) 
 
 CombatChargeMeter::CombatChargeMeter(CombatChargeMeterSpec spec, QWidget* parent)
     : QWidget(parent), _spec(std::move(spec)), _anchorMs(ui::nowMs()),
-      _timer(new ShownFrameTimer(this, 16, [this] { update(_track.adjusted(-20, -20, 20, 20).toAlignedRect()); })) {
+      _timer(new ShownFrameTimer(this, 16, [this] { sweepFrame(); })) {
     setObjectName(QStringLiteral("combat-charge-meter"));
     _cancel = new GameButton(_spec.cancelLabel, std::nullopt, [this] {
         if (!_struck && _spec.onCancel) {
@@ -216,15 +216,31 @@ void CombatChargeMeter::paintTrack(QPainter& p, const QRectF& strip, double H, d
         pp.translate(-at);
         paintTrackFrame(pp, strip, H);
     });
-    const double s = LandscapeLayout::uiScaleOf(this);
-    const double n = totalClamp(26 * s, 22.0, 34.0);
-    const QRectF needle(strip.left() + needleLeft(strip.width(), n, v), strip.bottom() - 2 - (H + 28), n, H + 28);
+    const QRectF needle = needleRect(strip, H, v);
+    const double n = needle.width();
     const QRectF box = needle.adjusted(-kHaloMargin, -kHaloMargin, kHaloMargin, kHaloMargin);
     // Placed on whole pixels: a needle that moves a few pixels a frame shows no difference.
     const QSize needleSize(static_cast<int>(std::ceil(box.width())), static_cast<int>(std::ceil(box.height())));
     const QString nkey = QStringLiteral("%1 %2").arg(n).arg(needle.height());
     _needlePicture.draw(p, QPointF(std::round(box.left()), std::round(box.top())), needleSize, devicePixelRatioF(), nkey,
                         [&](QPainter& pp) { paintNeedle(pp, QRectF(QPointF(kHaloMargin, kHaloMargin), needle.size())); });
+}
+
+QRectF CombatChargeMeter::needleRect(const QRectF& strip, double H, double v) const {
+    const double n = totalClamp(26 * LandscapeLayout::uiScaleOf(this), 22.0, 34.0);
+    return {strip.left() + needleLeft(strip.width(), n, v), strip.bottom() - 2 - (H + 28), n, H + 28};
+}
+
+void CombatChargeMeter::sweepFrame() {
+    // Only the needle moves: repaint where it was and where it is, with a lead
+    // for the few milliseconds until the paint, instead of the whole strip and
+    // everything under this translucent layer.
+    const double lead = _track.width() * 48.0 / std::max(1, _spec.sweepDurationMs);
+    const QRect next = needleRect(_track, _barHeight, sweepValue())
+                           .adjusted(-kHaloMargin - lead - 2, -kHaloMargin - 2, kHaloMargin + lead + 2, kHaloMargin + 2)
+                           .toAlignedRect();
+    update(QRegion(_needleShown) + next);
+    _needleShown = next;
 }
 
 void CombatChargeMeter::paintTrackFrame(QPainter& p, const QRectF& strip, double H) const {
@@ -299,7 +315,12 @@ void CombatChargeMeter::paintNeedle(QPainter& p, const QRectF& needle) const {
 void CombatChargeMeter::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     p.fillRect(e->rect(), QColor(0, 0, 0, 184));
-    paintTrack(p, _track, _barHeight, sweepValue());
+    const double value = sweepValue();
+    paintTrack(p, _track, _barHeight, value);
+    // Wherever a needle was drawn, the next sweep frame clears it.
+    _needleShown |= needleRect(_track, _barHeight, value)
+                        .adjusted(-kHaloMargin - 2, -kHaloMargin - 2, kHaloMargin + 2, kHaloMargin + 2)
+                        .toAlignedRect();
     // A sweep frame repaints the strip only; the hint above it stays as it is.
     if (!e->rect().intersects(_hintRect.toAlignedRect())) return;
     const double s = LandscapeLayout::uiScaleOf(this);

@@ -56,6 +56,8 @@ private:
     void paintTrack(QPainter& p, const QRectF& strip, double barHeight, double value) const;
     void paintTrackFrame(QPainter& p, const QRectF& strip, double barHeight) const;
     void paintNeedle(QPainter& p, const QRectF& needle) const;
+    QRectF needleRect(const QRectF& strip, double barHeight, double value) const;
+    void sweepFrame();
     // Room around the strip and the needle for their halos.
     static constexpr double kHaloMargin = 20;
 
@@ -70,6 +72,7 @@ private:
     GameButton* _cancel;
     GameButton* _strike;
     QRectF _column, _hintRect, _track;
+    QRect _needleShown;  // what the last sweep frame repainted
     double _barHeight = 44;
 };
 

@@ -1,6 +1,7 @@
 #include "ui/home/home_ambient_background.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -548,11 +549,25 @@ void paintHomePointerFx(QPainter& p, QSizeF size, const HomeBackdropFrame& f) {
     p.restore();
 }
 
-QRectF homePointerFxBounds(QSizeF size, const HomeBackdropFrame& f) {
+namespace {
+
+// What the aura of a frame looks like, to the precision the eye can tell: where
+// it sits to a quarter pixel, its radius and its opacity in 8 bits.
+std::array<int, 4> auraLook(QSizeF size, const HomeBackdropFrame& f) {
+    if (!f.pointer || f.presence <= 0) return {};
+    const double m = std::min(size.width(), size.height());
+    return {static_cast<int>(std::lround(f.pointer->x() * 4)), static_cast<int>(std::lround(f.pointer->y() * 4)),
+            std::max(1, static_cast<int>(std::lround(m * (0.28 + 0.08 * f.energy)))),
+            static_cast<int>(std::lround(f.presence * 255))};
+}
+
+}  // namespace
+
+QRectF homePointerFxBounds(QSizeF size, const HomeBackdropFrame& f, bool withAura) {
     if (!f.pointer || f.presence <= 0) return {};
     const double m = std::min(size.width(), size.height());
     const double e = f.energy;
-    const double aura = std::max(1.0, std::round(m * (0.28 + 0.08 * e)));
+    const double aura = withAura ? std::max(1.0, std::round(m * (0.28 + 0.08 * e))) : 0.0;
     const double orbit = m * (0.08 + 0.04 * e) * 1.25 + 1.2 + 1.65 + 0.8 * e;
     const double rings = 18 + 70 + 50 * e + 2.8;
     // The trail's direction is the velocity over its clamped speed: longer than 1
@@ -635,15 +650,25 @@ HomePointerFxOverlay::HomePointerFxOverlay(HomePointerChannel* channel, QWidget*
 void HomePointerFxOverlay::onFrame() {
     tickMotion();
     // Only the square around the pointer changes; with no pointer, nothing does.
-    const QRect next = homePointerFxBounds(size(), frame()).toAlignedRect().intersected(rect());
-    if (next.isEmpty() && _shown.isEmpty()) return;
-    update(QRegion(_shown) + next);
-    _shown = next;
+    // While the pointer rests, the wide aura stays as it was and only the orbit,
+    // trail and rings near the pointer move: repainting the aura's whole square
+    // would redraw most of the title under it thirty times a second.
+    const HomeBackdropFrame f = frame();
+    const std::array<int, 4> look = auraLook(size(), f);
+    const QRect whole = homePointerFxBounds(size(), f).toAlignedRect().intersected(rect());
+    const QRect moving = homePointerFxBounds(size(), f, false).toAlignedRect().intersected(rect());
+    QRegion dirty = QRegion(_shown) + moving;
+    if (look != _auraShown) dirty += QRegion(_auraRect) + whole;
+    _shown = moving;
+    _auraRect = whole;
+    _auraShown = look;
+    if (!dirty.isEmpty()) update(dirty);
 }
 
 void HomePointerFxOverlay::paintEvent(QPaintEvent*) {
     const HomeBackdropFrame f = frame();
-    _shown = _shown.united(homePointerFxBounds(size(), f).toAlignedRect().intersected(rect()));
+    _shown = _shown.united(homePointerFxBounds(size(), f, false).toAlignedRect().intersected(rect()));
+    _auraRect = _auraRect.united(homePointerFxBounds(size(), f).toAlignedRect().intersected(rect()));
     if (!f.pointer || f.presence <= 0) return;
     QPainter p(this);
     paintHomePointerFx(p, size(), f);

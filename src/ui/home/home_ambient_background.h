@@ -6,6 +6,7 @@
 // pointer channel fed by the title screen, each with its own copy of the
 // smoothing, and each runs its own 16 s loop on the frame clock. They only
 // tick while the title can be seen, and only repaint where something moved.
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -96,8 +97,9 @@ private:
 
 void paintHomePointerFx(class QPainter& p, QSizeF size, const HomeBackdropFrame& frame);
 
-// Where the pointer effects of a frame can draw (nothing without a pointer).
-QRectF homePointerFxBounds(QSizeF size, const HomeBackdropFrame& frame);
+// Where the pointer effects of a frame can draw (nothing without a pointer);
+// without the aura, only where the orbit, trail and rings reach.
+QRectF homePointerFxBounds(QSizeF size, const HomeBackdropFrame& frame, bool withAura = true);
 
 // The two layers. Each draws 30 frames a second, where the eye cannot tell
 // the slow drift from 60, ticks its smoothing twice a frame (it is counted in
@@ -151,7 +153,9 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    QRect _shown;  // what the last painted frame covered
+    QRect _shown;  // what the moving effects of the last painted frame covered
+    QRect _auraRect;  // what the last painted aura covered
+    std::array<int, 4> _auraShown{};  // the aura last painted, as auraLook answers it
 };
 
 }  // namespace vorn

@@ -13,10 +13,29 @@
 #include <QScrollArea>
 #include <QVariantAnimation>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "ui/game_ui_theme.h"
 #include "ui/ui_timing.h"
 
 namespace vorn {
+
+namespace {
+
+// A whole stack of pages (a finished journey with its log, map and fight)
+// leaves a lot of freed memory that the allocator would otherwise keep for
+// good; hand it back to the system once the pages are deleted.
+struct MemoryReturner : QObject {
+    ~MemoryReturner() override {
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
+    }
+};
+
+}  // namespace
 
 namespace {
 
@@ -373,6 +392,8 @@ void Navigator::replaceAll(QWidget* page, PageTransition transition) {
                 it->widget->deleteLater();
             }
         }
+        // Queued behind the pages, so it goes once they are gone.
+        (new MemoryReturner)->deleteLater();
     };
     runTransition(_routes.back(), nullptr, false,
                   [page = QPointer<QWidget>(page), teardown = std::move(teardown)]() mutable {
