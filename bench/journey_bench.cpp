@@ -30,6 +30,7 @@
 #include "services/preference_store.h"
 #include "services/tutorial_preferences.h"
 #include "state/game_controller.h"
+#include "support/resident_memory.h"
 #include "ui/app_startup.h"
 #include "ui/combat/combat_victory_overlay.h"
 #include "ui/combat/turn_combat_state.h"
@@ -42,15 +43,6 @@
 using namespace vorn;
 
 namespace {
-
-long residentKb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-    }
-    return -1;
-}
 
 void spin(int turns = 3) {
     for (int i = 0; i < turns; ++i) QCoreApplication::processEvents();

@@ -23,6 +23,7 @@
 #include "platform_qt/qt_platform.h"
 #include "services/preference_store.h"
 #include "support/asset_bundle.h"
+#include "support/resident_memory.h"
 #include "ui/app_startup.h"
 #include "ui/vorn_app.h"
 #include "vorn_version.h"
@@ -32,15 +33,6 @@ using namespace vorn;
 namespace {
 
 std::unique_ptr<VornApp> window;
-
-long residentKb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-    }
-    return -1;
-}
 
 // User and system time so far: what start-up costs, whatever else the machine runs.
 double cpuMs() {
