@@ -1,6 +1,11 @@
 // The size rules, label fitting, nine-slices and text of the kit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+
+#include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -9,6 +14,7 @@
 #include "ui/components/game_panel.h"
 #include "ui/components/game_text.h"
 #include "ui/components/keyed_picture.h"
+#include "ui/components/kept_text.h"
 #include "ui/components/picture_cache.h"
 #include "ui/layout/landscape_layout.h"
 #include "ui/layout/landscape_scaffold.h"
@@ -297,4 +303,153 @@ TEST(PreserveAnimatedOpacity, FirstValueShowsAtOnceAndAFadeStartsFromWhereItStan
     EXPECT_DOUBLE_EQ(fade.targetOpacity(), 1.0);
     fade.setOpacity(-3);   // clamped
     EXPECT_TRUE(vorn::testing::waitUntil([&] { return fade.shownOpacity() == 0.0; }));
+}
+
+namespace {
+int maxChannelDifference(const QImage& a, const QImage& b) {
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32), y = b.convertToFormat(QImage::Format_ARGB32);
+    int worst = 0;
+    for (int j = 0; j < x.height(); ++j) {
+        for (int i = 0; i < x.width(); ++i) {
+            const QRgb p = x.pixel(i, j), q = y.pixel(i, j);
+            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                              std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    }
+    return worst;
+}
+}  // namespace
+
+// A kept text lands on the pixels drawing it directly would: anywhere within a
+// pixel, in every alignment, with a word wider than its box, at twice the
+// pixel ratio, and again after its text, style or place changed.
+TEST(KeptText, ShowsWhatDrawingTheTextDirectlyShows) {
+    TextStyle outlined;
+    outlined.size = 14;
+    outlined.weight = 600;
+    outlined.color = QColor(0xFF, 0x99, 0x99);
+    outlined.strokeColor = QColor::fromRgba(0xCC0A0806);
+    outlined.strokeWidth = 1;
+    outlined.lineHeight = 1.15;
+    TextStyle shadowed = outlined;
+    shadowed.strokeWidth = 0;
+    shadowed.shadowColor = QColor(0, 0, 0, 200);
+    shadowed.shadowBlur = 3;
+    shadowed.shadowOffset = QPointF(1, 2);
+    const struct {
+        QRectF box;
+        QPointF shift;  // the painter's own translation
+        qreal dpr;
+        const char* text;
+        Qt::Alignment align;
+        const TextStyle& style;
+    } cases[] = {
+        {{12, 20, 180, 40}, {}, 1, "The wolf snaps at the party, and the party answers.", Qt::AlignLeft | Qt::AlignTop,
+         outlined},
+        {{12, 20.37, 180, 40}, {}, 1, "The wolf snaps at the party, and the party answers.",
+         Qt::AlignLeft | Qt::AlignTop, outlined},
+        {{12.5, 20.37, 180, 40}, {0.25, 0.5}, 1, "Critical! 🐺 ×36", Qt::AlignLeft | Qt::AlignTop, outlined},
+        {{30, 7.81, 120, 60}, {}, 1, "Wanderer", Qt::AlignHCenter | Qt::AlignVCenter, outlined},
+        {{150, 60.5, 60, 20}, {}, 1, "Unbreakablewordthatoverflows", Qt::AlignRight | Qt::AlignBottom, outlined},
+        {{20, 30.6, 150, 30}, {}, 1, "A shadow under the words", Qt::AlignLeft | Qt::AlignTop, shadowed},
+        {{12, 20.37, 180, 40}, {}, 2, "The wolf snaps at the party, and the party answers.",
+         Qt::AlignLeft | Qt::AlignTop, outlined},
+    };
+    KeptText kept;  // one for every case: each must make its picture again
+    for (const auto& c : cases) {
+        TextStyle style = c.style;
+        style.align = c.align;
+        const QString text = QString::fromUtf8(c.text);
+        auto paint = [&](auto&& draw) {
+            QImage img(QSize(240, 120) * c.dpr, QImage::Format_RGB32);
+            img.setDevicePixelRatio(c.dpr);
+            img.fill(QColor(0x3A, 0x42, 0x30));
+            QPainter p(&img);
+            p.translate(c.shift);
+            draw(p);
+            return img;
+        };
+        const QImage direct = paint([&](QPainter& p) { drawText(p, c.box, text, style); });
+        for (int round = 0; round < 2; ++round) {  // made, then drawn from the picture
+            const QImage copy = paint([&](QPainter& p) { kept.draw(p, c.box, text, style); });
+            // Eight translucent stamps blended onto a picture first round a few
+            // levels of 255 apart; a glyph half a pixel off differs by a hundred.
+            EXPECT_LE(maxChannelDifference(direct, copy), 4) << c.text << " at " << c.box.y() << " round " << round;
+        }
+    }
+}
+
+// The scaffold leaves its fill out under a panel's opaque part: a pixel there
+// that is not opaque would show whatever was on the screen before.
+TEST(GamePanel, ThePartCalledOpaqueIsOpaqueInEverySkinAndLook) {
+    QColor tint(0x18, 0x14, 0x0E, 70);
+    const GamePanel::Look looks[] = {{false, false, false, 1.0, {}},
+                                     {true, true, false, 0.52, {}},
+                                     {false, true, true, 0.16, tint},
+                                     {true, true, true, 0.52, {}}};
+    for (GameUiSkin skin : {GameUiSkin::fantasy, GameUiSkin::cave, GameUiSkin::vezaz, GameUiSkin::site}) {
+        for (const auto& look : looks) {
+            for (QSize size : {QSize(300, 200), QSize(40, 40), QSize(33, 300)}) {
+                QImage img(size, QImage::Format_ARGB32_Premultiplied);
+                img.fill(Qt::transparent);
+                {
+                    QPainter p(&img);
+                    GamePanel::paintPanel(p, QRectF(img.rect()), GameUiTheme::data(skin), look);
+                }
+                const QRect opaque = GamePanel::opaqueRectFor(img.rect(), GameUiTheme::data(skin), look);
+                if (size == QSize(300, 200)) {
+                    EXPECT_FALSE(opaque.isEmpty()) << int(skin) << " textured " << look.textured;
+                }
+                int seeThrough = 0;
+                for (int y = opaque.top(); y <= opaque.bottom(); ++y)
+                    for (int x = opaque.left(); x <= opaque.right(); ++x) seeThrough += qAlpha(img.pixel(x, y)) < 255;
+                EXPECT_EQ(seeThrough, 0) << int(skin) << " textured " << look.textured << " dark " << look.dark << " "
+                                         << size.width() << "x" << size.height();
+            }
+        }
+    }
+}
+
+// Under content that covers it the scaffold does not fill; everywhere else it
+// must, or the screen shows what was there before: outside a cover's opaque
+// part, under a hidden cover and under one drawn through a fade.
+TEST(LandscapeScaffold, FillsAllButWhatOpaqueContentCovers) {
+    struct Cover : QWidget, ScaffoldCover {
+        using QWidget::QWidget;
+        QRect opaqueRect() const override { return rect().adjusted(4, 4, -4, -4); }
+    };
+    QWidget window;
+    window.resize(400, 225);
+    auto* scaffold = new LandscapeScaffold(QColor(0x3A, 0x42, 0x30), &window);
+    scaffold->setGeometry(window.rect());
+    auto* content = new QWidget();
+    scaffold->setContent(content);
+    auto* holder = new QWidget(content);  // the cover sits deeper than the content's own children
+    holder->setGeometry(20, 30, 200, 150);
+    auto* cover = new Cover(holder);  // paints nothing: what shows under it is the scaffold's doing
+    cover->setGeometry(30, 20, 100, 80);
+    window.show();
+    vorn::testing::spin();
+    const QPoint centre = cover->mapTo(scaffold, cover->rect().center());
+    const QPoint edge = cover->mapTo(scaffold, QPoint(1, 1));
+    const QRgb unpainted = qRgb(255, 0, 255), fill = qRgb(0x3A, 0x42, 0x30);
+    const struct {
+        const char* state;
+        std::function<void()> apply;
+        QRgb atCentre;
+    } steps[] = {
+        {"covering", [] {}, unpainted},
+        {"hidden", [&] { cover->hide(); }, fill},
+        {"shown again", [&] { cover->show(); }, unpainted},
+        {"fading", [&] { holder->setGraphicsEffect(new QGraphicsOpacityEffect(holder)); }, fill},
+    };
+    for (const auto& step : steps) {
+        step.apply();
+        QImage img(scaffold->size(), QImage::Format_RGB32);
+        img.fill(unpainted);
+        scaffold->render(&img);
+        EXPECT_EQ(img.pixel(centre), step.atCentre) << step.state;
+        EXPECT_EQ(img.pixel(edge), fill) << step.state;
+        EXPECT_EQ(img.pixel(2, 2), fill) << step.state;
+    }
 }

@@ -30,6 +30,12 @@ TextStyle labelStyle(const QWidget* w, bool compact) {
     return outlined(compact ? 9 : 10, 600, argb(GameUiTheme::of(w).textMuted), 1.0);
 }
 
+GamePanel::Look backdropLook(const GameUiSkinData& skin) {
+    QColor tint = argb(skin.panelTint);
+    tint.setAlphaF(0.28f);
+    return GamePanel::Look{false, true, true, 0.16, tint};
+}
+
 }  // namespace
 
 CombatBattlefield::CombatBattlefield(const StatusEffectRegistry&, const SpriteCatalog&, QWidget* parent)
@@ -158,9 +164,7 @@ void CombatBattlefield::paintEvent(QPaintEvent*) {
                         QString::number(_data.compact) + sep + enemies + sep + party;
     QPainter p(this);
     _backdrop.draw(p, QPointF(0, 0), size(), devicePixelRatioF(), key, [&](QPainter& bp) {
-        QColor tint = argb(skin.panelTint);
-        tint.setAlphaF(0.28f);
-        GamePanel::paintPanel(bp, QRectF(rect()), skin, GamePanel::Look{false, true, true, 0.16, tint});
+        GamePanel::paintPanel(bp, QRectF(rect()), skin, backdropLook(skin));
         const QRectF inner = QRectF(rect()).marginsRemoved(padding());
         const double rowGap = _data.compact ? 4 : 6;
         const double rowH = std::max(0.0, (inner.height() - rowGap) / 2);
@@ -168,7 +172,12 @@ void CombatBattlefield::paintEvent(QPaintEvent*) {
         const double lh = labelHeight();
         drawText(bp, QRectF(inner.left(), inner.top(), inner.width(), lh), enemies, ls);
         drawText(bp, QRectF(inner.left(), inner.top() + rowH + rowGap, inner.width(), lh), party, ls);
-    });
+    }, opaqueRect());
+}
+
+QRect CombatBattlefield::opaqueRect() const {
+    const auto& skin = GameUiTheme::of(this);
+    return GamePanel::opaqueRectFor(rect(), skin, backdropLook(skin));
 }
 
 std::vector<std::string> CombatBattlefield::shownIds() const {

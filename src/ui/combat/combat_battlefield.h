@@ -16,6 +16,7 @@
 #include "ui/components/keyed_picture.h"
 #include "domain/combat/combat_encounter.h"
 #include "ui/combat/combat_floater.h"
+#include "ui/layout/landscape_scaffold.h"
 #include "ui/sprites/entity_sprite_catalog.h"
 
 namespace vorn {
@@ -43,7 +44,7 @@ struct CombatBattlefieldData {
     std::function<void(const CombatActor&)> onUnitTap;
 };
 
-class CombatBattlefield : public QWidget {
+class CombatBattlefield : public QWidget, public ScaffoldCover {
     Q_OBJECT
 public:
     CombatBattlefield(const StatusEffectRegistry& registry, const SpriteCatalog& catalog, QWidget* parent = nullptr);
@@ -57,6 +58,7 @@ public:
     CombatHitPulseWrapper* wrapperFor(const std::string& instanceId) const;
     PreserveAnimatedOpacity* fadeFor(const std::string& instanceId) const;
     std::vector<std::string> shownIds() const;
+    QRect opaqueRect() const override;
 
 protected:
     void paintEvent(QPaintEvent*) override;

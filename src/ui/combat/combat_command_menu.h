@@ -7,6 +7,7 @@
 
 #include "ui/combat/combat_command_labels.h"
 #include "ui/components/game_panel.h"
+#include "ui/layout/landscape_scaffold.h"
 
 namespace vorn {
 
@@ -27,7 +28,7 @@ struct CombatCommandMenuState {
     QString subLabel(CombatCommandOption option) const;
 };
 
-class CombatCommandMenu : public GamePanel {
+class CombatCommandMenu : public GamePanel, public ScaffoldCover {
     Q_OBJECT
 public:
     explicit CombatCommandMenu(std::function<void(CombatCommandOption)> onSelect, QWidget* parent = nullptr);
@@ -36,6 +37,8 @@ public:
     GameButton* button(CombatCommandOption option) const { return _buttons[static_cast<int>(option)]; }
     // Width of each option for an inner width, and its height.
     static double buttonWidthFor(const QWidget* w, double innerWidth);
+
+    QRect opaqueRect() const override { return paintedOpaqueRect(); }
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -50,6 +50,7 @@ std::vector<CombatCommandQueue::Row> CombatCommandQueue::rowsFor(const CombatEnc
 void CombatCommandQueue::setData(const CombatEncounter& encounter, const SpriteCatalog& catalog,
                                  const std::optional<std::string>& activeActorId) {
     _rows = rowsFor(encounter, activeActorId);
+    _texts.resize(_rows.size());
     std::map<std::string, EntitySprite*> next;
     for (const auto& row : _rows) {
         const CombatActor* a = encounter.actorById(row.id);
@@ -98,14 +99,15 @@ void CombatCommandQueue::paintEvent(QPaintEvent* e) {
     const auto& skin = GameUiTheme::of(this);
     const double w = width() - 2 * kPadH;
     const double th = titleHeight(this);
-    drawText(p, QRectF(kPadH, kPadV, w, th), qs(AppLocalizations::of().combatQueueTitle()),
-             combat_ui::oneLine(titleStyle(this)));
+    _title.draw(p, QRectF(kPadH, kPadV, w, th), qs(AppLocalizations::of().combatQueueTitle()),
+                combat_ui::oneLine(titleStyle(this)));
     double y = kPadV + th + 6;
-    for (const auto& row : _rows) {
+    for (std::size_t i = 0; i < _rows.size(); ++i) {
+        const Row& row = _rows[i];
         TextStyle s = combat_ui::oneLine(
             outlined(13, 600, row.active ? QColor::fromRgba(0xFFFFE066) : argb(skin.textLight), 1.05));
         s.align = Qt::AlignLeft | Qt::AlignVCenter;
-        drawText(p, QRectF(kPadH + kRowH + 6, y - 2, w - kRowH - 6, kRowH + 4), row.text, s);
+        _texts[i].draw(p, QRectF(kPadH + kRowH + 6, y - 2, w - kRowH - 6, kRowH + 4), row.text, s);
         y += kRowH + kRowGap;
         if (y > height()) break;
     }

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "ui/components/game_panel.h"
+#include "ui/layout/landscape_scaffold.h"
+#include "ui/components/kept_text.h"
 #include "ui/sprites/entity_sprite_catalog.h"
 
 namespace vorn {
@@ -14,7 +16,7 @@ namespace vorn {
 struct CombatEncounter;
 class EntitySprite;
 
-class CombatCommandQueue : public GamePanel {
+class CombatCommandQueue : public GamePanel, public ScaffoldCover {
     Q_OBJECT
 public:
     explicit CombatCommandQueue(QWidget* parent = nullptr);
@@ -30,6 +32,8 @@ public:
     static std::vector<Row> rowsFor(const CombatEncounter& encounter, const std::optional<std::string>& activeActorId);
     QSize sizeHint() const override;
 
+    QRect opaqueRect() const override { return paintedOpaqueRect(); }
+
 protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
@@ -38,6 +42,9 @@ private:
     void place();
     std::vector<Row> _rows;
     std::map<std::string, EntitySprite*> _sprites;
+    // Outlined lines beside the playback, painted on each of its frames: kept as pictures.
+    KeptText _title;
+    std::vector<KeptText> _texts;
 };
 
 }  // namespace vorn

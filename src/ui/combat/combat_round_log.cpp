@@ -80,7 +80,9 @@ void CombatRoundLog::setData(const std::vector<std::string>& lines, const std::v
     // Heights stay valid for the lines kept, unless the text size changed with the layout.
     if (compact != _compact) _laidOutFor = -1;
     else if (_heights.size() > kept) _heights.resize(kept);
+    if (_texts.size() > kept) _texts.resize(kept);
     _entries = std::move(next);
+    _texts.resize(_entries.size());
     _compact = compact;
     syncRange();
     update();
@@ -165,18 +167,21 @@ void CombatRoundLog::paintEvent(QPaintEvent* e) {
     GamePanel::paintEvent(e);
     QPainter p(this);
     const QRectF view = listRect();
-    drawText(p, QRectF(kPadH, kPadV, width() - 2 * kPadH, view.top() - 6 - kPadV),
-             qs(AppLocalizations::of().combatLogTitle()), titleStyle());
+    _title.draw(p, QRectF(kPadH, kPadV, width() - 2 * kPadH, view.top() - 6 - kPadV),
+                qs(AppLocalizations::of().combatLogTitle()), titleStyle());
     if (view.height() <= 0) return;
     contentHeight();
     p.setClipRect(view);
     double y = view.top() - _bar->value();
+    // Only the entries in view keep a picture, however long the fight's log grows.
     for (std::size_t i = 0; i < _entries.size(); ++i) {
         const double h = _heights[i];
         if (y + h >= view.top() && y <= view.bottom())
-            drawText(p, QRectF(view.left(), y, view.width(), h - 4), _entries[i].text, entryStyle(_entries[i].kind));
+            _texts[i].draw(p, QRectF(view.left(), y, view.width(), h - 4), _entries[i].text,
+                           entryStyle(_entries[i].kind));
+        else
+            _texts[i].clear();
         y += h;
-        if (y > view.bottom()) break;
     }
 }
 

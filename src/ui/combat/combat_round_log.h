@@ -10,12 +10,14 @@
 
 #include "domain/combat/combat_action_step.h"
 #include "ui/components/game_panel.h"
+#include "ui/layout/landscape_scaffold.h"
+#include "ui/components/kept_text.h"
 
 namespace vorn {
 
 class SkinScrollBar;
 
-class CombatRoundLog : public GamePanel {
+class CombatRoundLog : public GamePanel, public ScaffoldCover {
     Q_OBJECT
 public:
     explicit CombatRoundLog(QWidget* parent = nullptr);
@@ -31,6 +33,8 @@ public:
     double scrollOffset() const;
     SkinScrollBar* scrollBar() const { return _bar; }
     bool following() const { return _follow; }
+
+    QRect opaqueRect() const override { return paintedOpaqueRect(); }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -54,6 +58,10 @@ private:
     std::vector<std::string> _sourceLines;
     std::vector<std::pair<std::string, CombatActionKind>> _sourceSteps;
     std::vector<double> _heights;  // laid out for the width below
+    // The title and the entries in view, kept as pictures: the log stands beside
+    // the playback and is painted again on every frame of it.
+    KeptText _title;
+    std::vector<KeptText> _texts;
     double _laidOutFor = -1;
     bool _compact = false;
     SkinScrollBar* _bar;

@@ -75,9 +75,39 @@ void GamePanel::paintPanel(QPainter& p, const QRectF& r, const GameUiSkinData& s
     if (look.border) drawFrame(p, r, skin.panelBorder, 1.0);
 }
 
+QRect GamePanel::opaqueRectFor(const QRect& r, const GameUiSkinData& skin, const Look& look) {
+    auto& cache = PictureCache::instance();
+    if (look.textured) {
+        const QPixmap& pic = cache.picture(QString::fromLatin1(skin.bgImage));
+        const bool opaque = pic.isNull() ? qAlpha(skin.scaffold) == 255 : !pic.hasAlphaChannel();
+        return opaque ? r.adjusted(4, 4, -4, -4) : QRect();
+    }
+    // drawFrame lays the picture out as a nine-slice only past 32 pixels.
+    const QString frame = QString::fromLatin1(look.dark ? skin.panelDark : skin.panel);
+    const QSize src = cache.picture(frame).size();
+    if (r.width() <= 32 || r.height() <= 32 || !nineSliceFits(src, kPanelCentre, QSizeF(r.size())) ||
+        !cache.opaqueIn(frame, kPanelCentre))
+        return {};
+    const QRect c = kPanelCentre;
+    return r.adjusted(c.x(), c.y(), -(src.width() - c.x() - c.width()), -(src.height() - c.y() - c.height()));
+}
+
+QRect GamePanel::paintedOpaqueRect() const {
+    return opaqueRectFor(rect(), _skin ? GameUiTheme::data(*_skin) : GameUiTheme::of(this), _look);
+}
+
 void GamePanel::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    paintPanel(p, QRectF(rect()), _skin ? GameUiTheme::data(*_skin) : GameUiTheme::of(this), _look);
+    const GameUiSkinData& skin = _skin ? GameUiTheme::data(*_skin) : GameUiTheme::of(this);
+    if (!_pictureSkin || !(*_pictureSkin == skin) || !(_pictureLook == _look)) {
+        _pictureSkin = skin;
+        _pictureLook = _look;
+        _picture.clear();
+    }
+    const QSize s = size();
+    _picture.draw(p, QPointF(0, 0), s, devicePixelRatioF(), QString(),
+                  [&](QPainter& pp) { paintPanel(pp, QRectF(QPointF(0, 0), QSizeF(s)), skin, _look); },
+                  opaqueRectFor(rect(), skin, _look));
 }
 
 // --------------------------------------------------------------------------------------
@@ -93,6 +123,15 @@ void GameBanner::setTitle(const QString& title) { _title = title; update(); }
 void GameBanner::setBannerHeight(double height) {
     _height = height;
     setFixedHeight(std::max(1, px(height)));
+}
+
+QRect GameBanner::opaqueRect() const {
+    auto& cache = PictureCache::instance();
+    const QString path = QString::fromLatin1(GameUiTheme::of(this).banner);
+    const QSize src = cache.picture(path).size();
+    const QRect c = kBannerCentre;
+    if (!nineSliceFits(src, c, QSizeF(size())) || !cache.opaqueIn(path, c)) return {};
+    return rect().adjusted(c.x(), c.y(), -(src.width() - c.x() - c.width()), -(src.height() - c.y() - c.height()));
 }
 
 GameBanner::Metrics GameBanner::metricsFor(double height, double fontSize) {

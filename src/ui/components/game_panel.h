@@ -12,6 +12,7 @@
 #include "ui/components/game_text.h"
 #include "ui/components/keyed_picture.h"
 #include "ui/game_ui_theme.h"
+#include "ui/layout/landscape_scaffold.h"
 
 class QGraphicsOpacityEffect;
 class QVariantAnimation;
@@ -39,8 +40,15 @@ public:
         bool textured = false;
         double frameOpacity = 0.52;
         std::optional<QColor> tint;
+        bool operator==(const Look&) const = default;
     };
     static void paintPanel(QPainter& p, const QRectF& r, const GameUiSkinData& skin, const Look& look);
+    // The part of a panel painted into `r` that hides what lies under it: a
+    // textured panel's opaque picture inside its rounded corners, a plain
+    // panel's frame inside its corners where the frame's centre is opaque.
+    static QRect opaqueRectFor(const QRect& r, const GameUiSkinData& skin, const Look& look);
+    // The same for this panel as GamePanel paints it.
+    QRect paintedOpaqueRect() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -48,9 +56,15 @@ protected:
 private:
     Look _look;
     std::optional<GameUiSkin> _skin;
+    // The art as last painted, for the size, skin and look it was painted for:
+    // a textured panel is four full-size layers under a rounded clip, and a
+    // panel beside an animation is painted on every frame of it.
+    KeyedPicture _picture;
+    std::optional<GameUiSkinData> _pictureSkin;
+    Look _pictureLook;
 };
 
-class GameBanner : public QWidget {
+class GameBanner : public QWidget, public ScaffoldCover {
     Q_OBJECT
 public:
     GameBanner(const QString& title, double height, double fontSize, QWidget* parent = nullptr);
@@ -62,6 +76,7 @@ public:
         double fontSize, letterSpacing, padH, padV;
     };
     static Metrics metricsFor(double height, double fontSize);
+    QRect opaqueRect() const override;
 
 protected:
     void paintEvent(QPaintEvent*) override;

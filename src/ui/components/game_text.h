@@ -53,6 +53,8 @@ struct TextStyle {
     enum Decoration { NoDecoration = 0, Underline = 1, Overline = 2, LineThrough = 4 };
     int decoration = NoDecoration;  // Decoration flags
     std::optional<QColor> decorationColor;  // none: the fill colour
+
+    bool operator==(const TextStyle&) const = default;
 };
 
 // The game's font at a logical pixel size (fractional sizes are kept).

@@ -21,6 +21,7 @@ void PictureCache::setRoot(const QString& root) {
 void PictureCache::clear() {
     _pictures.clear();
     _derived.clear();
+    _opaque.clear();
 }
 
 bool PictureCache::isSafeBundlePath(const QString& path) {
@@ -67,6 +68,23 @@ QPixmap PictureCache::nineSlice(const QString& path, QSize size, QRect centre) {
     }
     if (_derived.size() > _derivedBudget) _derived.clear();
     return _derived.insert(key, out).value();
+}
+
+bool PictureCache::opaqueIn(const QString& path, QRect part) {
+    const QString key = QStringLiteral("%1|%2,%3,%4,%5").arg(path).arg(part.x()).arg(part.y()).arg(part.width()).arg(
+        part.height());
+    auto it = _opaque.find(key);
+    if (it != _opaque.end()) return it.value();
+    const QPixmap& src = picture(path);
+    bool opaque = !src.isNull() && src.rect().contains(part);
+    if (opaque && src.hasAlphaChannel()) {
+        const QImage img = src.toImage().copy(part).convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < img.height() && opaque; ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+            for (int x = 0; x < img.width() && opaque; ++x) opaque = qAlpha(line[x]) == 255;
+        }
+    }
+    return _opaque.insert(key, opaque).value();
 }
 
 QPixmap PictureCache::scaled(const QString& path, QSize size, bool pixelArt, Qt::AspectRatioMode mode) {

@@ -40,6 +40,9 @@ public:
     // The picture scaled to `size` (nearest neighbour when `pixelArt`).
     QPixmap scaled(const QString& path, QSize size, bool pixelArt, Qt::AspectRatioMode mode = Qt::IgnoreAspectRatio);
 
+    // Whether every pixel of `part` of the picture is opaque; false when it is missing.
+    bool opaqueIn(const QString& path, QRect part);
+
     void clear();
     int entryCount() const { return static_cast<int>(_pictures.size() + _derived.size()); }
 
@@ -48,6 +51,7 @@ private:
     QString _root;
     QHash<QString, QPixmap> _pictures;
     QHash<QString, QPixmap> _derived;
+    QHash<QString, bool> _opaque;
     int _derivedBudget = 512;
 };
 

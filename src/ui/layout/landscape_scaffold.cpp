@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QGraphicsEffect>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -67,8 +68,28 @@ void LandscapeScaffold::paintEvent(QPaintEvent* e) {
         _background->geometry().contains(e->rect())) {
         return;
     }
+    // Most of a play screen is panels that paint every pixel they cover: at a
+    // large window, filling under them costs as much as some of the panels.
+    const QRegion fill = e->region() - coveredRegion();
     QPainter p(this);
-    p.fillRect(e->rect(), _bg);
+    for (const QRect& r : fill) p.fillRect(r, _bg);
+}
+
+QRegion LandscapeScaffold::coveredRegion() const {
+    QRegion covered;
+    if (!_content || !_content->isVisibleTo(this)) return covered;
+    const auto widgets = _content->findChildren<QWidget*>();
+    for (QWidget* w : widgets) {
+        const auto* cover = dynamic_cast<const ScaffoldCover*>(w);
+        if (!cover || !w->isVisibleTo(this)) continue;
+        QRect r = cover->opaqueRect() & w->rect();
+        if (r.isEmpty()) continue;
+        // Drawn through an effect (a fade), it lets the fill show.
+        bool plain = true;
+        for (const QWidget* a = w; a && a != this && plain; a = a->parentWidget()) plain = !a->graphicsEffect();
+        if (plain) covered += r.translated(w->mapTo(this, QPoint(0, 0)));
+    }
+    return covered;
 }
 
 void LandscapeScaffold::resizeEvent(QResizeEvent*) { relayout(); }

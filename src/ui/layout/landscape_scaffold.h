@@ -5,9 +5,19 @@
 // scale of everything inside it follows the box's height, not the window's.
 #include <QColor>
 #include <QMargins>
+#include <QRegion>
 #include <QWidget>
 
 namespace vorn {
+
+// Content that paints every pixel of a part of itself opaquely: the scaffold
+// leaves its colour out under that part.
+class ScaffoldCover {
+public:
+    virtual ~ScaffoldCover() = default;
+    // In the widget's own coordinates; empty when what lies under it shows through.
+    virtual QRect opaqueRect() const = 0;
+};
 
 class LandscapeScaffold : public QWidget {
     Q_OBJECT
@@ -33,6 +43,7 @@ protected:
 
 private:
     void relayout();
+    QRegion coveredRegion() const;
     QColor _bg;
     QWidget* _background = nullptr;
     QWidget* _box;
