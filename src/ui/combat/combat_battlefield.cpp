@@ -172,7 +172,7 @@ void CombatBattlefield::paintEvent(QPaintEvent*) {
         const double lh = labelHeight();
         drawText(bp, QRectF(inner.left(), inner.top(), inner.width(), lh), enemies, ls);
         drawText(bp, QRectF(inner.left(), inner.top() + rowH + rowGap, inner.width(), lh), party, ls);
-    }, opaqueRect());
+    });
 }
 
 QRect CombatBattlefield::opaqueRect() const {

@@ -7,7 +7,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRegion>
 #include <QVariantAnimation>
 
 #include "l10n/app_localizations.h"
@@ -175,7 +174,7 @@ void CombatUnitCard::paintEvent(QPaintEvent*) {
     // Fractions go in as sixty-fourths: formatting doubles is slow, and this runs on every paint.
     const QString frameKey = QString::number(border) + sep + QString::number(std::lround(bw * 64)) + sep +
                              QString::number(bg);
-    const QPixmap& frame = _frame.picture(size(), dpr, frameKey, [&](QPainter& fp) {
+    _frame.draw(p, QPointF(0, 0), size(), dpr, frameKey, [&](QPainter& fp) {
         fp.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2);
         QPainterPath path;
@@ -183,16 +182,6 @@ void CombatUnitCard::paintEvent(QPaintEvent*) {
         fp.fillPath(path, QColor::fromRgba(bg));
         if (qAlpha(border) > 0) fp.strokePath(path, QPen(QColor::fromRgba(border), bw));
     });
-    // Inside its border and round corners the frame is one flat tint: a fill of
-    // it blends at a fraction of the cost of copying a card-sized picture.
-    const int edge = static_cast<int>(std::ceil(bw)) + 8;
-    const QRect inside = rect().adjusted(edge, edge, -edge, -edge);
-    if (dpr == 1.0 && !inside.isEmpty()) {
-        for (const QRect& r : QRegion(rect()) - inside) p.drawPixmap(r.topLeft(), frame, r);
-        p.fillRect(inside, QColor::fromRgba(bg));
-    } else if (!frame.isNull()) {
-        p.drawPixmap(QPointF(0, 0), frame);
-    }
 
     const double pad = compact ? 2 : 4;
     const double side = spriteSide();

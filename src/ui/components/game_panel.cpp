@@ -106,8 +106,7 @@ void GamePanel::paintEvent(QPaintEvent*) {
     }
     const QSize s = size();
     _picture.draw(p, QPointF(0, 0), s, devicePixelRatioF(), QString(),
-                  [&](QPainter& pp) { paintPanel(pp, QRectF(QPointF(0, 0), QSizeF(s)), skin, _look); },
-                  opaqueRectFor(rect(), skin, _look));
+                  [&](QPainter& pp) { paintPanel(pp, QRectF(QPointF(0, 0), QSizeF(s)), skin, _look); });
 }
 
 // --------------------------------------------------------------------------------------

@@ -6,7 +6,6 @@
 #include <functional>
 
 #include <QPixmap>
-#include <QRect>
 #include <QString>
 
 class QPainter;
@@ -17,14 +16,8 @@ class KeyedPicture {
 public:
     // Draws the picture with its top left at `at`; `paint` fills a fresh,
     // transparent one of `size` (logical pixels) when it is out of date.
-    // `opaque` is a part (in the picture's logical pixels) that `paint` always
-    // covers with opaque pixels: it is copied rather than blended, which is the
-    // same on screen at a fraction of the cost.
     void draw(QPainter& p, QPointF at, QSize size, qreal dpr, const QString& key,
-              const std::function<void(QPainter&)>& paint, QRect opaque = {});
-    // The picture, painted again first when it is out of date, for a caller
-    // that draws it in parts.
-    const QPixmap& picture(QSize size, qreal dpr, const QString& key, const std::function<void(QPainter&)>& paint);
+              const std::function<void(QPainter&)>& paint);
     // Out of date whatever the key: painted again at the next draw.
     void clear() { _pixmap = QPixmap(); }
 
