@@ -336,6 +336,11 @@ TEST(KeptText, ShowsWhatDrawingTheTextDirectlyShows) {
     shadowed.shadowColor = QColor(0, 0, 0, 200);
     shadowed.shadowBlur = 3;
     shadowed.shadowOffset = QPointF(1, 2);
+    // Eight translucent stamps blended onto a picture first round a few levels
+    // of 255 apart. The CJK font's glyph edges blend differently onto opaque
+    // pixels than onto a clear picture, by up to a sixth there. A glyph half a
+    // pixel off differs by nearly the whole range.
+    constexpr int kRounding = 4, kGamma = 48;
     const struct {
         QRectF box;
         QPointF shift;  // the painter's own translation
@@ -343,17 +348,20 @@ TEST(KeptText, ShowsWhatDrawingTheTextDirectlyShows) {
         const char* text;
         Qt::Alignment align;
         const TextStyle& style;
+        int tolerance;
     } cases[] = {
         {{12, 20, 180, 40}, {}, 1, "The wolf snaps at the party, and the party answers.", Qt::AlignLeft | Qt::AlignTop,
-         outlined},
+         outlined, kRounding},
         {{12, 20.37, 180, 40}, {}, 1, "The wolf snaps at the party, and the party answers.",
-         Qt::AlignLeft | Qt::AlignTop, outlined},
-        {{12.5, 20.37, 180, 40}, {0.25, 0.5}, 1, "Critical! 🐺 ×36", Qt::AlignLeft | Qt::AlignTop, outlined},
-        {{30, 7.81, 120, 60}, {}, 1, "Wanderer", Qt::AlignHCenter | Qt::AlignVCenter, outlined},
-        {{150, 60.5, 60, 20}, {}, 1, "Unbreakablewordthatoverflows", Qt::AlignRight | Qt::AlignBottom, outlined},
-        {{20, 30.6, 150, 30}, {}, 1, "A shadow under the words", Qt::AlignLeft | Qt::AlignTop, shadowed},
+         Qt::AlignLeft | Qt::AlignTop, outlined, kRounding},
+        {{12.5, 20.37, 180, 40}, {0.25, 0.5}, 1, "Critical! 🐺 ×36", Qt::AlignLeft | Qt::AlignTop, outlined, kRounding},
+        {{30, 7.81, 120, 60}, {}, 1, "Wanderer", Qt::AlignHCenter | Qt::AlignVCenter, outlined, kRounding},
+        {{150, 60.5, 60, 20}, {}, 1, "Unbreakablewordthatoverflows", Qt::AlignRight | Qt::AlignBottom, outlined,
+         kRounding},
+        {{20, 30.6, 150, 30}, {}, 1, "A shadow under the words", Qt::AlignLeft | Qt::AlignTop, shadowed, kRounding},
+        {{12, 20.37, 220, 40}, {}, 1, "戦闘開始！仲間それぞれに指示", Qt::AlignLeft | Qt::AlignTop, outlined, kGamma},
         {{12, 20.37, 180, 40}, {}, 2, "The wolf snaps at the party, and the party answers.",
-         Qt::AlignLeft | Qt::AlignTop, outlined},
+         Qt::AlignLeft | Qt::AlignTop, outlined, kRounding},
     };
     KeptText kept;  // one for every case: each must make its picture again
     for (const auto& c : cases) {
@@ -372,9 +380,7 @@ TEST(KeptText, ShowsWhatDrawingTheTextDirectlyShows) {
         const QImage direct = paint([&](QPainter& p) { drawText(p, c.box, text, style); });
         for (int round = 0; round < 2; ++round) {  // made, then drawn from the picture
             const QImage copy = paint([&](QPainter& p) { kept.draw(p, c.box, text, style); });
-            // Eight translucent stamps blended onto a picture first round a few
-            // levels of 255 apart; a glyph half a pixel off differs by a hundred.
-            EXPECT_LE(maxChannelDifference(direct, copy), 4) << c.text << " at " << c.box.y() << " round " << round;
+            EXPECT_LE(maxChannelDifference(direct, copy), c.tolerance) << c.text << " at " << c.box.y() << " round " << round;
         }
     }
 }
