@@ -107,9 +107,13 @@ protected:
         EXPECT_TRUE(whole(bar, bar->bagStat(), "bag stat"));
         EXPECT_GE(bar->statTexts().size(), 6);
         EXPECT_GE(e->storyLog()->visibleLines(), 3) << "the story log is " << e->storyLog()->height() << " high";
-        // The hint and the typed line are drawn at the size of the box they stand in.
+        // The hint and the typed line are drawn at the size of the box they stand in,
+        // never below a readable size.
         const double scale = LandscapeLayout::uiScaleOf(e->commandRow());
-        EXPECT_NEAR(e->commandRow()->field()->font().pointSizeF(), gameFont(14 * scale, 600).pointSizeF(), 0.01);
+        EXPECT_NEAR(e->commandRow()->field()->font().pointSizeF(),
+                    gameFont(CommandInputRow::textSizeFor(scale), 600).pointSizeF(), 0.01);
+        EXPECT_GE(e->commandRow()->field()->font().pointSizeF(),
+                  gameFont(CommandInputRow::leastTextSize, 600).pointSizeF() - 0.01);
         if (w->controller()->mapVisible) {
             VornMapPanel* map = e->mapPanel();
             ASSERT_TRUE(whole(page, map, "map panel"));
