@@ -499,8 +499,10 @@ void ExplorationScreen::layoutPlay() {
             _log->setGeometry(0, y, w, middleH);
         }
     } else {
-        // The map never takes more than half the middle, so the log keeps its room.
-        const int mapH = mapBox ? std::min(middleH / 2, px(ExplorationLayoutConstants::stackedMapHeight(_play))) : 0;
+        // The map never takes more than half the middle, so the log keeps its room,
+        // and where that half allows, never less than shows the rooms around the hero.
+        const int mapBoxH = std::max(px(ExplorationLayoutConstants::stackedMapHeight(_play)), VornMapPanel::leastUsefulHeight());
+        const int mapH = mapBox ? std::min(middleH / 2, mapBoxH) : 0;
         if (mapBox) mapBox->setGeometry(0, y, w, mapH);
         const int logTop = y + mapH + (_map ? 4 : 0);
         _log->setGeometry(0, logTop, w, std::max(0, y + middleH - logTop));

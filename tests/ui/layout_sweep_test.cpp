@@ -327,7 +327,9 @@ TEST_F(SizeSweep, EveryMapLayerShowsItsRoomsAroundTheHeroAtEverySize) {
                    w->top<ExplorationScreen>() != nullptr && !w->nav().animating();
         })) << describeStack(w->nav()) << " at " << s->currentRoomId << ", not " << target << ": "
             << (w->controller()->log.empty() ? std::string() : w->controller()->log.back().text);
-        for (QSize size : kSizes) {
+        std::vector<QSize> sizes(std::begin(kSizes), std::end(kSizes));
+        sizes.push_back({480, 480});  // the smallest stacked window
+        for (QSize size : sizes) {
             resizeTo(size);
             expectExplorationWhole(where);
             SCOPED_TRACE(sizeName(size));
