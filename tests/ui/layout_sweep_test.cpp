@@ -84,6 +84,16 @@ protected:
             return false;
         }, ms);
     }
+    // A new journey from the title, its guide skipped.
+    bool startJourney() {
+        resizeTo({1280, 720});
+        click(w->title()->enterButton());
+        return playUntil([&] {
+            auto* e = w->top<ExplorationScreen>();
+            return e && e->view() == ExplorationScreen::View::game && !e->tutorial() &&
+                   TutorialPreferences::instance().exploreSeen();
+        });
+    }
     void type(const std::string& line) {
         ExplorationScreen* e = w->top<ExplorationScreen>();
         ASSERT_NE(e, nullptr);
@@ -213,13 +223,7 @@ TEST_F(SizeSweep, EveryScreenStaysWholeAfterEveryPageChangeAtEverySize) {
     w->clickAt(QPoint(4, w->app->height() - 4));
     ASSERT_TRUE(playUntil([&] { return w->top<HomeScreen>() != nullptr && !w->nav().animating(); }));
 
-    resizeTo({1280, 720});
-    click(w->title()->enterButton());
-    ASSERT_TRUE(playUntil([&] {
-        auto* e = w->top<ExplorationScreen>();
-        return e && e->view() == ExplorationScreen::View::game && !e->tutorial() &&
-               TutorialPreferences::instance().exploreSeen();
-    }));
+    ASSERT_TRUE(startJourney());
     sweepExploration("a new journey");
 
     // A fight covers the page; the window changes size under it.
@@ -291,13 +295,7 @@ TEST_F(SizeSweep, EveryScreenStaysWholeAfterEveryPageChangeAtEverySize) {
 // row takes the hero to a quiet room of each layer in turn, and at every size,
 // side by side and stacked, the map shows that layer around the hero.
 TEST_F(SizeSweep, EveryMapLayerShowsItsRoomsAroundTheHeroAtEverySize) {
-    resizeTo({1280, 720});
-    click(w->title()->enterButton());
-    ASSERT_TRUE(playUntil([&] {
-        auto* e = w->top<ExplorationScreen>();
-        return e && e->view() == ExplorationScreen::View::game && !e->tutorial() &&
-               TutorialPreferences::instance().exploreSeen();
-    }));
+    ASSERT_TRUE(startJourney());
     GameSession* s = w->session();
     ASSERT_NE(s, nullptr);
     for (auto& [id, room] : s->rooms) room.visited = true;
