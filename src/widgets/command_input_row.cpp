@@ -77,10 +77,10 @@ void CommandInputRow::refresh() {
     applyScale();
 }
 
-// The sizes follow the box the row stands in, so they are taken again whenever
-// the row is resized or shown: the box may have changed while the page was covered.
 double CommandInputRow::textSizeFor(double scale) { return std::max(14 * scale, leastTextSize); }
 
+// The sizes follow the box the row stands in, so they are taken again whenever
+// the row is resized or shown: the box may have changed while the page was covered.
 void CommandInputRow::applyScale() {
     const double s = LandscapeLayout::uiScaleOf(this);
     const QFont f = gameFont(textSizeFor(s), 600);
