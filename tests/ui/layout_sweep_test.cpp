@@ -369,7 +369,8 @@ TEST_F(SizeSweep, EveryScreenStaysWholeAfterEveryPageChangeAtEverySize) {
         EXPECT_TRUE(whole(c, c->battlefield(), "battlefield"));
     }
     // A round playing back, the window changing size under its first blow. The
-    // blow is held long enough for the whole sweep on a slow machine.
+    // blow is held some ten times as long as the sweep takes here, enough for a
+    // slow machine.
     resizeTo({1280, 720});
     ASSERT_TRUE(playUntil([&] {
         auto* c = w->top<TurnCombatScreen>();
@@ -379,7 +380,7 @@ TEST_F(SizeSweep, EveryScreenStaysWholeAfterEveryPageChangeAtEverySize) {
             w->key(Qt::Key_Return);
         return false;
     })) << describeStack(w->nav());
-    ui::setAnimationScale(20 * kSlowBuildFactor);
+    ui::setAnimationScale(6 * kSlowBuildFactor);
     w->key(Qt::Key_Return);
     const bool playing = waitUntil([&] { return w->top<TurnCombatScreen>()->state().animating; });
     for (QSize s : kSizes) {
