@@ -228,6 +228,17 @@ protected:
         EXPECT_EQ(brokenTexts(c), std::vector<std::string>{});
     }
 
+    // Presses Return where the fight on top waits for a choice: each ally's plain
+    // attack on the first foe, and the round's start when `execute`.
+    void pressChoice(bool execute) {
+        auto* c = w->top<TurnCombatScreen>();
+        if (!c || !c->keysEnabled() || c->state().animating) return;
+        const auto phase = c->state().phase;
+        if (phase == CombatUiPhase::pickingCommand || phase == CombatUiPhase::pickingTarget ||
+            (execute && phase == CombatUiPhase::readyToExecute))
+            w->key(Qt::Key_Return);
+    }
+
     // Presses Return through every ally's choice (a plain attack on the first foe)
     // and past the spoils, until `done`; `weakFoes` leaves every foe one hit point.
     bool fightUntil(const std::function<bool()>& done, bool weakFoes) {
@@ -241,13 +252,7 @@ protected:
             if (GameSession* s = w->session(); weakFoes && s && s->encounter) {
                 for (CombatActor& foe : s->encounter->enemies) foe.hp = std::min(foe.hp, 1);
             }
-            auto* c = w->top<TurnCombatScreen>();
-            if (c && c->keysEnabled() && !c->state().animating) {
-                const auto phase = c->state().phase;
-                if (phase == CombatUiPhase::pickingCommand || phase == CombatUiPhase::pickingTarget ||
-                    phase == CombatUiPhase::readyToExecute)
-                    w->key(Qt::Key_Return);
-            }
+            pressChoice(true);
             return false;
         }, 90000);
     }
@@ -374,10 +379,9 @@ TEST_F(SizeSweep, EveryScreenStaysWholeAfterEveryPageChangeAtEverySize) {
     resizeTo({1280, 720});
     ASSERT_TRUE(playUntil([&] {
         auto* c = w->top<TurnCombatScreen>();
-        if (!c || !c->keysEnabled() || c->state().animating) return false;
-        if (c->state().phase == CombatUiPhase::readyToExecute) return true;
-        if (c->state().phase == CombatUiPhase::pickingCommand || c->state().phase == CombatUiPhase::pickingTarget)
-            w->key(Qt::Key_Return);
+        if (c && c->keysEnabled() && !c->state().animating && c->state().phase == CombatUiPhase::readyToExecute)
+            return true;
+        pressChoice(false);
         return false;
     })) << describeStack(w->nav());
     ui::setAnimationScale(6 * kSlowBuildFactor);
@@ -395,13 +399,7 @@ TEST_F(SizeSweep, EveryScreenStaysWholeAfterEveryPageChangeAtEverySize) {
     // The hero's plain attack on the first foe, until the fight is won.
     ASSERT_TRUE(playUntil([&] {
         if (w->top<CombatVictoryOverlay>()) return true;
-        auto* c = w->top<TurnCombatScreen>();
-        if (c && c->keysEnabled() && !c->state().animating) {
-            const auto phase = c->state().phase;
-            if (phase == CombatUiPhase::pickingCommand || phase == CombatUiPhase::pickingTarget ||
-                phase == CombatUiPhase::readyToExecute)
-                w->key(Qt::Key_Return);
-        }
+        pressChoice(true);
         return false;
     }, 30000)) << describeStack(w->nav());
     resizeTo({1920, 1080});
