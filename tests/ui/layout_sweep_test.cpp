@@ -567,7 +567,8 @@ TEST_F(SizeSweep, TheLatePagesStayWholeAtEverySize) {
 }
 
 // The ending pages and the standing credits in each of the eleven languages at
-// every size: every part inside the page, each button's whole label on one line.
+// every size: every part inside the page, each button's whole label on one line,
+// no text broken.
 TEST(EndingPagesInEveryLanguage, TheirButtonsReadOnOneLineAtEverySize) {
     const char* tags[] = {"en_US", "de", "fr", "it", "es_ES", "pt_BR", "ru", "zh_Hans", "zh_Hant", "ja", "ko"};
     for (const char* tag : tags) {
@@ -590,6 +591,7 @@ TEST(EndingPagesInEveryLanguage, TheirButtonsReadOnOneLineAtEverySize) {
                 if (auto* e = qobject_cast<EndingOverlay*>(page)) {
                     SCOPED_TRACE("the page " + std::string(endingKindName(e->kind())) + " in " + tag + " at " + sizeName(s));
                     expectEndingPageWhole(e);
+                    EXPECT_EQ(brokenTexts(e), std::vector<std::string>{});
                     continue;
                 }
                 SCOPED_TRACE(std::string("the credits in ") + tag + " at " + sizeName(s));
@@ -598,6 +600,7 @@ TEST(EndingPagesInEveryLanguage, TheirButtonsReadOnOneLineAtEverySize) {
                     EXPECT_TRUE(whole(page, b, what));
                     EXPECT_TRUE(labelWhole(b, what, true));
                 }
+                EXPECT_EQ(brokenTexts(roll), std::vector<std::string>{});
             }
         }
     }
