@@ -704,6 +704,7 @@ TEST_F(SizeSweep, EveryMapLayerShowsItsRoomsAroundTheHeroAtEverySize) {
             expectExplorationWhole(where);
             SCOPED_TRACE(sizeName(size));
             expectMapLayerDrawn(layer);
+            EXPECT_EQ(brokenTexts(w->page<ExplorationScreen>()), std::vector<std::string>{});
         }
     }
     EXPECT_FALSE(w->firstStackFault) << *w->firstStackFault;
