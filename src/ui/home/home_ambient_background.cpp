@@ -400,9 +400,12 @@ QRegion HomeAmbientRenderer::advance(QImage& target, const HomeBackdropFrame& f)
     return cellRegion(dirty, target.size());
 }
 
-HomeBackdropLayer::HomeBackdropLayer(HomePointerChannel* channel, QWidget* parent, int frameMs)
-    : QWidget(parent), _timer(new ShownFrameTimer(this, frameMs, [this] { onFrame(); })),
-      _smoothingTicks(std::max(1, static_cast<int>(std::lround(frameMs * 60 / 1000.0)))), _startedAt(ui::nowMs()) {
+HomeBackdropLayer::HomeBackdropLayer(HomePointerChannel* channel, QWidget* parent, int ticksPerFrame)
+    : QWidget(parent), _timer(new ShownFrameTimer(this, tickMs, [this] {
+          if (++_ticks % _ticksPerFrame == 0) onFrame();
+      })),
+      _ticksPerFrame(std::max(1, ticksPerFrame)),
+      _smoothingTicks(static_cast<int>(std::lround(tickMs * _ticksPerFrame * 60 / 1000.0))), _startedAt(ui::nowMs()) {
     setChannel(channel);
 }
 
@@ -428,13 +431,14 @@ HomeBackdropFrame HomeBackdropLayer::frame() const {
 }
 
 HomeAmbientBackground::HomeAmbientBackground(HomePointerChannel* channel, QWidget* parent)
-    : HomeBackdropLayer(channel, parent, backdropFrameMs) {
+    : HomeBackdropLayer(channel, parent, 2) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void HomeAmbientBackground::onFrame() {
     tickMotion();
-    update(advance());
+    const QRegion dirty = advance();
+    update(dirty);
 }
 
 QRegion HomeAmbientBackground::advance() {

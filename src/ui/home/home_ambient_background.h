@@ -111,23 +111,23 @@ HomePointerFxPicture renderHomePointerFx(QSizeF size, const HomeBackdropFrame& f
 // without the aura, only where the orbit, trail and rings reach.
 QRectF homePointerFxBounds(QSizeF size, const HomeBackdropFrame& frame, bool withAura = true);
 
-// The two layers. Each ticks its smoothing as often as 60 Hz frames would
-// (it is counted in them) and repaints what its frame changed, while it can be
-// seen. The pointer's orbit sweeps a few pixels a frame and draws 30 frames a
-// second; the backdrop's motes drift a pixel or less a frame at 20, which
-// the eye cannot tell from more.
+// The two layers, on one clock so they change in the same pass. Each ticks its
+// smoothing as often as 60 Hz frames would (it is counted in them) and
+// repaints what its frame changed, while it can be seen. The pointer's orbit
+// sweeps a few pixels a frame and draws on every tick, 30 frames a second; the
+// backdrop's motes drift about a pixel a frame at 15, which the eye cannot
+// tell from more.
 class HomeBackdropLayer : public QWidget {
     Q_OBJECT
 public:
-    HomeBackdropLayer(HomePointerChannel* channel, QWidget* parent, int frameMs);
+    HomeBackdropLayer(HomePointerChannel* channel, QWidget* parent, int ticksPerFrame);
     ~HomeBackdropLayer() override;
     void setChannel(HomePointerChannel* channel);
     const HomePointerMotion& motion() const { return _motion; }
     HomeBackdropFrame frame() const;
     bool ticking() const;
     static constexpr int loopMs = 16000;
-    static constexpr int backdropFrameMs = 50;
-    static constexpr int pointerFrameMs = 33;
+    static constexpr int tickMs = 33;
     // One frame as the clock would run it.
     virtual void onFrame() = 0;
 
@@ -137,7 +137,7 @@ protected:
     Observable::ListenerId _listener = 0;
     HomePointerMotion _motion;
     ShownFrameTimer* _timer;
-    int _smoothingTicks;
+    int _ticksPerFrame, _smoothingTicks, _ticks = 0;
     qint64 _startedAt;
 };
 

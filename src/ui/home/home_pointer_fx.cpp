@@ -254,7 +254,7 @@ QRectF homePointerFxBounds(QSizeF size, const HomeBackdropFrame& f, bool withAur
 }
 
 HomePointerFxOverlay::HomePointerFxOverlay(HomePointerChannel* channel, QWidget* parent)
-    : HomeBackdropLayer(channel, parent, pointerFrameMs) {
+    : HomeBackdropLayer(channel, parent, 1) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
 }
@@ -266,7 +266,9 @@ QRegion HomePointerFxOverlay::advance(const HomeBackdropFrame& f) {
     std::vector<QRect> touched = std::move(_fx.touched);
     _fx = renderHomePointerFx(size(), f, devicePixelRatioF(), std::move(_fx.image));
     touched.insert(touched.end(), _fx.touched.begin(), _fx.touched.end());
-    QRegion dirty = cellRegion(touched, size());
+    // Coarse cells: a rectangle repaints every layer under it, which costs more
+    // than the few pixels finer cells would spare around the rings.
+    QRegion dirty = cellRegion(touched, size(), 16);
     const std::array<int, 4> look = auraLook(size(), f);
     if (look != _auraShown) {
         const int r = look[2];
