@@ -31,6 +31,7 @@
 #include "combat_stage.h"
 #include "exploration_stage.h"
 #include "screens/home_screen.h"
+#include "ui/home/home_ambient_background.h"
 #include "services/fake_audio_backend.h"
 #include "services/preference_store.h"
 #include "ui/app_startup.h"
@@ -95,9 +96,13 @@ double titleWithPointerInside(int seconds) {
     (void)QTest::qWaitForWindowExposed(app.get());
     auto* title = qobject_cast<HomeScreen*>(app->navigator()->routes().front());
     for (int i = 0; i < 500 && title->controller().isLoading; ++i) QTest::qWait(10);
-    // The pointer comes in and rests in the middle of the window.
+    // The pointer comes in and rests in the middle of the window. Two moves: a
+    // window made where the last run's pointer rested gets no event for a move
+    // to the same place, and the run would measure a title without a pointer.
+    QTest::mouseMove(app->windowHandle(), QPoint(890, 490));
     QTest::mouseMove(app->windowHandle(), QPoint(900, 500));
     spin();
+    if (!title->pointerChannel().sample()) std::fprintf(stderr, "the pointer did not reach the title\n");
     const double share = idleShare(seconds);
     app.reset();
     spin();

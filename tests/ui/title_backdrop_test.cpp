@@ -4,6 +4,7 @@
 // stand-in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include <QPainter>
@@ -179,6 +180,40 @@ TEST(AmbientBackdrop, EachFrameDrawnOverTheLastEqualsItDrawnAfreshAndRepaintsOnl
         }
         // The particles and the fog's moving rows, not the whole picture every frame.
         EXPECT_LT(changedArea, area / 2) << changedArea * 100 / area << " %";
+    }
+}
+
+// While nothing but the backdrop moves, a frame repaints the motes, the fog's
+// rows and the grain's squares: a small part of the picture, also on the frame
+// the grain changes, at both pixel ratios and with the pointer resting or away.
+TEST(AmbientBackdrop, ACalmFrameRepaintsLittleEvenWhenTheGrainChanges) {
+    for (const qreal dpr : {1.0, 2.0}) {
+        for (const bool pointer : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "dpr " << dpr << (pointer ? ", pointer resting" : ", no pointer"));
+            const QSize dev(1920, 1080);
+            HomeAmbientRenderer renderer;
+            QImage shown(dev, QImage::Format_RGB32);
+            shown.setDevicePixelRatio(dpr);
+            HomePointerMotion motion;
+            if (pointer) {
+                motion.onSample(HomePointerSample{{400, 300}, false});
+                for (int i = 0; i < 200; ++i) motion.tick();
+            }
+            // Fifteen frames a second across the grain's change at 0.1.
+            renderer.render(shown, HomeBackdropFrame::of(0.095, motion));
+            qint64 largest = 0, total = 0;
+            constexpr int frames = 40;
+            for (int i = 1; i <= frames; ++i) {
+                const QRegion changed = renderer.advance(shown, HomeBackdropFrame::of(0.095 + i / 240.0, motion));
+                qint64 frameArea = 0;
+                for (const QRect& r : changed) frameArea += qint64(r.width()) * r.height();
+                largest = std::max(largest, frameArea);
+                total += frameArea;
+            }
+            const qint64 picture = qint64(dev.width()) * dev.height();
+            EXPECT_LT(largest, picture / 4) << largest * 100.0 / picture << " %";
+            EXPECT_LT(total / frames, picture / 6) << total * 100.0 / frames / picture << " %";
+        }
     }
 }
 

@@ -1,48 +1,24 @@
 #include "ui/home/home_ambient_background.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
-#include <map>
-#include <numbers>
 
 #include <QPainter>
 #include <QPaintEvent>
-#include <QRadialGradient>
 
+#include "ui/home/backdrop_draws.h"
 #include "ui/home/paint_tone.h"
+#include "ui/home/region_paint.h"
 #include "ui/shown_frame_timer.h"
 #include "ui/ui_timing.h"
 
 namespace vorn {
 
+using namespace backdrop;
+
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
-// Deterministic draws in [0, 1): every particle gets the same numbers each frame.
-class SeededDraws {
-public:
-    explicit SeededDraws(quint32 seed) : _s(seed * 2654435761u + 0x9E3779B9u) {}
-    double next() {
-        _s += 0x6D2B79F5u;
-        quint32 z = _s;
-        z = (z ^ (z >> 15)) * (z | 1u);
-        z ^= z + (z ^ (z >> 7)) * (z | 61u);
-        return static_cast<double>(z ^ (z >> 14)) / 4294967296.0;
-    }
-
-private:
-    quint32 _s;
-};
-
-double wrap(double a, double b) {
-    const double r = std::fmod(a, b);
-    return r < 0 ? r + b : r;
-}
-QPointF lerp(QPointF a, QPointF b, double k) { return a + (b - a) * k; }
-double length(QPointF v) { return std::hypot(v.x(), v.y()); }
 QColor blend(QRgb a, QRgb b, double k, double opacity) {
     k = std::clamp(k, 0.0, 1.0);
     QColor c(static_cast<int>(std::lround(qRed(a) + (qRed(b) - qRed(a)) * k)),
@@ -73,14 +49,19 @@ public:
         const int kx = std::clamp(static_cast<int>(cx), 0, W - 1), ky = std::clamp(static_cast<int>(cy), 0, H - 1);
         const double k = _keep[static_cast<std::size_t>(ky) * W + kx] / 255.0;
         const double sr = color.red() * k, sg = color.green() * k, sb = color.blue() * k;
+        // Full cover inside rr - 0.5 and none beyond rr + 0.5: only the rim
+        // needs a square root.
+        const double outer2 = (rr + 0.5) * (rr + 0.5), inner2 = rr > 0.5 ? (rr - 0.5) * (rr - 0.5) : -1.0;
+        uchar* bits = _img.bits();
+        const qsizetype stride = _img.bytesPerLine();
         for (int y = y0; y <= y1; ++y) {
-            auto* line = reinterpret_cast<QRgb*>(_img.scanLine(y));
-            const double dy = y + 0.5 - cy;
+            auto* line = reinterpret_cast<QRgb*>(bits + y * stride);
+            const double dy = y + 0.5 - cy, dy2 = dy * dy;
+            if (dy2 >= outer2) continue;
             for (int x = x0; x <= x1; ++x) {
-                const double dx = x + 0.5 - cx;
-                const double cover = std::clamp(rr - std::sqrt(dx * dx + dy * dy) + 0.5, 0.0, 1.0);
-                if (cover <= 0) continue;
-                const double a = alpha * cover;
+                const double dx = x + 0.5 - cx, d2 = dx * dx + dy2;
+                if (d2 >= outer2) continue;
+                const double a = d2 <= inner2 ? alpha : alpha * std::min(1.0, rr - std::sqrt(d2) + 0.5);
                 const QRgb d = line[x];
                 line[x] = qRgb(static_cast<int>(qRed(d) + (sr - qRed(d)) * a + 0.5),
                                static_cast<int>(qGreen(d) + (sg - qGreen(d)) * a + 0.5),
@@ -96,63 +77,6 @@ private:
     double _dpr;
 };
 
-// Device rectangles merged into whole cells, row by row: a region of a few
-// hundred rectangles instead of the thousands the discs would make.
-QRegion cellRegion(const std::vector<QRect>& rects, QSize size) {
-    constexpr int kCell = 16;
-    const int cols = (size.width() + kCell - 1) / kCell, rows = (size.height() + kCell - 1) / kCell;
-    if (cols <= 0 || rows <= 0) return {};
-    std::vector<quint8> dirty(static_cast<std::size_t>(cols) * rows, 0);
-    for (const QRect& r : rects) {
-        const QRect c = r.intersected(QRect(QPoint(0, 0), size));
-        if (c.isEmpty()) continue;
-        for (int y = c.top() / kCell; y <= c.bottom() / kCell; ++y) {
-            std::fill_n(dirty.begin() + static_cast<std::ptrdiff_t>(y) * cols + c.left() / kCell,
-                        c.right() / kCell - c.left() / kCell + 1, quint8{1});
-        }
-    }
-    std::vector<QRect> runs;
-    for (int y = 0; y < rows; ++y) {
-        for (int x = 0; x < cols;) {
-            if (!dirty[static_cast<std::size_t>(y) * cols + x]) {
-                ++x;
-                continue;
-            }
-            const int from = x;
-            while (x < cols && dirty[static_cast<std::size_t>(y) * cols + x]) ++x;
-            runs.push_back(QRect(from * kCell, y * kCell, (x - from) * kCell, kCell).intersected(QRect(QPoint(0, 0), size)));
-        }
-    }
-    // Every rectangle costs a copy to the screen of its own: past a thousand,
-    // bands of cell rows, each as wide as its dirty cells, are cheaper.
-    constexpr std::size_t kMostRects = 1024;
-    constexpr int kBandRows = 4;
-    if (runs.size() > kMostRects) {
-        runs.clear();
-        for (int y0 = 0; y0 < rows; y0 += kBandRows) {
-            int from = cols, to = -1;
-            for (int y = y0; y < std::min(rows, y0 + kBandRows); ++y) {
-                for (int x = 0; x < cols; ++x) {
-                    if (!dirty[static_cast<std::size_t>(y) * cols + x]) continue;
-                    from = std::min(from, x);
-                    to = std::max(to, x);
-                }
-            }
-            if (to < from) continue;
-            runs.push_back(QRect(from * kCell, y0 * kCell, (to - from + 1) * kCell, kBandRows * kCell)
-                               .intersected(QRect(QPoint(0, 0), size)));
-        }
-    }
-    QRegion out;
-    out.setRects(runs.data(), static_cast<int>(runs.size()));
-    return out;
-}
-
-void disc(QPainter& p, QPointF c, double r, const QColor& color) {
-    if (color.alpha() == 0 || r <= 0) return;
-    p.setBrush(color);
-    p.drawEllipse(c, r, r);
-}
 void disc(DiscSink& sink, QPointF c, double r, const QColor& color) { sink(c, r, color); }
 
 // A particle pushed and turned away from the pointer, and how much it glows.
@@ -236,33 +160,6 @@ double bandOpacity(double f, double a) {
     if (f < 0.35) return a * f / 0.35;
     if (f < 0.65) return a + (0.85 * a - a) * (f - 0.35) / 0.3;
     return 0.85 * a * (1 - f) / 0.35;
-}
-
-// The pointer's aura at full presence, by radius.
-const QImage& auraSprite(int r) {
-    static std::map<int, QImage> cache;
-    if (auto it = cache.find(r); it != cache.end()) return it->second;
-    if (cache.size() > 128) cache.clear();
-    QImage img(2 * r, 2 * r, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    const QPointF c(r, r);
-    QRadialGradient aura(c, r);
-    aura.setColorAt(0, toneAt(0xFFFFE6A8, 0.22));
-    aura.setColorAt(0.28, toneAt(0xFFC4B48A, 0.16));
-    aura.setColorAt(0.58, toneAt(0xFF9A9080, 0.1));
-    aura.setColorAt(1, toneAt(0xFF9A9080, 0));
-    p.setBrush(aura);
-    p.drawEllipse(c, r, r);
-    QRadialGradient inner(c, 0.85 * r);
-    inner.setColorAt(0, toneAt(0xFF9A9080, 0.18));
-    inner.setColorAt(1, toneAt(0xFF9A9080, 0));
-    p.setBrush(inner);
-    p.drawEllipse(c, 0.85 * r, 0.85 * r);
-    p.end();
-    return cache.emplace(r, std::move(img)).first->second;
 }
 
 }  // namespace
@@ -426,10 +323,18 @@ QRegion HomeAmbientRenderer::advance(QImage& target, const HomeBackdropFrame& f)
         rows[static_cast<std::size_t>(y)] =
             qRgb(static_cast<int>(r + 0.5), static_cast<int>(g + 0.5), static_cast<int>(b + 0.5));
     }
-    // Ten grain patterns per loop.
+    // Ten grain patterns per loop; a new pattern changes only its squares.
     const int grainSeed = static_cast<int>(std::floor(10 * f.phase)) + 49;
-    const bool regrain = full || grainSeed != _grainSeed;
-    if (regrain) {
+    std::vector<QRect> dirty;
+    std::vector<char> refill(full ? 0 : static_cast<std::size_t>(H), 0);
+    auto markGrain = [&] {
+        for (const QPoint& g : _grain) {
+            dirty.push_back(QRect(g.x(), g.y(), _grainSide, 1).intersected(QRect(0, 0, W, H)));
+            refill[static_cast<std::size_t>(g.y())] = 1;
+        }
+    };
+    if (full || grainSeed != _grainSeed) {
+        if (!full) markGrain();
         _grainSeed = grainSeed;
         SeededDraws grain(static_cast<quint32>(grainSeed));
         const int grains = static_cast<int>(std::lround(std::clamp(w * h / 7000, 100.0, 220.0)));
@@ -441,17 +346,16 @@ QRegion HomeAmbientRenderer::advance(QImage& target, const HomeBackdropFrame& f)
         }
         // Rows in order, each row's squares in the order they were drawn.
         std::stable_sort(_grain.begin(), _grain.end(), [](QPoint a, QPoint b) { return a.y() < b.y(); });
+        if (!full) markGrain();
     }
 
-    std::vector<QRect> dirty;
-    if (full || regrain) {
+    if (full) {
         if (_static.size() != target.size()) _static = QImage(target.size(), QImage::Format_RGB32);
         _rowColor = std::move(rows);
         for (int y = 0; y < H; ++y) fillRow(y);
         if (target.format() != _static.format()) target = QImage(target.size(), _static.format());
         std::memcpy(target.bits(), _static.constBits(), static_cast<std::size_t>(_static.sizeInBytes()));
         target.setDevicePixelRatio(dpr);
-        dirty.emplace_back(QPoint(0, 0), target.size());
     } else {
         for (int y = 0; y < H;) {
             if (rows[static_cast<std::size_t>(y)] == _rowColor[static_cast<std::size_t>(y)]) {
@@ -461,17 +365,25 @@ QRegion HomeAmbientRenderer::advance(QImage& target, const HomeBackdropFrame& f)
             const int from = y;
             for (; y < H && rows[static_cast<std::size_t>(y)] != _rowColor[static_cast<std::size_t>(y)]; ++y) {
                 _rowColor[static_cast<std::size_t>(y)] = rows[static_cast<std::size_t>(y)];
-                fillRow(y);
+                refill[static_cast<std::size_t>(y)] = 1;
             }
             dirty.emplace_back(0, from, W, y - from);
         }
+        for (int y = 0; y < H; ++y) {
+            if (refill[static_cast<std::size_t>(y)]) fillRow(y);
+        }
         dirty.insert(dirty.end(), _drawn.begin(), _drawn.end());
-        // Back to the kept picture wherever the last frame drew or the fog moved.
+        // Back to the kept picture wherever the last frame drew, the fog moved or the grain changed.
         const std::size_t rowBytes = static_cast<std::size_t>(W) * 4;
+        // One detach for the whole picture: every scanLine() would run the
+        // picture's cache hooks again.
+        uchar* to = target.bits();
+        const uchar* from = _static.constBits();
+        const qsizetype stride = target.bytesPerLine(), keptStride = _static.bytesPerLine();
         for (const QRect& r : dirty) {
             for (int y = r.top(); y <= r.bottom(); ++y) {
-                std::memcpy(target.scanLine(y) + static_cast<std::size_t>(r.left()) * 4,
-                            _static.constScanLine(y) + static_cast<std::size_t>(r.left()) * 4,
+                std::memcpy(to + y * stride + static_cast<std::size_t>(r.left()) * 4,
+                            from + y * keptStride + static_cast<std::size_t>(r.left()) * 4,
                             std::min(rowBytes, static_cast<std::size_t>(r.width()) * 4));
             }
         }
@@ -483,104 +395,17 @@ QRegion HomeAmbientRenderer::advance(QImage& target, const HomeBackdropFrame& f)
     drawSparks(discs, w, h, f);
     drawEmbers(discs, w, h, f);
     _targetKey = target.cacheKey();
-    if (full || regrain) return QRegion(QRect(QPoint(0, 0), target.size()));
+    if (full) return QRegion(QRect(QPoint(0, 0), target.size()));
     dirty.insert(dirty.end(), _drawn.begin(), _drawn.end());
     return cellRegion(dirty, target.size());
 }
 
-void paintHomePointerFx(QPainter& p, QSizeF size, const HomeBackdropFrame& f) {
-    if (!f.pointer || f.presence <= 0) return;
-    const QPointF P = *f.pointer;
-    const double pr = f.presence, e = f.energy, t = f.phase;
-    const double m = std::min(size.width(), size.height());
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-
-    // Aura: drawn from a picture of the whole glow at full presence, faded by
-    // the presence; the two gradient discs would cost a few milliseconds a frame.
-    const int r = std::max(1, static_cast<int>(std::lround(m * (0.28 + 0.08 * e))));
-    p.save();
-    p.setOpacity(pr);
-    p.drawImage(P - QPointF(r, r), auraSprite(r));
-    p.restore();
-
-    // Orbit: two turns per loop, flattened to 0.72.
-    const int N = static_cast<int>(std::lround(22 + 18 * e));
-    for (int i = 0; i < N; ++i) {
-        const double phi = 2 * kPi * i / N + 4 * kPi * t;
-        const double rho = m * (0.08 + 0.04 * e) * (0.7 + 0.55 * std::sin(1.7 * phi + i));
-        const QPointF c = P + QPointF(rho * std::cos(phi), 0.72 * rho * std::sin(phi));
-        const double o = std::clamp((0.5 + 0.5 * std::sin(2 * phi)) * (0.25 + 0.45 * pr), 0.0, 0.9);
-        const double rad = 1.2 + 0.55 * (i % 4) + 0.8 * e;
-        p.setBrush(toneAt(0xFFFFE6A8, o));
-        p.drawEllipse(c, rad, 0.72 * rad);
-    }
-
-    // Trail behind a moving pointer; at rest it points to the right.
-    const double s = std::clamp(length(f.velocity), 0.0, 40.0);
-    if (!(s < 0.8 && e < 0.2)) {
-        const QPointF D = s >= 0.1 ? f.velocity / s : QPointF(-1, 0);
-        SeededDraws rng(static_cast<quint32>(static_cast<qint64>(std::floor(13 * P.x() + 7 * P.y()))));
-        const int n = static_cast<int>(std::lround(10 + 0.7 * s + 14 * e));
-        for (int i = 1; i <= n; ++i) {
-            const double fr = static_cast<double>(i) / n;
-            const double rr = rng.next();
-            const double along = 12 + fr * (28 + 1.2 * s);
-            const double side = 28 * fr * (rr - 0.5);
-            const QPointF c = P - D * along + QPointF(-D.y(), D.x()) * side;
-            disc(p, c, 1 + 2.8 * (1 - fr),
-                 toneAt(0xFFFFF0C0, std::clamp(0.55 * pr * (1 - fr) * (0.5 + 0.5 * e), 0.0, 0.85)));
-        }
-    }
-
-    // Rings.
-    if (e >= 0.05) {
-        p.setBrush(Qt::NoBrush);
-        for (int i = 0; i < 3; ++i) {
-            const double phi = wrap(0.33 * i + 2.2 * t, 1);
-            QPen pen(toneAt(0xFFC4B48A, 0.35 * (1 - phi) * pr * e));
-            pen.setWidthF(1.2 + 1.6 * (1 - phi));
-            p.setPen(pen);
-            const double rad = 18 + phi * (70 + 50 * e);
-            p.drawEllipse(P, rad, rad);
-        }
-    }
-    p.restore();
-}
-
-namespace {
-
-// What the aura of a frame looks like, to the precision the eye can tell: where
-// it sits to a quarter pixel, its radius and its opacity in 8 bits.
-std::array<int, 4> auraLook(QSizeF size, const HomeBackdropFrame& f) {
-    if (!f.pointer || f.presence <= 0) return {};
-    const double m = std::min(size.width(), size.height());
-    return {static_cast<int>(std::lround(f.pointer->x() * 4)), static_cast<int>(std::lround(f.pointer->y() * 4)),
-            std::max(1, static_cast<int>(std::lround(m * (0.28 + 0.08 * f.energy)))),
-            static_cast<int>(std::lround(f.presence * 255))};
-}
-
-}  // namespace
-
-QRectF homePointerFxBounds(QSizeF size, const HomeBackdropFrame& f, bool withAura) {
-    if (!f.pointer || f.presence <= 0) return {};
-    const double m = std::min(size.width(), size.height());
-    const double e = f.energy;
-    const double aura = withAura ? std::max(1.0, std::round(m * (0.28 + 0.08 * e))) : 0.0;
-    const double orbit = m * (0.08 + 0.04 * e) * 1.25 + 1.2 + 1.65 + 0.8 * e;
-    const double rings = 18 + 70 + 50 * e + 2.8;
-    // The trail's direction is the velocity over its clamped speed: longer than 1
-    // beyond a speed of 40.
-    const double s = std::clamp(length(f.velocity), 0.0, 40.0);
-    const double stretch = s >= 0.1 ? length(f.velocity) / s : 1.0;
-    const double trail = (12 + 28 + 1.2 * s + 14) * stretch + 3.8;
-    const double reach = std::max({aura, orbit, rings, trail}) + 2;
-    return QRectF(*f.pointer - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach));
-}
-
-HomeBackdropLayer::HomeBackdropLayer(HomePointerChannel* channel, QWidget* parent)
-    : QWidget(parent), _timer(new ShownFrameTimer(this, frameMs, [this] { onFrame(); })), _startedAt(ui::nowMs()) {
+HomeBackdropLayer::HomeBackdropLayer(HomePointerChannel* channel, QWidget* parent, int ticksPerFrame)
+    : QWidget(parent), _timer(new ShownFrameTimer(this, tickMs, [this] {
+          if (++_ticks % _ticksPerFrame == 0) onFrame();
+      })),
+      _ticksPerFrame(std::max(1, ticksPerFrame)),
+      _smoothingTicks(static_cast<int>(std::lround(tickMs * _ticksPerFrame * 60 / 1000.0))), _startedAt(ui::nowMs()) {
     setChannel(channel);
 }
 
@@ -589,8 +414,7 @@ HomeBackdropLayer::~HomeBackdropLayer() { setChannel(nullptr); }
 bool HomeBackdropLayer::ticking() const { return _timer->running(); }
 
 void HomeBackdropLayer::tickMotion() {
-    _motion.tick();
-    _motion.tick();
+    for (int i = 0; i < _smoothingTicks; ++i) _motion.tick();
 }
 
 void HomeBackdropLayer::setChannel(HomePointerChannel* channel) {
@@ -607,13 +431,14 @@ HomeBackdropFrame HomeBackdropLayer::frame() const {
 }
 
 HomeAmbientBackground::HomeAmbientBackground(HomePointerChannel* channel, QWidget* parent)
-    : HomeBackdropLayer(channel, parent) {
+    : HomeBackdropLayer(channel, parent, 2) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void HomeAmbientBackground::onFrame() {
     tickMotion();
-    update(advance());
+    const QRegion dirty = advance();
+    update(dirty);
 }
 
 QRegion HomeAmbientBackground::advance() {
@@ -636,42 +461,7 @@ void HomeAmbientBackground::paintEvent(QPaintEvent* e) {
         advance();
     }
     QPainter p(this);
-    for (const QRect& r : e->region()) {
-        p.drawImage(QRectF(r), _image, QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr));
-    }
-}
-
-HomePointerFxOverlay::HomePointerFxOverlay(HomePointerChannel* channel, QWidget* parent)
-    : HomeBackdropLayer(channel, parent) {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAttribute(Qt::WA_NoSystemBackground);
-}
-
-void HomePointerFxOverlay::onFrame() {
-    tickMotion();
-    // Only the square around the pointer changes; with no pointer, nothing does.
-    // While the pointer rests, the wide aura stays as it was and only the orbit,
-    // trail and rings near the pointer move: repainting the aura's whole square
-    // would redraw most of the title under it thirty times a second.
-    const HomeBackdropFrame f = frame();
-    const std::array<int, 4> look = auraLook(size(), f);
-    const QRect whole = homePointerFxBounds(size(), f).toAlignedRect().intersected(rect());
-    const QRect moving = homePointerFxBounds(size(), f, false).toAlignedRect().intersected(rect());
-    QRegion dirty = QRegion(_shown) + moving;
-    if (look != _auraShown) dirty += QRegion(_auraRect) + whole;
-    _shown = moving;
-    _auraRect = whole;
-    _auraShown = look;
-    if (!dirty.isEmpty()) update(dirty);
-}
-
-void HomePointerFxOverlay::paintEvent(QPaintEvent*) {
-    const HomeBackdropFrame f = frame();
-    _shown = _shown.united(homePointerFxBounds(size(), f, false).toAlignedRect().intersected(rect()));
-    _auraRect = _auraRect.united(homePointerFxBounds(size(), f).toAlignedRect().intersected(rect()));
-    if (!f.pointer || f.presence <= 0) return;
-    QPainter p(this);
-    paintHomePointerFx(p, size(), f);
+    drawPictureIn(p, e->region(), _image, QPointF(0, 0));
 }
 
 }  // namespace vorn

@@ -97,24 +97,37 @@ private:
 
 void paintHomePointerFx(class QPainter& p, QSizeF size, const HomeBackdropFrame& frame);
 
+// A frame's orbit, trail and rings (not the aura) in a picture of the square
+// they can reach, with what they touched, in logical pixels of the window.
+struct HomePointerFxPicture {
+    QImage image;  // premultiplied, at the device pixel ratio asked for; none without a pointer
+    QPoint origin;
+    std::vector<QRect> touched;
+};
+// A picture of the right size handed in as `reuse` is drawn over instead of a new one.
+HomePointerFxPicture renderHomePointerFx(QSizeF size, const HomeBackdropFrame& frame, double dpr, QImage reuse = {});
+
 // Where the pointer effects of a frame can draw (nothing without a pointer);
 // without the aura, only where the orbit, trail and rings reach.
 QRectF homePointerFxBounds(QSizeF size, const HomeBackdropFrame& frame, bool withAura = true);
 
-// The two layers. Each draws 30 frames a second, where the eye cannot tell
-// the slow drift from 60, ticks its smoothing twice a frame (it is counted in
-// 60 Hz frames) and repaints what its frame changed, while it can be seen.
+// The two layers, on one clock so they change in the same pass. Each ticks its
+// smoothing as often as 60 Hz frames would (it is counted in them) and
+// repaints what its frame changed, while it can be seen. The pointer's orbit
+// sweeps a few pixels a frame and draws on every tick, 30 frames a second; the
+// backdrop's motes drift about a pixel a frame at 15, which the eye cannot
+// tell from more.
 class HomeBackdropLayer : public QWidget {
     Q_OBJECT
 public:
-    HomeBackdropLayer(HomePointerChannel* channel, QWidget* parent);
+    HomeBackdropLayer(HomePointerChannel* channel, QWidget* parent, int ticksPerFrame);
     ~HomeBackdropLayer() override;
     void setChannel(HomePointerChannel* channel);
     const HomePointerMotion& motion() const { return _motion; }
     HomeBackdropFrame frame() const;
     bool ticking() const;
     static constexpr int loopMs = 16000;
-    static constexpr int frameMs = 33;
+    static constexpr int tickMs = 33;
     // One frame as the clock would run it.
     virtual void onFrame() = 0;
 
@@ -124,6 +137,7 @@ protected:
     Observable::ListenerId _listener = 0;
     HomePointerMotion _motion;
     ShownFrameTimer* _timer;
+    int _ticksPerFrame, _smoothingTicks, _ticks = 0;
     qint64 _startedAt;
 };
 
@@ -151,11 +165,17 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
 
 private:
-    QRect _shown;  // what the moving effects of the last painted frame covered
-    QRect _auraRect;  // what the last painted aura covered
-    std::array<int, 4> _auraShown{};  // the aura last painted, as auraLook answers it
+    // Brings what is painted to `frame`; answers what changed.
+    QRegion advance(const HomeBackdropFrame& frame);
+    bool _advanced = false;
+    HomePointerFxPicture _fx;  // the moving effects of the last frame
+    QRect _auraRect;  // what the aura covers
+    std::array<int, 4> _auraShown{};  // the aura painted, as auraLook answers it
+    QPointF _auraAt;
+    double _auraOpacity = 0;
 };
 
 }  // namespace vorn

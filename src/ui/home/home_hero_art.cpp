@@ -5,11 +5,13 @@
 #include <numbers>
 
 #include <QPainter>
+#include <QPaintEvent>
 #include <QRadialGradient>
 
 #include "ui/components/picture_cache.h"
 #include "ui/home/pixel_vezaz_mark.h"
 #include "ui/home/paint_tone.h"
+#include "ui/home/region_paint.h"
 #include "ui/home/timed_progress.h"
 #include "ui/layout/landscape_layout.h"
 #include "ui/shown_frame_timer.h"
@@ -84,7 +86,11 @@ void paintHeroGlow(QPainter& p, QSizeF box, double s, double t) {
 
 HomeHeroArt::HomeHeroArt(double size, QWidget* parent)
     : QWidget(parent), _size(size), _startedAt(ui::nowMs()),
-      _timer(new ShownFrameTimer(this, frameMs, [this] { update(); })) {
+      _timer(new ShownFrameTimer(this, frameMs, [this] {
+          if (++_ticks % ticksPerFrame != 0) return;
+          _tickPhase = phase();
+          update();
+      })) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     _imageFailed = PictureCache::instance().picture(QString::fromLatin1(picturePath)).isNull();
 }
@@ -94,6 +100,7 @@ bool HomeHeroArt::ticking() const { return _timer->running(); }
 void HomeHeroArt::setArtSize(double size) {
     if (size == _size) return;
     _size = size;
+    _framePhase = -1;
     updateGeometry();
     update();
 }
@@ -108,9 +115,30 @@ QSize HomeHeroArt::sizeHint() const {
     return {px(_size), px(_imageFailed ? _size : 0.78 * _size)};
 }
 
-void HomeHeroArt::paintEvent(QPaintEvent*) {
+void HomeHeroArt::paintEvent(QPaintEvent* e) {
+    const double dpr = devicePixelRatioF();
+    const QSize dev = (QSizeF(size()) * dpr).toSize();
+    if (dev.isEmpty()) return;
+    // Between ticks the hero stays as its last tick drew it.
+    const double t = _tickPhase >= 0 ? _tickPhase : phase();
+    // The frame is drawn whole into a kept picture once per tick; everything
+    // else that repaints over the hero (particles, the pointer's orbit) only
+    // copies pieces of it.
+    if (_frame.size() != dev || _frame.devicePixelRatio() != dpr || t != _framePhase) {
+        if (_frame.size() != dev || _frame.devicePixelRatio() != dpr) {
+            _frame = QImage(dev, QImage::Format_ARGB32_Premultiplied);
+            _frame.setDevicePixelRatio(dpr);
+        }
+        _frame.fill(Qt::transparent);
+        QPainter fp(&_frame);
+        paintFrame(fp, t);
+        _framePhase = t;
+    }
     QPainter p(this);
-    const double t = phase();
+    drawPictureIn(p, e->region(), _frame, QPointF(0, 0));
+}
+
+void HomeHeroArt::paintFrame(QPainter& p, double t) {
     const QSizeF box = _imageFailed ? QSizeF(_size, _size) : QSizeF(_size, 0.78 * _size);
     const QPointF origin((width() - box.width()) / 2, (height() - box.height()) / 2);
     // Breathing: scaled about the centre, then lifted a little.

@@ -2,9 +2,12 @@
 // The hero picture of the title with a slow breathing motion and a warm glow;
 // the pixel tower takes its place, with the same motion, when the picture
 // cannot be loaded.
+#include <QImage>
 #include <QWidget>
 
 #include "ui/components/keyed_picture.h"
+
+class QPainter;
 
 namespace vorn {
 
@@ -17,9 +20,11 @@ class HomeHeroArt : public QWidget {
 public:
     static constexpr const char* picturePath = "assets/images/home/vorn_vezaz_hero.png";
     static constexpr int swingMs = 4000;  // one way; the motion runs forth and back
-    // A slow breath: 30 frames a second are as smooth to the eye, on the
-    // backdrop's clock so both are painted in one pass.
+    // A slow breath: it moves a quarter of a pixel a frame at most at 15 frames
+    // a second, which are as smooth to the eye as 60. Every other tick of the
+    // backdrop's clock, so both are painted in one pass.
     static constexpr int frameMs = 33;
+    static constexpr int ticksPerFrame = 2;
 
     explicit HomeHeroArt(double size, QWidget* parent = nullptr);
     void setArtSize(double size);
@@ -34,11 +39,16 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    void paintFrame(QPainter& p, double phase);
     double _size;
     bool _imageFailed = false;
     qint64 _startedAt;
     ShownFrameTimer* _timer;
     KeyedPicture _art;
+    QImage _frame;  // the whole widget at _framePhase
+    double _framePhase = -1;
+    double _tickPhase = -1;  // the phase of the last frame
+    int _ticks = 0;
 };
 
 }  // namespace vorn

@@ -1,0 +1,89 @@
+#include "ui/home/region_paint.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include <QPainter>
+
+namespace vorn {
+
+QRegion cellRegion(const std::vector<QRect>& rects, QSize size, int cell) {
+    // Every rectangle costs a copy to the screen of its own: past a thousand,
+    // bigger cells are cheaper.
+    constexpr std::size_t kMostRects = 1024;
+    const QRect bounds(QPoint(0, 0), size);
+    QRect reach;
+    for (const QRect& r : rects) reach = reach.united(r.intersected(bounds));
+    if (reach.isEmpty()) return {};
+    // Cells over the reach only, in a buffer kept from call to call: this runs
+    // for every layer on every frame.
+    const int c0 = reach.left() / cell, r0 = reach.top() / cell;
+    const int cols = reach.right() / cell - c0 + 1, rows = reach.bottom() / cell - r0 + 1;
+    static std::vector<quint8> dirty;
+    dirty.assign(static_cast<std::size_t>(cols) * rows, 0);
+    for (const QRect& r : rects) {
+        const QRect c = r.intersected(bounds);
+        if (c.isEmpty()) continue;
+        const int from = c.left() / cell - c0, n = c.right() / cell - c.left() / cell + 1;
+        for (int y = c.top() / cell - r0; y <= c.bottom() / cell - r0; ++y)
+            std::memset(dirty.data() + static_cast<std::size_t>(y) * cols + from, 1, static_cast<std::size_t>(n));
+    }
+    std::vector<QRect> out;
+    std::vector<std::pair<int, int>> band, runs;  // dirty cells of a row, as [from, to)
+    int bandTop = 0;
+    auto closeBand = [&](int bottom) {
+        for (const auto& [from, to] : band) {
+            out.push_back(QRect((c0 + from) * cell, (r0 + bandTop) * cell, (to - from) * cell, (bottom - bandTop) * cell)
+                              .intersected(reach));
+        }
+    };
+    for (int y = 0; y < rows; ++y) {
+        runs.clear();
+        const quint8* line = dirty.data() + static_cast<std::size_t>(y) * cols;
+        for (int x = 0; x < cols;) {
+            const void* next = std::memchr(line + x, 1, static_cast<std::size_t>(cols - x));
+            if (!next) break;
+            const int from = static_cast<int>(static_cast<const quint8*>(next) - line);
+            const void* end = std::memchr(line + from, 0, static_cast<std::size_t>(cols - from));
+            x = end ? static_cast<int>(static_cast<const quint8*>(end) - line) : cols;
+            runs.emplace_back(from, x);
+        }
+        if (runs == band) continue;
+        closeBand(y);
+        band.swap(runs);
+        bandTop = y;
+    }
+    closeBand(rows);
+    if (out.size() > kMostRects && cell < 64) return cellRegion(rects, size, cell * 2);
+    // Bands in order, each band's runs apart and left to right: a region's own
+    // form. Cut to the reach, a band's rectangles are cut alike.
+    QRegion region;
+    region.setRects(out.data(), static_cast<int>(out.size()));
+    return region;
+}
+
+void drawPictureIn(QPainter& p, const QRegion& region, const QImage& picture, QPointF at, double opacity) {
+    if (picture.isNull() || opacity <= 0) return;
+    const double dpr = picture.devicePixelRatio();
+    const QRectF placed(at, QSizeF(picture.size()) / dpr);
+    // Under a clip of many rectangles a draw of more than about a hundred rows
+    // is shared out to a pool of threads, whose wake-ups cost more than the rows
+    // themselves: a few dozen device rows at a time stay on this thread.
+    const double device = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const int step = std::max(1, static_cast<int>(64 / std::max(1.0, device)));
+    const double before = p.opacity();
+    p.setOpacity(before * opacity);
+    for (const QRect& r : region) {
+        const QRectF piece = QRectF(r).intersected(placed);
+        if (piece.isEmpty()) continue;
+        for (double y = piece.top(); y < piece.bottom(); y += step) {
+            const QRectF target(piece.left(), y, piece.width(), std::min<double>(step, piece.bottom() - y));
+            const QRectF source((target.topLeft() - at) * dpr, target.size() * dpr);
+            p.drawImage(target, picture, source);
+        }
+    }
+    p.setOpacity(before);
+}
+
+}  // namespace vorn

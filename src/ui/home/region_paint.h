@@ -1,0 +1,25 @@
+#pragma once
+// Repainting only where something moved: the small rectangles a frame touched,
+// gathered into a region of few rectangles, and kept pictures drawn back into
+// such a region a piece at a time.
+#include <vector>
+
+#include <QImage>
+#include <QPointF>
+#include <QRect>
+#include <QRegion>
+
+class QPainter;
+
+namespace vorn {
+
+// The rectangles (inside `size`) merged into cells of `cell` pixels, with rows
+// of cells whose runs are the same made one band: about one rectangle per
+// moving thing, hardly more area than they cover, and never past their bounds.
+QRegion cellRegion(const std::vector<QRect>& rects, QSize size, int cell = 4);
+
+// Draws `picture` (its logical size is its size over its device pixel ratio),
+// with its top left at `at`, wherever `region` asks for it.
+void drawPictureIn(QPainter& p, const QRegion& region, const QImage& picture, QPointF at, double opacity = 1);
+
+}  // namespace vorn
