@@ -314,7 +314,9 @@ void CombatChargeMeter::paintNeedle(QPainter& p, const QRectF& needle) const {
 
 void CombatChargeMeter::paintEvent(QPaintEvent* e) {
     QPainter p(this);
-    p.fillRect(e->rect(), QColor(0, 0, 0, 184));
+    // Rect by rect: one fill over the bounding box of a needle and a sprite far
+    // apart would go over every row between them.
+    for (const QRect& r : e->region()) p.fillRect(r, QColor(0, 0, 0, 184));
     const double value = sweepValue();
     paintTrack(p, _track, _barHeight, value);
     // Wherever a needle was drawn, the next sweep frame clears it.
@@ -322,14 +324,26 @@ void CombatChargeMeter::paintEvent(QPaintEvent* e) {
                         .adjusted(-kHaloMargin - 2, -kHaloMargin - 2, kHaloMargin + 2, kHaloMargin + 2)
                         .toAlignedRect();
     // A sweep frame repaints the strip only; the hint above it stays as it is.
-    if (!e->rect().intersects(_hintRect.toAlignedRect())) return;
+    if (!e->region().intersects(_hintRect.adjusted(-8, -8, 8, 8).toAlignedRect())) return;
     const double s = LandscapeLayout::uiScaleOf(this);
     TextStyle hs = combat_ui::outlined(13 * s, 600, QColor::fromRgba(0xFFFFF3D0), 1.2);
     hs.align = Qt::AlignHCenter | Qt::AlignTop;
     hs.shadowColor = QColor(0, 0, 0, 166);
     hs.shadowOffset = {0, 1};
     hs.shadowBlur = 2;
-    drawText(p, _hintRect, _spec.hint, hs);
+    // Outlined and shadowed text is dear, and the sprites under this layer ask for
+    // a repaint of their squares a few times a second: kept as a picture.
+    const QString key = _spec.hint + QChar(0x1F) + QString::number(_hintRect.width()) + QChar(0x1F) +
+                        QString::number(_hintRect.height()) + QChar(0x1F) + QString::number(s);
+    // With room for the outline and the shadow, which reach past the text's box.
+    const QRectF room = _hintRect.adjusted(-8, -8, 8, 8);
+    const QPointF at(std::floor(room.left()), std::floor(room.top()));
+    const QSize size(static_cast<int>(std::ceil(room.right() - at.x())),
+                     static_cast<int>(std::ceil(room.bottom() - at.y())));
+    _hintPicture.draw(p, at, size, devicePixelRatioF(), key, [&](QPainter& hp) {
+        hp.translate(-at);
+        drawText(hp, _hintRect, _spec.hint, hs);
+    });
 }
 
 }  // namespace vorn
