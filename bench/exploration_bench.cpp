@@ -1,7 +1,10 @@
 // The exploration screen's figures: a full 1080p repaint with a 300-line log,
 // the map panel with every room visited, and a typed command from Enter to its
-// answer painted in the log.
+// answer painted in the log, its autosave going to the file store on a disk
+// folder ("typed-command-data" in the working folder) that holds eight saves.
 #include <benchmark/benchmark.h>
+
+#include <filesystem>
 
 #include <QApplication>
 #include <QImage>
@@ -20,16 +23,24 @@ using namespace vorn;
 namespace {
 
 // A 300-line log, and with `allVisited` every room of the world on the map.
-bench::ExplorationStage makeStage(bool allVisited) {
-    return bench::ExplorationStage([allVisited](GameController& c) {
-        GameSession* s = c.session.get();
-        if (s && allVisited) {
-            for (auto& [id, room] : s->rooms) room.visited = true;
-        }
-        for (int i = 0; i < 300; ++i) {
-            c.log.push_back({i % 4 == 0 ? "> look" : (s ? s->roomDescription(s->currentRoomId) : "…"), i % 4 == 0});
-        }
-    });
+// With a `store`, a new journey is first started in every slot, the last one
+// played on.
+bench::ExplorationStage makeStage(bool allVisited, std::shared_ptr<PreferenceStore> store = {}) {
+    const bool fillSlots = store != nullptr;
+    return bench::ExplorationStage(
+        [allVisited, fillSlots](GameController& c) {
+            if (fillSlots) {
+                for (int slot = 0; slot < SaveRepository::kSlotCount; ++slot) c.startNewGame(slot);
+            }
+            GameSession* s = c.session.get();
+            if (s && allVisited) {
+                for (auto& [id, room] : s->rooms) room.visited = true;
+            }
+            for (int i = 0; i < 300; ++i) {
+                c.log.push_back({i % 4 == 0 ? "> look" : (s ? s->roomDescription(s->currentRoomId) : "…"), i % 4 == 0});
+            }
+        },
+        std::move(store));
 }
 
 void BM_ExplorationFrame1080pLongLog(benchmark::State& state) {
@@ -63,7 +74,11 @@ void BM_MapPanelAllRoomsVisited(benchmark::State& state) {
 BENCHMARK(BM_MapPanelAllRoomsVisited)->Unit(benchmark::kMillisecond);
 
 void BM_TypedCommandToPaintedAnswer(benchmark::State& state) {
-    bench::ExplorationStage stage = makeStage(false);
+    const std::filesystem::path folder = "typed-command-data";
+    std::filesystem::remove_all(folder);
+    auto store = std::make_shared<FilePreferenceStore>(folder);
+    bench::ExplorationStage stage = makeStage(false, store);
+    store->flush();
     QLineEdit* field = stage.screen->commandRow()->field();
     StoryLogView* log = stage.screen->storyLog();
     QImage frame(log->size(), QImage::Format_ARGB32_Premultiplied);
@@ -78,6 +93,7 @@ void BM_TypedCommandToPaintedAnswer(benchmark::State& state) {
         p.end();
         benchmark::DoNotOptimize(frame.constBits());
     }
+    store->flush();
 }
 BENCHMARK(BM_TypedCommandToPaintedAnswer)->Unit(benchmark::kMillisecond);
 

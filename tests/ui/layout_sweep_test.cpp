@@ -1,23 +1,37 @@
 // The journey's screens through the real window at every supported size, each
 // state reached by playing: the title, a new journey's exploration screen, a fight
-// that covers it and is resized while it does, the spoils, the exploration screen
-// back on top, and a talk. At every size each part that should show has a
-// rectangle inside its page, the status bar shows all its stats, the command
-// row's type follows the box, and the current room is inside the map's view.
+// that covers it and is resized while it does, a round playing back, the spoils,
+// the exploration screen back on top, and a talk; then, from late saves, the slot
+// picker, a lost fight's page, the dragon's, the journey's and the Site's pages
+// and the credits. At every size each part that should show has a rectangle
+// inside its page, no drawn text is clipped, cut inside a word or shrunk under its
+// floor, the status bar shows all its stats, the command row's type follows the
+// box, and the current room is inside the map's view. The ending pages' and the
+// credits' buttons read on one line in every language.
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QScrollArea>
 
 #include "../content/world_route.h"
 #include "domain/combat/combat_encounter.h"
+#include "data/save_repository.h"
 #include "e2e_window.h"
+#include "l10n/app_localizations.h"
 #include "services/tutorial_preferences.h"
 #include "ui/combat/combat_battlefield.h"
 #include "ui/combat/turn_combat_state.h"
+#include "ui/combat/combat_round_log.h"
+#include "ui/combat/combat_turn_order_bar.h"
 #include "ui/components/game_button.h"
+#include "ui/components/game_text.h"
+#include "ui/home/save_slot_picker.h"
+#include "ui/home/save_slot_tile.h"
+#include "ui/prologue/flat_text_button.h"
 #include "ui/components/landscape_overlay.h"
 #include "ui/layout/landscape_layout.h"
 #include "ui/tutorial/ui_tutorial_overlay.h"
+#include "ui/ui_timing.h"
 #include "widgets/command_input_row.h"
 #include "widgets/map_graph_canvas.h"
 #include "widgets/npc_dialogue_overlay.h"
@@ -47,6 +61,63 @@ std::string sizeName(QSize s) { return std::to_string(s.width()) + "x" + std::to
                                              << page->height();
     }
     return ::testing::AssertionSuccess();
+}
+
+// The texts drawn while `page` paints that a player would call broken: cut inside
+// a word, shrunk under their floor, clipped, or a name cut with an ellipsis.
+std::vector<std::string> brokenTexts(QWidget* page) {
+    std::vector<std::string> out;
+    setTextFitObserver([&out](const TextFitEvent& e) {
+        if (e.problem == TextFitProblem::BrokenWord || e.problem == TextFitProblem::BelowFloor ||
+            e.problem == TextFitProblem::Clipped || (e.problem == TextFitProblem::Ellipsis && e.name))
+            out.push_back(std::string(textFitProblemName(e.problem)) + ": \"" + e.text.toStdString() + "\"");
+    });
+    (void)page->grab();
+    setTextFitObserver(nullptr);
+    return out;
+}
+
+// Whether the button shows its whole label, at or above its floor, on one line when `oneLine`.
+::testing::AssertionResult labelWhole(const GameButton* b, const char* what, bool oneLine) {
+    if (!b) return ::testing::AssertionFailure() << "there is no " << what;
+    const ButtonLabelSizes sizes = b->currentSizes();
+    if (!sizes.fitted || !sizes.whole) {
+        return ::testing::AssertionFailure() << what << " \"" << b->label().toStdString() << "\" does not fit its "
+                                             << b->width() << "x" << b->height() << " (it needs " << b->neededWidth()
+                                             << ")";
+    }
+    if (oneLine) {
+        TextStyle style;
+        style.size = sizes.labelSize;
+        style.weight = 700;
+        style.lineHeight = 1.05;
+        const auto m = GameButtonMetrics::forHeight(b->height(), true);
+        const double line = measureText(b->label(), style, 0).size.width();
+        if (line > b->width() - 2 * m.padH + 0.5) {
+            return ::testing::AssertionFailure() << what << " \"" << b->label().toStdString() << "\" takes "
+                                                 << line << " px on one line in a button " << b->width() << " wide";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The ending page's picture, texts and buttons lie inside it; a picture it shows
+// is tall enough to be one; each button reads its label whole on one line.
+void expectEndingPageWhole(const EndingOverlay* page) {
+    const QRectF inside = QRectF(page->rect()).adjusted(-1, -1, 1, 1);
+    const QRectF picture = page->pictureRect();
+    if (!picture.isEmpty()) {
+        EXPECT_GE(picture.height(), EndingOverlay::minPictureHeight) << "a sliver of the picture shows";
+        EXPECT_TRUE(inside.contains(picture)) << "the picture leaves the page";
+    }
+    EXPECT_TRUE(inside.contains(page->titleRect())) << "the title leaves the page";
+    EXPECT_TRUE(inside.contains(page->subtitleRect())) << "the subtitle leaves the page";
+    EXPECT_LE(page->subtitleRect().bottom(), page->primaryButton()->mapTo(page, QPoint(0, 0)).y() + 0.5)
+        << "the subtitle runs into the buttons";
+    EXPECT_TRUE(whole(page, page->primaryButton(), "first button"));
+    EXPECT_TRUE(whole(page, page->secondaryButton(), "second button"));
+    EXPECT_TRUE(labelWhole(page->primaryButton(), "first button", true));
+    EXPECT_TRUE(labelWhole(page->secondaryButton(), "second button", true));
 }
 
 class SizeSweep : public ::testing::Test {
@@ -143,6 +214,123 @@ protected:
         }
     }
 
+    void expectCombatWhole(const std::string& when) {
+        auto* c = w->top<TurnCombatScreen>();
+        ASSERT_NE(c, nullptr) << when;
+        SCOPED_TRACE(when + " at " + sizeName(w->app->size()));
+        EXPECT_TRUE(whole(c, c->battlefield(), "battlefield"));
+        if (c->roundLog()->isVisible()) {
+            EXPECT_TRUE(whole(c, c->roundLog(), "round log"));
+        }
+        if (c->turnOrderBar()->isVisible()) {
+            EXPECT_TRUE(whole(c, c->turnOrderBar(), "turn order"));
+        }
+        EXPECT_EQ(brokenTexts(c), std::vector<std::string>{});
+    }
+
+    // Presses Return where the fight on top waits for a choice: each ally's plain
+    // attack on the first foe, and the round's start when `execute`.
+    void pressChoice(bool execute) {
+        auto* c = w->top<TurnCombatScreen>();
+        if (!c || !c->keysEnabled() || c->state().animating) return;
+        const auto phase = c->state().phase;
+        if (phase == CombatUiPhase::pickingCommand || phase == CombatUiPhase::pickingTarget ||
+            (execute && phase == CombatUiPhase::readyToExecute))
+            w->key(Qt::Key_Return);
+    }
+
+    // Presses Return through every ally's choice (a plain attack on the first foe)
+    // and past the spoils, until `done`; `weakFoes` leaves every foe one hit point.
+    bool fightUntil(const std::function<bool()>& done, bool weakFoes) {
+        return playUntil([&] {
+            if (done()) return true;
+            if (w->nav().animating()) return false;
+            if (auto* v = w->top<CombatVictoryOverlay>()) {
+                click(v);
+                return false;
+            }
+            if (GameSession* s = w->session(); weakFoes && s && s->encounter) {
+                for (CombatActor& foe : s->encounter->enemies) foe.hp = std::min(foe.hp, 1);
+            }
+            pressChoice(true);
+            return false;
+        }, 90000);
+    }
+
+    // The ending page on top, resized through every size: the page covers the
+    // window, its buttons lie inside it and read on one line, no text is broken.
+    void expectEndingWhole(EndingKind kind) {
+        for (QSize s : kSizes) {
+            resizeTo(s);
+            SCOPED_TRACE(std::string("the page ") + std::string(endingKindName(kind)) + " at " + sizeName(s));
+            auto* page = w->top<EndingOverlay>();
+            ASSERT_NE(page, nullptr) << describeStack(w->nav());
+            EXPECT_EQ(page->kind(), kind);
+            EXPECT_EQ(page->size(), w->app->size());
+            expectEndingPageWhole(page);
+            EXPECT_EQ(brokenTexts(page), std::vector<std::string>{});
+        }
+    }
+
+    // The picker on top, resized through every size: its four tiles and their
+    // delete buttons inside its panel, the panel inside the window.
+    void expectPickerWhole(const std::string& when, const std::vector<QSize>& sizes) {
+        for (QSize s : sizes) {
+            resizeTo(s);
+            SCOPED_TRACE(when + " at " + sizeName(s));
+            auto* route = w->top<LandscapeOverlayRoute>();
+            ASSERT_NE(route, nullptr) << describeStack(w->nav());
+            auto* grid = qobject_cast<SaveSlotGrid*>(route->body());
+            ASSERT_NE(grid, nullptr) << "the overlay on top is no slot picker";
+            EXPECT_TRUE(whole(route, route->panel(), "panel"));
+            for (int i = 0; i < SaveSlotGrid::tileCount; ++i) {
+                SaveSlotTile* tile = grid->tile(i);
+                const std::string name = "tile " + std::to_string(i);
+                EXPECT_TRUE(whole(route->panel(), tile, name.c_str()));
+                if (tile && tile->deleteButton()) {
+                    EXPECT_TRUE(whole(tile, tile->deleteButton(), "delete button"));
+                }
+                // Its lines are scaled to fit the tile, never under the text floor.
+                if (tile) {
+                    EXPECT_GE(tile->textScale(), kTextFloor) << name << " is " << tile->width() << "x" << tile->height();
+                }
+            }
+            EXPECT_EQ(brokenTexts(route), std::vector<std::string>{});
+        }
+    }
+
+    // From the title, Continue and the slot `slot` of the picker, to the
+    // exploration screen with nothing left to answer.
+    void continueFrom(int slot) {
+        ASSERT_TRUE(playUntil([&] { return w->title() && !w->controller()->isLoading && w->title()->continueShown(); }));
+        click(w->title()->continueButton());
+        ASSERT_TRUE(playUntil([&] {
+            auto* route = w->top<LandscapeOverlayRoute>();
+            return route && qobject_cast<SaveSlotGrid*>(route->body()) && !w->nav().animating();
+        })) << describeStack(w->nav());
+        auto* grid = qobject_cast<SaveSlotGrid*>(w->top<LandscapeOverlayRoute>()->body());
+        click(grid->tile(slot));
+        ASSERT_TRUE(playUntil([&] {
+            auto* e = w->top<ExplorationScreen>();
+            return e && e->view() == ExplorationScreen::View::game && !w->nav().animating();
+        })) << describeStack(w->nav());
+        spin(6);
+    }
+
+    // Back to the title by the back key and the question's confirm button (a
+    // first press leaves the command row where it has the cursor).
+    void leaveToTitle() {
+        QPointer<HomeScreen> old = w->title();
+        ExplorationScreen* e = w->top<ExplorationScreen>();
+        ASSERT_NE(e, nullptr) << describeStack(w->nav());
+        if (e->commandRow()->field()->hasFocus()) w->key(Qt::Key_Escape);
+        w->key(Qt::Key_Escape);
+        ASSERT_TRUE(playUntil([&] { return findNamed<GameButton>(w->topRoute(), "confirm-ok") && !w->nav().animating(); }))
+            << describeStack(w->nav());
+        click(findNamed<GameButton>(w->topRoute(), "confirm-ok"));
+        ASSERT_TRUE(playUntil([&] { return old.isNull() && w->title() && !w->controller()->isLoading; }));
+    }
+
     std::shared_ptr<SwitchableCombatRandom> combat;
     std::unique_ptr<GameWindow> w;
 };
@@ -185,17 +373,33 @@ TEST_F(SizeSweep, EveryScreenStaysWholeAfterEveryPageChangeAtEverySize) {
         ASSERT_NE(c, nullptr);
         EXPECT_TRUE(whole(c, c->battlefield(), "battlefield"));
     }
+    // A round playing back, the window changing size under its first blow. The
+    // blow is held some ten times as long as the sweep takes here, enough for a
+    // slow machine.
+    resizeTo({1280, 720});
+    ASSERT_TRUE(playUntil([&] {
+        auto* c = w->top<TurnCombatScreen>();
+        if (c && c->keysEnabled() && !c->state().animating && c->state().phase == CombatUiPhase::readyToExecute)
+            return true;
+        pressChoice(false);
+        return false;
+    })) << describeStack(w->nav());
+    ui::setAnimationScale(6 * kSlowBuildFactor);
+    w->key(Qt::Key_Return);
+    const bool playing = waitUntil([&] { return w->top<TurnCombatScreen>()->state().animating; });
+    for (QSize s : kSizes) {
+        if (!playing) break;
+        resizeTo(s);
+        expectCombatWhole("a round playing back");
+        EXPECT_TRUE(w->top<TurnCombatScreen>()->state().animating) << "the round ended before the sweep did";
+    }
+    ui::setAnimationScale(0);
+    ASSERT_TRUE(playing) << "the round does not play back";
     resizeTo({800, 450});
     // The hero's plain attack on the first foe, until the fight is won.
     ASSERT_TRUE(playUntil([&] {
         if (w->top<CombatVictoryOverlay>()) return true;
-        auto* c = w->top<TurnCombatScreen>();
-        if (c && c->keysEnabled() && !c->state().animating) {
-            const auto phase = c->state().phase;
-            if (phase == CombatUiPhase::pickingCommand || phase == CombatUiPhase::pickingTarget ||
-                phase == CombatUiPhase::readyToExecute)
-                w->key(Qt::Key_Return);
-        }
+        pressChoice(true);
         return false;
     }, 30000)) << describeStack(w->nav());
     resizeTo({1920, 1080});
@@ -233,6 +437,174 @@ TEST_F(SizeSweep, EveryScreenStaysWholeAfterEveryPageChangeAtEverySize) {
         EXPECT_TRUE(talk->hasFocus()) << "the talk takes its keys";
     }
     EXPECT_FALSE(w->firstStackFault) << *w->firstStackFault;
+}
+
+// The late journey from saves made on the written route: the slot picker, a
+// lost fight's page and the exploration screen woken under it, the dragon's page
+// and the journey's that follows it, the Site's page and the credits rolling and
+// standing, each page resized while on top and the pages under it resized while
+// covered.
+TEST_F(SizeSweep, TheLatePagesStayWholeAtEverySize) {
+    // The guides were met on the first journey; these saves are far past them.
+    TutorialPreferences::instance().markExploreSeen();
+    TutorialPreferences::instance().markCombatSeen();
+    // Slots 0 and 1 just before the dragon, slot 2 just before the Site's last fight.
+    content::RouteRunner route("en_US");
+    std::vector<content::RouteStep> steps;
+    for (const auto& step : content::mainRoute()) {
+        if (step.verb == "ng+") break;
+        steps.push_back(step);
+    }
+    SaveRepository saves(w->store);
+    const auto failure = route.play(steps, [&](content::RouteRunner& r, const std::string& boss) {
+        if (boss == "dragon_whelp") {
+            saves.saveSlot(0, r.session());
+            saves.saveSlot(1, r.session());
+        } else if (boss == "scp_001") {
+            saves.saveSlot(2, r.session());
+        }
+    });
+    ASSERT_FALSE(failure) << *failure;
+    w->controller()->refreshSlots();
+    ASSERT_EQ(w->controller()->occupiedCount(), 3);
+
+    continueFrom(0);
+    // The picker was passed by; it comes up again for the sweep, from the title.
+    leaveToTitle();
+    resizeTo({1280, 720});
+    click(w->title()->continueButton());
+    ASSERT_TRUE(playUntil([&] { return w->top<LandscapeOverlayRoute>() && !w->nav().animating(); }));
+    std::vector<QSize> sizes(std::begin(kSizes), std::end(kSizes));
+    expectPickerWhole("the slot picker", sizes);
+    auto* grid = qobject_cast<SaveSlotGrid*>(w->top<LandscapeOverlayRoute>()->body());
+    ASSERT_NE(grid, nullptr);
+    click(grid->tile(0));
+    ASSERT_TRUE(playUntil([&] {
+        auto* e = w->top<ExplorationScreen>();
+        return e && e->view() == ExplorationScreen::View::game && !w->nav().animating();
+    }));
+
+    // The dragon, fought with the luck against the hero: the lost fight's page.
+    resizeTo({1280, 720});
+    combat->use(std::make_shared<content::HeroDoomedRandom>());
+    type("u");
+    ASSERT_TRUE(fightUntil([&] { return w->top<EndingOverlay>() && !w->nav().animating(); }, false))
+        << describeStack(w->nav());
+    combat->use(std::make_shared<content::HeroFavouredRandom>());
+    expectEndingWhole(EndingKind::gameOver);
+    click(w->top<EndingOverlay>()->primaryButton());  // wake
+    ASSERT_TRUE(playUntil([&] { return w->top<ExplorationScreen>() && !w->nav().animating(); }))
+        << describeStack(w->nav());
+    spin(6);
+    expectExplorationWhole("woken after a lost fight");
+
+    // The dragon again from the second slot: its page, then the journey's.
+    leaveToTitle();
+    continueFrom(1);
+    type("u");
+    ASSERT_TRUE(fightUntil([&] { return w->top<EndingOverlay>() && !w->nav().animating(); }, true))
+        << describeStack(w->nav());
+    expectEndingWhole(EndingKind::dragonClear);
+    click(w->top<EndingOverlay>()->secondaryButton());  // finish the journey
+    ASSERT_TRUE(playUntil([&] {
+        auto* e = w->top<EndingOverlay>();
+        return e && e->kind() == EndingKind::mainClear && !w->nav().animating();
+    })) << describeStack(w->nav());
+    expectEndingWhole(EndingKind::mainClear);
+    click(w->top<EndingOverlay>()->primaryButton());  // keep exploring
+    ASSERT_TRUE(playUntil([&] { return w->top<ExplorationScreen>() && !w->nav().animating(); }))
+        << describeStack(w->nav());
+    spin(6);
+    expectExplorationWhole("after the journey's page");
+
+    // The Site's last fight from the third slot: its page and the credits.
+    leaveToTitle();
+    resizeTo({1280, 720});
+    continueFrom(2);
+    type("e");
+    ASSERT_TRUE(fightUntil([&] { return w->top<EndingOverlay>() && !w->nav().animating(); }, true))
+        << describeStack(w->nav());
+    expectEndingWhole(EndingKind::siteClear);
+    // The roll takes its time, so it can be looked at while it rises.
+    ui::setAnimationScale(1);
+    click(w->top<EndingOverlay>()->primaryButton());  // the credits
+    ASSERT_TRUE(playUntil([&] { return w->top<CreditsRoll>() && !w->nav().animating(); })) << describeStack(w->nav());
+    for (QSize s : kSizes) {
+        resizeTo(s);
+        SCOPED_TRACE("the credits rolling at " + sizeName(s));
+        CreditsRoll* roll = w->top<CreditsRoll>();
+        ASSERT_NE(roll, nullptr);
+        EXPECT_FALSE(roll->finished());
+        EXPECT_EQ(roll->size(), w->app->size());
+        EXPECT_TRUE(whole(roll, roll->skipButton(), "skip control"));
+        EXPECT_EQ(brokenTexts(roll), std::vector<std::string>{});
+    }
+    click(w->top<CreditsRoll>()->skipButton());
+    ui::setAnimationScale(0);
+    for (QSize s : kSizes) {
+        resizeTo(s);
+        SCOPED_TRACE("the credits standing at " + sizeName(s));
+        CreditsRoll* roll = w->top<CreditsRoll>();
+        ASSERT_NE(roll, nullptr);
+        ASSERT_TRUE(roll->finished());
+        auto* standing = findNamed<QScrollArea>(roll, "credits-standing");
+        EXPECT_TRUE(whole(roll, standing, "standing list"));
+        EXPECT_TRUE(whole(roll, roll->keepExploringButton(), "keep-exploring button"));
+        EXPECT_TRUE(whole(roll, roll->titleButton(), "title button"));
+        EXPECT_TRUE(labelWhole(roll->keepExploringButton(), "keep-exploring button", true));
+        EXPECT_TRUE(labelWhole(roll->titleButton(), "title button", true));
+        if (standing) {
+            EXPECT_LE(standing->geometry().bottom(), roll->keepExploringButton()->geometry().top());
+        }
+        EXPECT_EQ(brokenTexts(roll), std::vector<std::string>{});
+    }
+    click(w->top<CreditsRoll>()->keepExploringButton());
+    ASSERT_TRUE(playUntil([&] { return w->top<ExplorationScreen>() && !w->nav().animating(); }))
+        << describeStack(w->nav());
+    spin(6);
+    expectExplorationWhole("after the credits");
+    EXPECT_FALSE(w->firstStackFault) << *w->firstStackFault;
+}
+
+// The ending pages and the standing credits in each of the eleven languages at
+// every size: every part inside the page, each button's whole label on one line,
+// no text broken.
+TEST(EndingPagesInEveryLanguage, TheirButtonsReadOnOneLineAtEverySize) {
+    const char* tags[] = {"en_US", "de", "fr", "it", "es_ES", "pt_BR", "ru", "zh_Hans", "zh_Hant", "ja", "ko"};
+    for (const char* tag : tags) {
+        AppLocalizations::setCurrent(AppLocalizations::forLanguageTag(tag));
+        QWidget window;
+        window.resize(1280, 720);
+        std::vector<QWidget*> pages;
+        for (EndingKind kind : {EndingKind::gameOver, EndingKind::dragonClear, EndingKind::mainClear, EndingKind::siteClear})
+            pages.push_back(new EndingOverlay(kind, [] {}, [] {}, &window));
+        auto* roll = new CreditsRoll([] {}, &window);
+        pages.push_back(roll);
+        window.show();
+        spin(4);
+        roll->skip();
+        for (QSize s : kSizes) {
+            window.resize(s);
+            for (QWidget* page : pages) page->setGeometry(QRect(QPoint(0, 0), s));
+            spin(2);
+            for (QWidget* page : pages) {
+                if (auto* e = qobject_cast<EndingOverlay*>(page)) {
+                    SCOPED_TRACE("the page " + std::string(endingKindName(e->kind())) + " in " + tag + " at " + sizeName(s));
+                    expectEndingPageWhole(e);
+                    EXPECT_EQ(brokenTexts(e), std::vector<std::string>{});
+                    continue;
+                }
+                SCOPED_TRACE(std::string("the credits in ") + tag + " at " + sizeName(s));
+                for (auto [b, what] : {std::pair{roll->keepExploringButton(), "keep-exploring button"},
+                                       std::pair{roll->titleButton(), "title button"}}) {
+                    EXPECT_TRUE(whole(page, b, what));
+                    EXPECT_TRUE(labelWhole(b, what, true));
+                }
+                EXPECT_EQ(brokenTexts(roll), std::vector<std::string>{});
+            }
+        }
+    }
+    AppLocalizations::setCurrent(AppLocalizations::forLanguageTag("en_US"));
 }
 
 }  // namespace

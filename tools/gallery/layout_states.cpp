@@ -1,7 +1,9 @@
 // Gallery states reached the way a player reaches them, not built fresh: the
 // exploration screen back on top after a page covered it while the window
-// changed size (side by side and stacked in a tall window), and a talk whose
-// beat is longer than its box, revealed at once and read from its first line.
+// changed size (side by side and stacked in a tall window), a talk whose beat
+// is longer than its box, revealed at once and read from its first line, a
+// round playing back, the slot picker, each ending page over the journey and
+// the credits after the Site's page, each resized while on top.
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -9,6 +11,12 @@
 #include "domain/combat/combat_encounter.h"
 #include "domain/game_session.h"
 #include "gallery.h"
+#include "title_stage.h"
+#include "ui/components/game_button.h"
+#include "ui/ending/credits_roll.h"
+#include "ui/ending/ending_flow.h"
+#include "ui/ending/ending_overlay.h"
+#include "ui/ui_timing.h"
 #include "screens/exploration_screen.h"
 #include "screens/turn_combat_screen.h"
 #include "ui/combat/combat_victory_overlay.h"
@@ -98,7 +106,79 @@ QImage afterLastBlow(const Context& ctx, bool beforeSpoils) {
     return j.window->grab().toImage();
 }
 
+// A fight on the tower road, its first round chosen by keys and its first blow
+// held on screen, the window resized under it.
+QImage playingBack(const Context& ctx) {
+    TutorialPreferences::instance().markCombatSeen();
+    Journey j = startJourney(ctx, QSize(1280, 720), "north");
+    GameSession* s = j.controller->session.get();
+    if (!s || !s->encounter) return j.window->grab().toImage();
+    auto* fight = new TurnCombatScreen(*j.controller);
+    j.nav->push(fight, PageTransition{});
+    settle(10);
+    for (int i = 0; i < 40 && fight->state().phase != CombatUiPhase::readyToExecute; ++i) {
+        fight->state().onKey(Qt::Key_Return);
+        settle(2);
+    }
+    // The blow's hold outlasts the grab; its timer goes with the window.
+    ui::setAnimationScale(50);
+    fight->state().onKey(Qt::Key_Return);
+    settle(4);
+    resizeWindow(j, ctx.size);
+    settle(4);
+    QImage img = j.window->grab().toImage();
+    ui::setAnimationScale(0);
+    return img;
+}
+
+// The page of `kind` over the exploration screen, resized while on top.
+QImage endingOverJourney(const Context& ctx, EndingKind kind) {
+    Journey j = startJourney(ctx, QSize(1280, 720));
+    j.controller->pendingEnding = kind;
+    EndingFlow::presentIfNeeded(j.screen, *j.controller, {});
+    settle(10);
+    resizeWindow(j, QSize(ctx.size.width() / 2 + 240, ctx.size.height() / 2 + 135));
+    resizeWindow(j, ctx.size);
+    runFor(60);  // the page's fade runs on frame ticks
+    return j.window->grab().toImage();
+}
+
+// The Site's page, its first button, the roll skipped, the window resized.
+QImage creditsAfterSite(const Context& ctx) {
+    Journey j = startJourney(ctx, QSize(1280, 720));
+    j.controller->pendingEnding = EndingKind::siteClear;
+    EndingFlow::presentIfNeeded(j.screen, *j.controller, {});
+    settle(10);
+    if (auto* page = qobject_cast<EndingOverlay*>(j.nav->topRoute())) page->primaryButton()->click();
+    settle(10);
+    if (auto* roll = qobject_cast<CreditsRoll*>(j.nav->topRoute())) roll->skip();
+    resizeWindow(j, ctx.size);
+    runFor(60);
+    return j.window->grab().toImage();
+}
+
+// The picker for reading, opened from the title at one size and resized while open.
+QImage pickerResized(const Context& ctx) {
+    Context start{QSize(1280, 720), ctx.lang};
+    TitleStage st(start, {0, 1, 3});
+    st.home->continueGame();
+    settle();
+    st.window->resize(ctx.size);
+    return st.grab(ctx);
+}
+
 const bool kRegistered = [] {
+    Registrar("layout_combat_playing_back", playingBack);
+    Registrar("layout_picker_resized_open", pickerResized);
+    Registrar("layout_ending_game_over_over_journey",
+              [](const Context& ctx) { return endingOverJourney(ctx, EndingKind::gameOver); });
+    Registrar("layout_ending_dragon_over_journey",
+              [](const Context& ctx) { return endingOverJourney(ctx, EndingKind::dragonClear); });
+    Registrar("layout_ending_main_over_journey",
+              [](const Context& ctx) { return endingOverJourney(ctx, EndingKind::mainClear); });
+    Registrar("layout_ending_site_over_journey",
+              [](const Context& ctx) { return endingOverJourney(ctx, EndingKind::siteClear); });
+    Registrar("layout_credits_after_site_page", creditsAfterSite);
     Registrar("layout_combat_spoils_after_last_blow", [](const Context& ctx) { return afterLastBlow(ctx, false); });
     Registrar("layout_combat_settled_before_spoils", [](const Context& ctx) { return afterLastBlow(ctx, true); });
     Registrar("layout_exploration_back_on_top", [](const Context& ctx) { return backOnTop(ctx, ctx.size); });

@@ -10,6 +10,7 @@
 #include "l10n/app_localizations.h"
 #include "ui/components/game_button.h"
 #include "ui/components/game_text.h"
+#include "ui/ending/ending_overlay.h"
 #include "ui/home/timed_progress.h"
 #include "ui/layout/landscape_layout.h"
 #include "ui/navigation/navigator.h"
@@ -152,6 +153,7 @@ CreditsRoll::CreditsRoll(std::function<void()> onDone, QWidget* parent) : QWidge
         auto* b = new GameButton(qs(label), std::nullopt, std::move(fn), this);
         b->setObjectName(QString::fromLatin1(name));
         b->setNarrowLabelRange(true);
+        b->setSingleLineLabel(true);
         b->hide();
         return b;
     };
@@ -236,7 +238,7 @@ void CreditsRoll::resizeEvent(QResizeEvent*) { relayout(); }
 
 void CreditsRoll::relayout() {
     const bool compact = LandscapeLayout::isShort(size());
-    const double bw = compact ? 148 : 168, bh = bw / 3;
+    const double bh = (compact ? 148 : 168) / 3.0;
     _column->setCompact(compact);
     if (!_finished) {
         const int h = _column->contentHeight(width());
@@ -260,11 +262,13 @@ void CreditsRoll::relayout() {
     const int fadeH = std::min(viewH / 4, 28);
     _standingFade->setGeometry(0, viewH - fadeH, width(), fadeH);
     _standingFade->raise();
+    // Both closing buttons read on one line, as on the ending pages.
+    _title->setButtonHeight(bh);
+    _keep->setButtonHeight(bh);
+    const double bw = oneLineColumnWidth({_keep, _title}, bh * 3, width() - 40);
     const int x = px((width() - bw) / 2);
     _title->setGeometry(x, px(height() - 16 - bh), px(bw), px(bh));
-    _title->setButtonHeight(bh);
     _keep->setGeometry(x, px(height() - 16 - 2 * bh - 8), px(bw), px(bh));
-    _keep->setButtonHeight(bh);
 }
 
 void CreditsRoll::paintEvent(QPaintEvent*) {

@@ -64,6 +64,12 @@ EndingTexts EndingTexts::of(EndingKind kind) {
     return {dir + "journey_complete.jpg", QString(), QString(), qs(t.continueAction()), qs(t.close())};
 }
 
+double oneLineColumnWidth(std::initializer_list<const GameButton*> buttons, double preferred, double available) {
+    double w = preferred;
+    for (const GameButton* b : buttons) w = std::max(w, b->neededWidth());
+    return std::min(w, std::max(preferred, available));
+}
+
 bool EndingOverlay::isShort(QSizeF s) { return LandscapeLayout::isShort(s); }
 
 QSizeF EndingOverlay::buttonSizeFor(QSizeF screen) {
@@ -112,8 +118,7 @@ void EndingOverlay::relayout() {
     QSizeF bs = buttonSizeFor(screen);
     _primary->setButtonHeight(bs.height());
     _secondary->setButtonHeight(bs.height());
-    bs.setWidth(std::min(std::max({bs.width(), _primary->neededWidth(), _secondary->neededWidth()}),
-                         std::max(bs.width(), screen.width() - 40)));
+    bs.setWidth(oneLineColumnWidth({_primary, _secondary}, bs.width(), screen.width() - 40));
     const double gapAfterSubtitle = shortScreen ? 12 : 18;
     const double buttonsH = 2 * bs.height() + 8;
 
@@ -148,10 +153,14 @@ void EndingOverlay::relayout() {
         } else {
             pictureSize = QSizeF(pic.size()).scaled(QSizeF(boxW, free), Qt::KeepAspectRatio);
         }
-        const double total = pictureSize.height() + 12 + textBlock;
+        // A sliver of a picture reads as a fault, not a picture: a page too short for
+        // one gives its room to the texts.
+        if (pictureSize.height() < minPictureHeight) pictureSize = QSizeF();
+        const double gap = pictureSize.isEmpty() ? 0 : 12;
+        const double total = pictureSize.height() + gap + textBlock;
         y = top + std::max(0.0, (bottom - top - total) / 2);
         _pictureRect = QRectF(left + (boxW - pictureSize.width()) / 2, y, pictureSize.width(), pictureSize.height());
-        y += pictureSize.height() + 12;
+        y += pictureSize.height() + gap;
     }
     _titleRect = QRectF(left, y, boxW, titleH);
     y += titleH + 8;

@@ -3,6 +3,7 @@
 // The page calls exactly one of its callbacks when a button is tapped and
 // never closes itself; the ending flow decides what follows.
 #include <functional>
+#include <initializer_list>
 
 #include <QWidget>
 
@@ -24,6 +25,10 @@ struct EndingTexts {
     static EndingTexts of(EndingKind kind);
 };
 
+// The width of a column of one-line buttons: the preferred width, or what the
+// longest label needs on one line, never past `available`.
+double oneLineColumnWidth(std::initializer_list<const GameButton*> buttons, double preferred, double available);
+
 class EndingOverlay : public QWidget {
     Q_OBJECT
 public:
@@ -34,6 +39,12 @@ public:
     GameButton* primaryButton() const { return _primary; }
     GameButton* secondaryButton() const { return _secondary; }
     double contentOpacity() const;
+    // Where the picture is drawn above the texts; empty on the game-over page and
+    // where the page has no room for a picture worth showing.
+    QRectF pictureRect() const { return _pictureRect; }
+    static constexpr double minPictureHeight = 48;
+    QRectF titleRect() const { return _titleRect; }
+    QRectF subtitleRect() const { return _subtitleRect; }
     // Sizes of the buttons and the texts for a screen size.
     static QSizeF buttonSizeFor(QSizeF screen);
     static double titleSizeFor(QSizeF screen) { return isShort(screen) ? 20 : 26; }

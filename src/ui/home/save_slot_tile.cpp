@@ -83,6 +83,35 @@ QStringList SaveSlotTile::filledLines() const {
     return out;
 }
 
+SaveSlotTile::Column SaveSlotTile::filledColumn() const {
+    Column c;
+    c.inner = QRectF(rect()).adjusted(4, 4, -22, -6);
+    c.lines = filledLines();
+    TextStyle s;
+    s.align = Qt::AlignHCenter | Qt::AlignTop;
+    s.lineHeight = 1.15;
+    s.color = panelInk(this);
+    // The column is measured at its natural size and scaled down (never up) to fit.
+    const double sizes[] = {10, 11, 10, 11, 9};
+    const bool hasLayers = c.lines.size() == 5;
+    for (int i = 0; i < c.lines.size(); ++i) {
+        TextStyle ls = s;
+        const int kind = (!hasLayers && i == 3) ? 4 : i;
+        ls.size = sizes[kind];
+        ls.weight = kind == 0 ? 600 : 500;
+        if (kind == 0) ls.color = panelInkSecondary(this);
+        c.styles.push_back(ls);
+        const QSizeF d = measureText(c.lines[i], ls, 0).size;
+        c.dims.push_back(d);
+        c.width = std::max(c.width, d.width());
+        c.height += d.height() + (i ? 2 : 0);
+    }
+    c.scale = std::min({1.0, c.inner.width() / std::max(1.0, c.width), c.inner.height() / std::max(1.0, c.height)});
+    return c;
+}
+
+double SaveSlotTile::textScale() const { return _info ? filledColumn().scale : 1.0; }
+
 void SaveSlotTile::resizeEvent(QResizeEvent*) {
     if (_delete) _delete->setGeometry(width() - 2 - static_cast<int>(kDeleteSide), 2, static_cast<int>(kDeleteSide),
                                       static_cast<int>(kDeleteSide));
@@ -114,35 +143,14 @@ void SaveSlotTile::paintEvent(QPaintEvent*) {
         drawEmojiIcon(p, QRectF(inner.left(), y, inner.width(), 20 * 1.15), QStringLiteral("\u2795"), 20);
         return;
     }
-    // The column is measured at its natural size and scaled down (never up) to fit.
-    const QStringList lines = filledLines();
-    std::vector<TextStyle> styles;
-    const double sizes[] = {10, 11, 10, 11, 9};
-    for (int i = 0; i < lines.size(); ++i) {
-        TextStyle ls = s;
-        const bool hasLayers = lines.size() == 5;
-        const int kind = (!hasLayers && i == 3) ? 4 : i;
-        ls.size = sizes[kind];
-        ls.weight = kind == 0 ? 600 : 500;
-        if (kind == 0) ls.color = panelInkSecondary(this);
-        styles.push_back(ls);
-    }
-    double natW = 0, natH = 0;
-    std::vector<QSizeF> dims;
-    for (int i = 0; i < lines.size(); ++i) {
-        const QSizeF d = measureText(lines[i], styles[i], 0).size;
-        dims.push_back(d);
-        natW = std::max(natW, d.width());
-        natH += d.height() + (i ? 2 : 0);
-    }
-    const double k = std::min({1.0, inner.width() / std::max(1.0, natW), inner.height() / std::max(1.0, natH)});
+    const Column c = filledColumn();
     p.save();
-    p.translate(inner.center());
-    p.scale(k, k);
-    double y = -natH / 2;
-    for (int i = 0; i < lines.size(); ++i) {
-        drawText(p, QRectF(-natW / 2, y, natW, dims[i].height()), lines[i], styles[i]);
-        y += dims[i].height() + 2;
+    p.translate(c.inner.center());
+    p.scale(c.scale, c.scale);
+    double y = -c.height / 2;
+    for (int i = 0; i < c.lines.size(); ++i) {
+        drawText(p, QRectF(-c.width / 2, y, c.width, c.dims[i].height()), c.lines[i], c.styles[i]);
+        y += c.dims[i].height() + 2;
     }
     p.restore();
 }

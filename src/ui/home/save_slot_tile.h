@@ -5,10 +5,12 @@
 // dimmed and ignores taps.
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include <QAbstractButton>
 
 #include "data/save_repository.h"
+#include "ui/components/game_text.h"
 
 namespace vorn {
 
@@ -28,12 +30,23 @@ public:
     GameIconButton* deleteButton() const { return _delete; }
     // The lines of a filled tile, top to bottom, as drawn.
     QStringList filledLines() const;
+    // The share of their own size the filled lines are drawn at (1 when they fit).
+    double textScale() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
 
 private:
+    struct Column {
+        QStringList lines;
+        std::vector<TextStyle> styles;
+        std::vector<QSizeF> dims;
+        QRectF inner;
+        double width = 0, height = 0, scale = 1;
+    };
+    Column filledColumn() const;
+
     int _index;
     std::optional<SaveSlotInfo> _info;
     bool _selectable;

@@ -24,9 +24,9 @@ namespace vorn {
 
 namespace {
 
-// A whole stack of pages (a finished journey with its log, map and fight)
-// leaves a lot of freed memory that the allocator would otherwise keep for
-// good; hand it back to the system once the pages are deleted.
+// A page that goes (a fight with its sprites and pictures, or a whole finished
+// journey) leaves a lot of freed memory that the allocator would otherwise keep
+// for good; hand it back to the system once the pages are deleted.
 struct MemoryReturner : QObject {
     ~MemoryReturner() override {
 #ifdef __GLIBC__
@@ -34,6 +34,14 @@ struct MemoryReturner : QObject {
 #endif
     }
 };
+
+// Deletes a page that has left the stack, then gives back what it held. Queued
+// behind the page's own deletion, so the trim sees its memory freed.
+void deletePage(QWidget* page, bool overlay) {
+    page->hide();
+    page->deleteLater();
+    if (!overlay) (new MemoryReturner)->deleteLater();
+}
 
 }  // namespace
 
@@ -287,8 +295,7 @@ void Navigator::finishRemoval(QWidget* w, std::optional<QVariant> value, RouteRe
     gone->setAttribute(Qt::WA_TransparentForMouseEvents);
     gone->clearFocus();
     if (!animateOut || ui::scaledMs(t.durationMs) <= 0) {
-        gone->hide();
-        gone->deleteLater();
+        deletePage(gone, overlay);
         return;
     }
     // Animate the leaving widget by itself: it is no longer a route.
@@ -304,12 +311,9 @@ void Navigator::finishRemoval(QWidget* w, std::optional<QVariant> value, RouteRe
             if (fade) setFade(gone, c);
         },
         ui::scaledMs(t.durationMs), true,
-        [this, gone] {
+        [this, gone, overlay] {
             --_running;
-            if (gone) {
-                gone->hide();
-                gone->deleteLater();
-            }
+            if (gone) deletePage(gone, overlay);
         });
 }
 
