@@ -3,6 +3,7 @@
 // the menu's rules and the victory overlay's lines.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 #include <QApplication>
@@ -321,6 +322,42 @@ TEST(EntitySprite, FramesFollowTheSharedClockToTheMillisecond) {
         SpriteClock::instance().tick();
         EXPECT_EQ(sprite->playingClip(), st.clip) << st.at;
         EXPECT_EQ(sprite->frame(), st.frame) << st.at;
+    }
+    ui::setAnimationScale(0);
+}
+
+// A sprite keeps its scaled frames; after any change it must still draw what a
+// sprite made afresh in that state draws.
+TEST(EntitySprite, KeptFramesNeverOutliveTheirSheetClipOrSize) {
+    ClockGuard clock;
+    ui::setAnimationScale(1);
+    SpriteCatalog catalog = clockedCatalog();
+    SpriteSheetDef other = *catalog.defFor("clocked");
+    other.sheet = "assets/images/sprites/bram.png";
+    catalog.sheets.set("other", other);
+    EntitySprite sprite(QStringLiteral("clocked"), QString(), catalog, EntitySpriteClip::idle, 64);
+    sprite.show();
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        QString entity;
+        EntitySpriteClip clip;
+        double size;
+    };
+    const Change changes[] = {
+        {"another sheet", [&] { sprite.setEntity(QStringLiteral("other"), catalog); }, QStringLiteral("other"),
+         EntitySpriteClip::idle, 64},
+        {"another size", [&] { sprite.setSpriteSize(48); }, QStringLiteral("other"), EntitySpriteClip::idle, 48},
+        {"another clip", [&] { sprite.setClip(EntitySpriteClip::attack); }, QStringLiteral("other"),
+         EntitySpriteClip::attack, 48},
+    };
+    for (const Change& c : changes) {
+        (void)sprite.grab();  // the frames so far are kept
+        c.apply();
+        EntitySprite fresh(c.entity, QString(), catalog, c.clip, c.size);
+        ASSERT_FALSE(fresh.showsEmoji()) << c.what;
+        EXPECT_EQ(sprite.sourceRect(), fresh.sourceRect()) << c.what;
+        EXPECT_EQ(sprite.grab().toImage(), fresh.grab().toImage()) << c.what;
     }
     ui::setAnimationScale(0);
 }

@@ -197,7 +197,30 @@ void EntitySprite::paintEvent(QPaintEvent*) {
         if (sheet.isNull()) return;
         p.setRenderHint(QPainter::SmoothPixmapTransform, false);
         p.setRenderHint(QPainter::Antialiasing, false);
-        p.drawPixmap(box, sheet, QRectF(*src));
+        // Each frame of the playing clip is scaled once and kept: scaling from the
+        // sheet is most of a sprite's paint, and a sprite repaints several times a
+        // second. Only a box on whole pixels can be kept without moving a pixel.
+        if (devicePixelRatioF() != 1.0 || box != QRectF(box.toRect())) {
+            p.drawPixmap(box, sheet, QRectF(*src));
+            return;
+        }
+        // One clip's frames at one size: a clip or size of its own starts afresh.
+        const QString clipKey = QString::fromStdString(_def->sheet) + QChar(0x1F) + QString::number(src->top()) +
+                                QChar(0x1F) + QString::number(src->height()) + QChar(0x1F) +
+                                QString::number(box.width());
+        if (clipKey != _keptClip) {
+            _keptFrames.clear();
+            _keptClip = clipKey;
+        }
+        QPixmap& kept = _keptFrames[src->left()];
+        if (kept.isNull()) {
+            kept = QPixmap(box.size().toSize());
+            kept.fill(Qt::transparent);
+            QPainter kp(&kept);
+            kp.setRenderHint(QPainter::SmoothPixmapTransform, false);
+            kp.drawPixmap(QRectF(QPointF(0, 0), box.size()), sheet, QRectF(*src));
+        }
+        p.drawPixmap(box.topLeft(), kept);
         return;
     }
     drawEmojiIcon(p, box, fallbackEmoji(), _size * 0.86);

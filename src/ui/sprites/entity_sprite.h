@@ -4,6 +4,8 @@
 // plays once and the sprite goes back to its idle loop by itself.
 #include <optional>
 
+#include <QHash>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
@@ -78,6 +80,8 @@ private:
     bool _loop = false;
     bool _shown = false;
     ShownFrameTimer* _watch = nullptr;
+    QString _keptClip;
+    QHash<int, QPixmap> _keptFrames;  // by the frame's left edge on the sheet
 };
 
 }  // namespace vorn
