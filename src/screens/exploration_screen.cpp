@@ -452,19 +452,39 @@ void ExplorationScreen::layoutPlay() {
     const double s = LandscapeLayout::uiScaleOf(_play);
     const int w = _play->width(), h = _play->height();
     const int gap = px(4 * s);
-    int y = 0;
     const int bannerH = px(68 * s);
-    _banner->setBannerHeight(68 * s);
-    _banner->setFontSize(22 * s);
-    _banner->setGeometry(0, y, w, bannerH);
-    y += bannerH + gap;
     // Measured whether or not the page is on screen: a page covered by a fight
     // is laid out all the same and must come back whole.
     const int statusH = _controller.session ? _status->sizeHint().height() : 0;
+    const int inputH = _input->sizeHint().height();
+    // The middle keeps three lines of the story, and the map's rooms where it shows.
+    // A short window gives up first the dock's second row (its chips scroll on one
+    // row instead), then the banner, which only names the game.
+    const bool stacked = !sideBySide();
+    const int mapNeed = _map ? VornMapPanel::leastUsefulHeight() : 0;
+    const int logNeed = _log->heightForLines(3);
+    const int need = stacked ? logNeed + (mapNeed ? mapNeed + 4 : 0) : std::max(logNeed, mapNeed);
+    auto middleFor = [&](bool banner, int dockH) {
+        return h - (banner ? bannerH + gap : 0) - statusH - gap - gap - dockH - gap - inputH;
+    };
+    bool oneRow = false, banner = true;
+    int dockH = _dock->heightFor(w, false);
+    if (middleFor(banner, dockH) < need) {
+        oneRow = true;
+        dockH = _dock->heightFor(w, true);
+    }
+    if (middleFor(banner, dockH) < need) banner = false;
+    _dock->setOneRowOnly(oneRow);
+    int y = 0;
+    _banner->setVisible(banner);
+    _banner->setBannerHeight(68 * s);
+    _banner->setFontSize(22 * s);
+    if (banner) {
+        _banner->setGeometry(0, y, w, bannerH);
+        y += bannerH + gap;
+    }
     _status->setGeometry(0, y, w, statusH);
     y += statusH + gap;
-    const int inputH = _input->sizeHint().height();
-    const int dockH = _dock->heightForWidth(w);
     const int bottom = h - inputH - gap - dockH - gap;
     const int middleH = std::max(0, bottom - y);
     QWidget* mapBox = _map ? static_cast<QWidget*>(_map.data()) : _fadingMap.data();
@@ -479,8 +499,10 @@ void ExplorationScreen::layoutPlay() {
             _log->setGeometry(0, y, w, middleH);
         }
     } else {
-        // The map never takes more than half the middle, so the log keeps its room.
-        const int mapH = mapBox ? std::min(middleH / 2, px(ExplorationLayoutConstants::stackedMapHeight(_play))) : 0;
+        // The map never takes more than half the middle, so the log keeps its room,
+        // and where that half allows, never less than shows the rooms around the hero.
+        const int mapBoxH = std::max(px(ExplorationLayoutConstants::stackedMapHeight(_play)), VornMapPanel::leastUsefulHeight());
+        const int mapH = mapBox ? std::min(middleH / 2, mapBoxH) : 0;
         if (mapBox) mapBox->setGeometry(0, y, w, mapH);
         const int logTop = y + mapH + (_map ? 4 : 0);
         _log->setGeometry(0, logTop, w, std::max(0, y + middleH - logTop));

@@ -1,5 +1,7 @@
 #include "widgets/command_input_row.h"
 
+#include <algorithm>
+
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -75,11 +77,13 @@ void CommandInputRow::refresh() {
     applyScale();
 }
 
+double CommandInputRow::textSizeFor(double scale) { return std::max(14 * scale, leastTextSize); }
+
 // The sizes follow the box the row stands in, so they are taken again whenever
 // the row is resized or shown: the box may have changed while the page was covered.
 void CommandInputRow::applyScale() {
     const double s = LandscapeLayout::uiScaleOf(this);
-    const QFont f = gameFont(14 * s, 600);
+    const QFont f = gameFont(textSizeFor(s), 600);
     if (f != _field->font()) _field->setFont(f);
     const double side = LandscapeLayout::minTouch(this, 36);
     _send->setSide(side);
@@ -88,7 +92,7 @@ void CommandInputRow::applyScale() {
     if (contentsMargins() != pad) setPadding(pad);
     const int l = px(14 * s), r = px(10 * s);
     _send->move(width() - r - _send->width(), (height() - _send->height()) / 2);
-    const int fieldH = std::min(height(), px(14 * s * 1.6 + 8));
+    const int fieldH = std::min(height(), px(textSizeFor(s) * 1.6 + 8));
     _field->setGeometry(l, (height() - fieldH) / 2, std::max(10, width() - l - r - _send->width() - px(4 * s)), fieldH);
 }
 

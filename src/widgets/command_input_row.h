@@ -13,6 +13,12 @@ class GameIconButton;
 class CommandInputRow : public GamePanel {
     Q_OBJECT
 public:
+    // The typed line follows the box but is never drawn smaller than this: the
+    // shortest window would otherwise shrink it under the story log's smallest text.
+    static constexpr double leastTextSize = 11;
+    // The size the typed line and its hint are drawn at for an interface scale.
+    static double textSizeFor(double scale);
+
     explicit CommandInputRow(GameController& controller, QWidget* parent = nullptr);
     QLineEdit* field() const { return _field; }
     GameIconButton* sendButton() const { return _send; }

@@ -36,6 +36,13 @@ void MapHeaderStrip::scrollTo(int offset) {
     place();
 }
 
+void MapHeaderStrip::ensureVisible(const QWidget* item) {
+    if (!item) return;
+    const int left = item->x(), right = item->x() + item->width();
+    if (right > _offset + width()) scrollTo(right - width());
+    if (left < _offset) scrollTo(left);
+}
+
 void MapHeaderStrip::place() {
     _offset = std::clamp(_offset, 0, maxOffset());
     _content->setGeometry(-_offset, 0, std::max(_contentWidth, width()), height());
@@ -64,6 +71,11 @@ bool MapHeaderStrip::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     if (watched == _content || maxOffset() <= 0) return false;
+    if (event->type() == QEvent::FocusIn) {
+        // A control reached by Tab is scrolled into the row's view, never left out of sight.
+        if (auto* w = qobject_cast<QWidget*>(watched)) ensureVisible(w);
+        return false;
+    }
     switch (event->type()) {
         case QEvent::MouseButtonPress: {
             auto* m = static_cast<QMouseEvent*>(event);

@@ -1,7 +1,8 @@
 #pragma once
-// The map panel's header row: the layer tabs and the explored count side by
-// side. When they are wider than the panel the row scrolls sideways under the
-// wheel (either axis) or a drag, clipped at the panel's padding.
+// A row of buttons that scrolls sideways when they are wider than the row: the
+// map panel's layer tabs and portals, the dock's chips on a short screen. It
+// scrolls under the wheel (either axis), a drag, and Tab reaching a button out
+// of view; it clips at its own edges.
 #include <QWidget>
 
 namespace vorn {
@@ -18,6 +19,8 @@ public:
     int offset() const { return _offset; }
     int maxOffset() const;
     void scrollTo(int offset);
+    // Scrolls the least that brings `item` (a child of the content) whole into view.
+    void ensureVisible(const QWidget* item);
 
 protected:
     void resizeEvent(QResizeEvent*) override;

@@ -16,6 +16,7 @@
 #include "ui/settings/settings_overlay.h"
 #include "widgets/direction_pad.h"
 #include "widgets/inventory_panel.h"
+#include "widgets/map_header_strip.h"
 #include "widgets/up_down_pad.h"
 
 namespace vorn {
@@ -28,14 +29,15 @@ constexpr int kChips = 8;
 
 QuickCommandPanel::QuickCommandPanel(GameController& controller, PickTarget onPickTarget, QWidget* parent)
     : GamePanel(parent), _controller(controller), _onPickTarget(std::move(onPickTarget)),
-      _pad(new DirectionPad([this](Direction d) { _controller.move(d); }, this)),
+      _strip(new MapHeaderStrip(this)), _pad(new DirectionPad([this](Direction d) { _controller.move(d); }, this)),
       _upDown(new VerticalUpDownPad([this](Direction d) { _controller.move(d); }, this)) {
     setObjectName(QStringLiteral("quick-commands"));
     setDark(false);
     setBorder(false);
     setTextured(false);
+    _strip->setObjectName(QStringLiteral("quick-command-chips"));
     for (int i = 0; i < kChips; ++i) {
-        auto* b = new GameButton(this);
+        auto* b = new GameButton(_strip->content());
         b->setNineSlice(true);
         b->setNarrowLabelRange(false);
         b->setGraphicsEffect(new QGraphicsOpacityEffect(b));
@@ -185,9 +187,16 @@ double QuickCommandPanel::chipRowWidth(double width) const {
     return width - padH - x;
 }
 
-int QuickCommandPanel::chipRowsFor(double width) const {
+void QuickCommandPanel::setOneRowOnly(bool oneRow) {
+    if (oneRow == _oneRowOnly) return;
+    _oneRowOnly = oneRow;
+    updateGeometry();
+    relayout();
+}
+
+int QuickCommandPanel::chipRowsFor(double width, bool oneRow) const {
     const int n = std::min(kChips, static_cast<int>(_actions.size()));
-    if (n < 2) return 1;
+    if (n < 2 || oneRow) return 1;
     const double R = chipRowHeight();
     const double gap = ExplorationLayoutConstants::chipSpacingFor(this);
     double needs = gap * (n - 1);
@@ -199,8 +208,8 @@ int QuickCommandPanel::chipRowsFor(double width) const {
     return needs <= chipRowWidth(width) + 1e-6 ? 1 : 2;
 }
 
-int QuickCommandPanel::heightForWidth(int width) const {
-    if (chipRowsFor(width) == 1) return px(dockHeight());
+int QuickCommandPanel::heightFor(int width, bool oneRow) const {
+    if (chipRowsFor(width, oneRow) == 1) return px(dockHeight());
     const double gap = ExplorationLayoutConstants::chipSpacingFor(this);
     return px(dockHeight() + chipRowHeight() + gap);
 }
@@ -215,7 +224,7 @@ void QuickCommandPanel::relayout() {
     const double padH = ExplorationLayoutConstants::panelPadH(this);
     const double gap = ExplorationLayoutConstants::chipSpacingFor(this);
     const double R = chipRowHeight();
-    const int rows = chipRowsFor(width());
+    const int rows = chipRowsFor(width(), _oneRowOnly);
     // The chips' block: one row, or two stacked where one row is too narrow for
     // their labels; the pads stay centred beside it.
     const double blockH = rows * R + (rows - 1) * gap;
@@ -233,15 +242,23 @@ void QuickCommandPanel::relayout() {
     }
     const int n = std::min(kChips, static_cast<int>(_actions.size()));
     const int perRow = (n + rows - 1) / rows;
+    const double stripW = std::max(1.0, width() - padH - x);
+    double contentW = 0;
     for (int row = 0, first = 0; row < rows && first < n; ++row) {
         const int count = std::min(perRow, n - first);
-        const double avail = std::max(1.0, width() - padH - x - gap * (count - 1));
+        const double avail = std::max(1.0, stripW - gap * (count - 1));
         // Equal chips, but one whose label needs more at the text floor takes it from the others.
         std::vector<double> needed;
-        for (int i = first; i < first + count; ++i) needed.push_back(_chips[static_cast<std::size_t>(i)]->neededWidth());
-        const auto widths = shareRowWidths(needed, avail / count, avail);
-        double cx = x;
-        const double cy = top + row * (R + gap);
+        double needs = 0;
+        for (int i = first; i < first + count; ++i) {
+            needed.push_back(_chips[static_cast<std::size_t>(i)]->neededWidth());
+            needs += needed.back();
+        }
+        // A row that cannot give every label its room keeps each chip at its need
+        // and scrolls sideways instead of cutting labels.
+        const auto widths = needs > avail ? needed : shareRowWidths(needed, avail / count, avail);
+        double cx = 0;
+        const double cy = row * (R + gap);
         for (int i = 0; i < count; ++i) {
             GameButton* b = _chips[static_cast<std::size_t>(first + i)];
             const double w = widths[static_cast<std::size_t>(i)];
@@ -249,8 +266,11 @@ void QuickCommandPanel::relayout() {
             b->move(px(cx), px(cy));
             cx += w + gap;
         }
+        contentW = std::max(contentW, cx - gap);
         first += count;
     }
+    _strip->setGeometry(px(x), px(top), px(stripW), px(blockH));
+    _strip->setContentWidth(px(contentW));
 }
 
 }  // namespace vorn

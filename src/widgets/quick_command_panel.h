@@ -13,6 +13,7 @@ namespace vorn {
 class DirectionPad;
 class GameButton;
 class GameController;
+class MapHeaderStrip;
 class VerticalUpDownPad;
 
 class QuickCommandPanel : public GamePanel {
@@ -32,8 +33,16 @@ public:
     QSize sizeHint() const override;
     // The height the dock takes at `width`: one row of chips, or two where one
     // row cannot give every chip's label the room it needs.
-    int heightForWidth(int width) const override;
+    int heightForWidth(int width) const override { return heightFor(width, _oneRowOnly); }
     bool hasHeightForWidth() const override { return true; }
+    // The same, with the chips held to one row or not.
+    int heightFor(int width, bool oneRow) const;
+    // A screen too short for a second row keeps the chips on one row; those that
+    // do not fit then scroll sideways instead of being squeezed below their labels.
+    void setOneRowOnly(bool oneRow);
+    bool oneRowOnly() const { return _oneRowOnly; }
+    // The row (or rows) the chips stand in.
+    MapHeaderStrip* chipStrip() const { return _strip; }
 
     // The More sheet (also reachable from tests).
     void showMoreSheet();
@@ -47,7 +56,7 @@ private:
     void pick(std::optional<PickerRequest> request, const char* verb);
     void relayout();
     // The chips' rows at `width` (1 or 2) and the width one row leaves them.
-    int chipRowsFor(double width) const;
+    int chipRowsFor(double width, bool oneRow) const;
     double chipRowWidth(double width) const;
     double chipRowHeight() const;
     GameUiSkin skin() const;
@@ -56,11 +65,13 @@ private:
     PickTarget _onPickTarget;
     std::vector<QuickAction> _actions;
     std::vector<GameButton*> _chips;
+    MapHeaderStrip* _strip;
     DirectionPad* _pad;
     VerticalUpDownPad* _upDown;
     bool _inCombat = false;
     bool _dockEnabled = true;
     bool _built = false;
+    bool _oneRowOnly = false;
 };
 
 }  // namespace vorn

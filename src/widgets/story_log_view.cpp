@@ -106,6 +106,18 @@ QRectF StoryLogView::listRect() const {
     return QRectF(rect()).adjusted(14 + 6, 10 + 4, -(8 + 10 + kBarWidth), -(10 + 8));
 }
 
+double StoryLogView::lineHeight() const {
+    return measureText(QStringLiteral("Ag"), lineStyle(this, false), 0).size.height();
+}
+
+int StoryLogView::heightForLines(int lines) const {
+    return static_cast<int>(std::ceil(lines * lineHeight() + height() - listRect().height()));
+}
+
+int StoryLogView::visibleLines() const {
+    return static_cast<int>(std::floor(std::max(0.0, listRect().height()) / std::max(1.0, lineHeight()) + 1e-6));
+}
+
 void StoryLogView::syncLayout() {
     const auto& log = _controller.log;
     const double w = std::max(1.0, listRect().width());

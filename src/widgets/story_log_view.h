@@ -36,6 +36,9 @@ public:
     // The text a log entry shows.
     static QString lineText(const LogEntry& entry);
     static TextStyle lineStyle(const QWidget* w, bool isCommand);
+    // The panel's height that shows `lines` lines of the log whole, and how many it shows now.
+    int heightForLines(int lines) const;
+    int visibleLines() const;
     // Drawn line pictures are kept up to this many bytes, however long the log.
     static constexpr qint64 pictureBudgetBytes = 6 * 1024 * 1024;
     qint64 pictureBytes() const { return _pictureBytes; }
@@ -52,6 +55,7 @@ private:
     void scheduleScrollToBottom();
     void syncLayout();
     QRectF listRect() const;
+    double lineHeight() const;
     void dropPictures();
     // Keeps the pictures of lines [first, last] and as many neighbours as fit the budget.
     void trimPictures(std::size_t first, std::size_t last);

@@ -22,6 +22,7 @@ constexpr double kChip = 34.6;  // the chip height for a 56 px chip
 constexpr double kPortalW = 88;
 constexpr double kCompactBelow = 160;
 constexpr double kCompactChip = 28;  // the least a chip is drawn at
+constexpr double kCompactPadH = 8, kCompactPadV = 4, kCompactGap = 4;
 
 }  // namespace
 
@@ -56,6 +57,10 @@ QString VornMapPanel::exitGlyph(Direction d) {
     return {};
 }
 
+int VornMapPanel::leastUsefulHeight() {
+    return px(kCompactPadV + kCompactChip + kCompactGap + leastUsefulCanvas + kCompactPadV);
+}
+
 QString VornMapPanel::exploredText() const { return _explored->text(); }
 QWidget* VornMapPanel::exploredLabel() const { return _explored; }
 
@@ -86,6 +91,7 @@ void VornMapPanel::refresh() {
     }
     // The panel is refreshed on every notification; its buttons are made again only
     // when what they show changed, which is rare (a new layer seen, a step by a portal).
+    const bool tabsChanged = layers != _tabLayers || _tabs.size() != layers.size() || _tabsShown != layer;
     if (layers != _tabLayers || _tabs.size() != layers.size()) {
         rebuildTabs(*s, layers, layer);
     } else if (_tabsShown != layer) {
@@ -100,6 +106,7 @@ void VornMapPanel::refresh() {
     }
     _canvas->setView(std::move(view));
     relayout();
+    if (tabsChanged) showShownTab();
     followHero(*s, layer);
 }
 
@@ -226,16 +233,37 @@ bool VornMapPanel::handleMapKey(int key, Qt::KeyboardModifiers mods) {
 void VornMapPanel::resizeEvent(QResizeEvent* e) {
     GamePanel::resizeEvent(e);
     relayout();
+    showShownTab();
+}
+
+void VornMapPanel::showShownTab() {
+    // Where the tabs scroll, the tab of the layer on show is the one kept in view.
+    for (std::size_t i = 0; i < _tabs.size() && i < _tabLayers.size(); ++i) {
+        if (_tabLayers[i] == _tabsShown) _header->ensureVisible(_tabs[i]);
+    }
 }
 
 void VornMapPanel::relayout() {
-    // A panel in a low window (the shortest play box leaves it well under 100) keeps
-    // its canvas by drawing its frame and tab row tighter.
+    // A panel in a low window (the shortest play box leaves it well under 160) keeps
+    // its canvas by drawing its frame and tab row tighter, with the portals on the
+    // tab row instead of over the rooms.
     const bool compact = height() < kCompactBelow;
-    const double padH = compact ? 8 : 14, padV = compact ? 4 : 12, gap = compact ? 4 : 8;
+    const double padH = compact ? kCompactPadH : 14, padV = compact ? kCompactPadV : 12;
+    const double gap = compact ? kCompactGap : 8;
     const double top = padV;
     const double headerH = compact ? kCompactChip : kChip;
-    const double headerW = std::max(1.0, width() - 2 * padH);
+    const double rowW = std::max(1.0, width() - 2 * padH);
+    double portalX = 0;
+    for (GameButton* b : _portals) {
+        b->setFixedSize(px(kPortalW), px(headerH));
+        b->setButtonHeight(headerH);
+        b->move(px(portalX), 0);
+        portalX += kPortalW + 6;
+    }
+    const double portalsW = std::max(0.0, portalX - 6);
+    const bool portalsOnRow = compact && !_portals.empty();
+    const double portalBarW = portalsOnRow ? std::min(portalsW, rowW / 2) : 0;
+    const double headerW = portalsOnRow ? std::max(1.0, rowW - portalBarW - 6) : rowW;
     _header->setGeometry(px(padH), px(top), px(headerW), px(headerH));
     for (std::size_t i = 0; i < _tabs.size(); ++i) {
         _tabs[i]->setFixedSize(px(_tabWidths[i]), px(headerH));
@@ -254,26 +282,24 @@ void VornMapPanel::relayout() {
     double below = top + headerH + gap;
     const bool onRow = !compact && x + 8 + countW <= headerW;
     if (!compact && !onRow) below += lineH;
-    _area = QRectF(padH, below, std::max(1.0, width() - 2 * padH), std::max(1.0, height() - below - padV));
+    _area = QRectF(padH, below, rowW, std::max(1.0, height() - below - padV));
     _canvas->setGeometry(_area.toRect());
     if (onRow) {
         _explored->setGeometry(px(padH + x + 8), px(top), px(countW), px(headerH));
         _header->setContentWidth(px(x));
     } else {
         const double y = compact ? _area.bottom() - lineH : top + headerH + gap / 2;
-        _explored->setGeometry(px(padH), px(y), px(std::min(countW, headerW)), px(lineH));
+        _explored->setGeometry(px(padH), px(y), px(std::min(countW, rowW)), px(lineH));
         _header->setContentWidth(px(std::max(0.0, x - 6)));
     }
     _explored->raise();
-    double portalX = 0;
-    for (GameButton* b : _portals) {
-        b->move(px(portalX), 0);
-        portalX += kPortalW + 6;
-    }
     _portalBar->setVisible(!_portals.empty());
-    _portalBar->setGeometry(px(_area.left()), px(_area.top() + 4), px(std::min(std::max(0.0, portalX - 6), _area.width())),
-                            px(kChip));
-    _portalBar->setContentWidth(px(std::max(0.0, portalX - 6)));
+    if (portalsOnRow) {
+        _portalBar->setGeometry(px(padH + rowW - portalBarW), px(top), px(portalBarW), px(headerH));
+    } else {
+        _portalBar->setGeometry(px(_area.left()), px(_area.top() + 4), px(std::min(portalsW, _area.width())), px(kChip));
+    }
+    _portalBar->setContentWidth(px(portalsW));
     _portalBar->raise();
 }
 

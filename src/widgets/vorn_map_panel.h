@@ -37,6 +37,10 @@ public:
     void tapCanvas(QPointF canvasPoint);
 
     static QString exitGlyph(Direction d);
+    // The least height at which the panel still shows the current room whole with
+    // the links to its neighbours: its tightest frame and tab row over such a canvas.
+    static int leastUsefulHeight();
+    static constexpr int leastUsefulCanvas = 72;
 
 protected:
     void resizeEvent(QResizeEvent*) override;
@@ -52,6 +56,7 @@ private:
     void rebuildTabs(const GameSession& s, const std::vector<MapLayer>& layers, MapLayer shown);
     void rebuildPortals(const GameSession& s);
     void relayout();
+    void showShownTab();
     void onPortalTap(const MapPortal& portal);
 
     GameController& _controller;

@@ -21,6 +21,7 @@
 #include "ui/navigation/navigator.h"
 #include "widgets/dialogue_item_grant_popup.h"
 #include "widgets/inventory_panel.h"
+#include "widgets/map_header_strip.h"
 #include "widgets/npc_dialogue_overlay.h"
 #include "widgets/quick_command_panel.h"
 
@@ -465,5 +466,42 @@ TEST_F(PanelTest, DockChipsTakeASecondRowWhereOneRowCannotHoldTheirLabels) {
         EXPECT_TRUE(clipped.empty()) << clipped.front().text.toStdString();
         delete dock;
     }
+    AppLocalizations::setCurrent(AppLocalizations::forLanguageTag("en_US"));
+}
+
+// A screen too short for the second row holds the dock to one: the Russian chips
+// keep the width their labels need and the row scrolls, and Tab reaching a chip
+// out of view scrolls it in, so every command stays readable and reachable.
+TEST_F(PanelTest, DockHeldToOneRowScrollsItsChipsIntoView) {
+    AppLocalizations::setCurrent(AppLocalizations::forLanguageTag("ru"));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    auto* dock = new QuickCommandPanel(*controller, {}, page);
+    dock->refresh();
+    ASSERT_GT(dock->heightFor(480, false), dock->heightFor(480, true)) << "one row holds every label at 480";
+    dock->setOneRowOnly(true);
+    dock->setGeometry(0, 0, 480, dock->heightForWidth(480));
+    dock->show();
+    spin();
+    EXPECT_EQ(dock->height(), dock->sizeHint().height());
+    MapHeaderStrip* strip = dock->chipStrip();
+    EXPECT_GT(strip->maxOffset(), 0) << "the row does not scroll";
+    std::set<int> rowTops;
+    for (int i = 0; dock->chip(i); ++i) {
+        GameButton* b = dock->chip(i);
+        SCOPED_TRACE(b->label().toStdString());
+        rowTops.insert(b->y());
+        EXPECT_GE(b->width() + 1, b->neededWidth());
+        b->setFocus(Qt::TabFocusReason);
+        spin();
+        const QRect inRow(b->mapTo(strip, QPoint(0, 0)), b->size());
+        EXPECT_TRUE(strip->rect().adjusted(-1, -1, 1, 1).contains(inRow)) << "a focused chip is out of view";
+    }
+    EXPECT_EQ(rowTops.size(), 1u);
+    EXPECT_EQ(strip->offset(), strip->maxOffset()) << "the last chip is not scrolled in";
+    dock->chip(0)->setFocus(Qt::BacktabFocusReason);
+    spin();
+    EXPECT_EQ(strip->offset(), 0);
+    delete dock;
     AppLocalizations::setCurrent(AppLocalizations::forLanguageTag("en_US"));
 }

@@ -14,8 +14,9 @@
 #include <QScrollArea>
 
 #include "../content/world_route.h"
-#include "domain/combat/combat_encounter.h"
 #include "data/save_repository.h"
+#include "domain/combat/combat_encounter.h"
+#include "domain/map_service.h"
 #include "e2e_window.h"
 #include "l10n/app_localizations.h"
 #include "services/tutorial_preferences.h"
@@ -25,6 +26,7 @@
 #include "ui/combat/combat_turn_order_bar.h"
 #include "ui/components/game_button.h"
 #include "ui/components/game_text.h"
+#include "ui/exploration/exploration_model.h"
 #include "ui/home/save_slot_picker.h"
 #include "ui/home/save_slot_tile.h"
 #include "ui/prologue/flat_text_button.h"
@@ -34,6 +36,7 @@
 #include "ui/ui_timing.h"
 #include "widgets/command_input_row.h"
 #include "widgets/map_graph_canvas.h"
+#include "widgets/map_header_strip.h"
 #include "widgets/npc_dialogue_overlay.h"
 #include "widgets/quick_command_panel.h"
 #include "widgets/status_bar.h"
@@ -152,6 +155,16 @@ protected:
             return false;
         }, ms);
     }
+    // A new journey from the title, its guide skipped.
+    bool startJourney() {
+        resizeTo({1280, 720});
+        click(w->title()->enterButton());
+        return playUntil([&] {
+            auto* e = w->top<ExplorationScreen>();
+            return e && e->view() == ExplorationScreen::View::game && !e->tutorial() &&
+                   TutorialPreferences::instance().exploreSeen();
+        });
+    }
     void type(const std::string& line) {
         ExplorationScreen* e = w->top<ExplorationScreen>();
         ASSERT_NE(e, nullptr);
@@ -174,15 +187,23 @@ protected:
         EXPECT_TRUE(whole(bar, bar->mapToggle(), "map button"));
         EXPECT_TRUE(whole(bar, bar->bagStat(), "bag stat"));
         EXPECT_GE(bar->statTexts().size(), 6);
-        // The hint and the typed line are drawn at the size of the box they stand in.
+        EXPECT_GE(e->storyLog()->visibleLines(), 3) << "the story log is " << e->storyLog()->height() << " high";
+        // The hint and the typed line are drawn at the size of the box they stand in,
+        // never below a readable size.
         const double scale = LandscapeLayout::uiScaleOf(e->commandRow());
-        EXPECT_NEAR(e->commandRow()->field()->font().pointSizeF(), gameFont(14 * scale, 600).pointSizeF(), 0.01);
+        EXPECT_NEAR(e->commandRow()->field()->font().pointSizeF(),
+                    gameFont(CommandInputRow::textSizeFor(scale), 600).pointSizeF(), 0.01);
+        EXPECT_GE(e->commandRow()->field()->font().pointSizeF(),
+                  gameFont(CommandInputRow::leastTextSize, 600).pointSizeF() - 0.01);
         if (w->controller()->mapVisible) {
             VornMapPanel* map = e->mapPanel();
             ASSERT_TRUE(whole(page, map, "map panel"));
             EXPECT_TRUE(whole(map, map->exploredLabel(), "explored count"));
             MapGraphCanvas* canvas = map->canvas();
-            EXPECT_GE(canvas->height(), std::min(60, w->app->height() / 10)) << "the map's canvas is only a strip";
+            // The canvas holds the current room whole with the links to its
+            // neighbours, and the panel's frame, tabs and count take the lesser part.
+            EXPECT_GE(canvas->height(), VornMapPanel::leastUsefulCanvas) << "the map's canvas is only a strip";
+            EXPECT_GE(canvas->height() * 2, map->height()) << "the map's canvas is less than half its panel";
             for (const MapNode& n : canvas->view().nodes) {
                 if (!n.isCurrent) continue;
                 const QPointF at = canvas->camera().toView(QPointF(n.x, n.y));
@@ -212,6 +233,47 @@ protected:
             resizeTo(s);
             expectExplorationWhole(when);
         }
+    }
+
+    // The map on `layer`: its rooms drawn, the hero's room among them with
+    // nothing of the panel laid over it, and the layer's own tab in view.
+    void expectMapLayerDrawn(MapLayer layer) {
+        ExplorationScreen* e = w->page<ExplorationScreen>();
+        ASSERT_NE(e, nullptr);
+        VornMapPanel* map = e->mapPanel();
+        ASSERT_NE(map, nullptr) << "the map is hidden";
+        MapGraphCanvas* canvas = map->canvas();
+        const MapViewModel& view = canvas->view();
+        ASSERT_FALSE(view.nodes.empty()) << "the layer's rooms are missing";
+        EXPECT_EQ(view.nodes.size(), MapService().buildView(*w->session(), layer).nodes.size());
+        const auto here = std::find_if(view.nodes.begin(), view.nodes.end(), [](const MapNode& n) { return n.isCurrent; });
+        ASSERT_NE(here, view.nodes.end()) << "the hero's room is not on the shown layer";
+        // Painted, not only laid out: at least the hero's disc is ink on the canvas.
+        QImage img(canvas->size(), QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        canvas->render(&img, QPoint(), QRegion(), QWidget::RenderFlags());
+        int inked = 0;
+        for (int y = 0; y < img.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+            for (int x = 0; x < img.width(); ++x) inked += qAlpha(line[x]) > 0;
+        }
+        const double r = mapNodeRadius(*here) * canvas->camera().scale;
+        EXPECT_GE(inked, 0.8 * 3.14159 * r * r) << "the canvas is nearly empty";
+        const QPoint heroAt = canvas->mapTo(map, canvas->camera().toView(QPointF(here->x, here->y)).toPoint());
+        if (map->portalBar()->isVisible()) {
+            EXPECT_FALSE(map->portalBar()->geometry().contains(heroAt)) << "the portals lie over the hero";
+        }
+        EXPECT_FALSE(map->exploredLabel()->geometry().contains(heroAt)) << "the explored count lies over the hero";
+        bool tabFound = false;
+        for (GameButton* tab : map->tabs()) {
+            if (tab->objectName().toStdString() != "map-tab-" + std::string(name(layer))) continue;
+            tabFound = true;
+            EXPECT_TRUE(tab->danger()) << "the shown layer's tab is not marked";
+            const QRect r(tab->mapTo(map->header(), QPoint(0, 0)), tab->size());
+            EXPECT_TRUE(map->header()->rect().adjusted(-1, -1, 1, 1).contains(r))
+                << "the shown layer's tab is scrolled out of its row";
+        }
+        EXPECT_TRUE(tabFound) << "no tab for the shown layer";
     }
 
     void expectCombatWhole(const std::string& when) {
@@ -349,13 +411,7 @@ TEST_F(SizeSweep, EveryScreenStaysWholeAfterEveryPageChangeAtEverySize) {
     w->clickAt(QPoint(4, w->app->height() - 4));
     ASSERT_TRUE(playUntil([&] { return w->top<HomeScreen>() != nullptr && !w->nav().animating(); }));
 
-    resizeTo({1280, 720});
-    click(w->title()->enterButton());
-    ASSERT_TRUE(playUntil([&] {
-        auto* e = w->top<ExplorationScreen>();
-        return e && e->view() == ExplorationScreen::View::game && !e->tutorial() &&
-               TutorialPreferences::instance().exploreSeen();
-    }));
+    ASSERT_TRUE(startJourney());
     sweepExploration("a new journey");
 
     // A fight covers the page; the window changes size under it.
@@ -605,6 +661,53 @@ TEST(EndingPagesInEveryLanguage, TheirButtonsReadOnOneLineAtEverySize) {
         }
     }
     AppLocalizations::setCurrent(AppLocalizations::forLanguageTag("en_US"));
+}
+
+// Late in a journey, every room seen: a teleport scroll typed into the command
+// row takes the hero to a quiet room of each layer in turn, and at every size,
+// side by side and stacked, the map shows that layer around the hero.
+TEST_F(SizeSweep, EveryMapLayerShowsItsRoomsAroundTheHeroAtEverySize) {
+    ASSERT_TRUE(startJourney());
+    GameSession* s = w->session();
+    ASSERT_NE(s, nullptr);
+    for (auto& [id, room] : s->rooms) room.visited = true;
+    if (!w->controller()->mapVisible) click(w->top<ExplorationScreen>()->statusBar()->mapToggle());
+    MapService maps;
+    for (MapLayer layer : kAllMapLayers) {
+        const std::string where = "on the layer " + std::string(name(layer));
+        SCOPED_TRACE(where);
+        // The quietest room of the layer: no foe, then no scene on arrival, then no one to meet.
+        std::string target;
+        int best = 1 << 20;
+        for (const std::string& id : maps.visitedOnLayer(*s, layer)) {
+            const RoomState& r = s->rooms.at(id);
+            const int noise = (r.monsterId || !r.monsterIds.empty() ? 8 : 0) + (r.onEnter ? 4 : 0) + (r.npcId ? 2 : 0) +
+                              (r.dark ? 1 : 0);
+            if (id != s->currentRoomId && noise < best) {
+                best = noise;
+                target = id;
+            }
+        }
+        ASSERT_FALSE(target.empty()) << "no room to go to";
+        resizeTo({1280, 720});
+        s->invAdd("magic_scroll");  // one scroll a journey: it does not stack
+        type("use magic_scroll " + std::to_string(teleportNumberOf(*s, target).value_or(0)));
+        ASSERT_TRUE(playUntil([&] {
+            return s->currentRoomId == target && w->controller()->mapLayer == layer &&
+                   w->top<ExplorationScreen>() != nullptr && !w->nav().animating();
+        })) << describeStack(w->nav()) << " at " << s->currentRoomId << ", not " << target << ": "
+            << (w->controller()->log.empty() ? std::string() : w->controller()->log.back().text);
+        std::vector<QSize> sizes(std::begin(kSizes), std::end(kSizes));
+        sizes.push_back({480, 480});  // the smallest stacked window
+        for (QSize size : sizes) {
+            resizeTo(size);
+            expectExplorationWhole(where);
+            SCOPED_TRACE(sizeName(size));
+            expectMapLayerDrawn(layer);
+            EXPECT_EQ(brokenTexts(w->page<ExplorationScreen>()), std::vector<std::string>{});
+        }
+    }
+    EXPECT_FALSE(w->firstStackFault) << *w->firstStackFault;
 }
 
 }  // namespace
