@@ -30,13 +30,16 @@
 
 #include "combat_stage.h"
 #include "exploration_stage.h"
+#include "platform_qt/qt_platform.h"
 #include "screens/home_screen.h"
 #include "ui/home/home_ambient_background.h"
 #include "services/fake_audio_backend.h"
 #include "services/preference_store.h"
+#include "support/asset_bundle.h"
 #include "ui/app_startup.h"
 #include "ui/combat/combat_charge_meter.h"
 #include "ui/combat/turn_combat_state.h"
+#include "ui/components/picture_cache.h"
 #include "ui/navigation/navigator.h"
 #include "ui/vorn_app.h"
 
@@ -147,6 +150,8 @@ int main(int argc, char** argv) {
     const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
     const int only = argc > 3 ? std::atoi(argv[3]) : 0;
     QApplication app(argc, argv);
+    // The game sets this at start-up; a scene run alone must draw the same sprites, not their emoji.
+    PictureCache::instance().setRoot(toQString(DirectoryAssetBundle::defaultRoot()));
     PaintCensus paints;
     census = &paints;
     app.installEventFilter(&paints);

@@ -65,10 +65,17 @@ ShownFrameTimer::ShownFrameTimer(QWidget* widget, int intervalMs, std::function<
     sync();
 }
 
+ShownFrameTimer::ShownFrameTimer(QWidget* widget, std::function<void(bool)> onShownChanged)
+    : QObject(widget), _widget(widget), _intervalMs(0), _onShownChanged(std::move(onShownChanged)) {
+    _widget->installEventFilter(this);
+    watchWindow();
+    sync();
+}
+
 bool ShownFrameTimer::covered() const { return _widget->visibleRegion().isEmpty(); }
 
 ShownFrameTimer::~ShownFrameTimer() {
-    if (_running) SharedClock::of(_intervalMs).leave(this);
+    if (_running && !_onShownChanged) SharedClock::of(_intervalMs).leave(this);
 }
 
 void ShownFrameTimer::setWanted(bool wanted) {
@@ -104,7 +111,8 @@ void ShownFrameTimer::sync() {
     const bool shown = _wanted && _widget->isVisible() && !(_window && _window->isMinimized());
     if (shown == _running) return;
     _running = shown;
-    if (shown) SharedClock::of(_intervalMs).join(this);
+    if (_onShownChanged) _onShownChanged(shown);
+    else if (shown) SharedClock::of(_intervalMs).join(this);
     else SharedClock::of(_intervalMs).leave(this);
 }
 

@@ -18,6 +18,9 @@ namespace vorn {
 class ShownFrameTimer : public QObject {
 public:
     ShownFrameTimer(QWidget* widget, int intervalMs, std::function<void()> onFrame);
+    // Only the watch, for a widget that keeps its own time: told each time the
+    // widget starts or stops being seen, it runs no timer.
+    ShownFrameTimer(QWidget* widget, std::function<void(bool shown)> onShownChanged);
     ~ShownFrameTimer() override;
     bool running() const { return _running; }
     int intervalMs() const { return _intervalMs; }
@@ -38,6 +41,7 @@ private:
     QWidget* _widget;
     int _intervalMs;
     std::function<void()> _onFrame;
+    std::function<void(bool)> _onShownChanged;
     QPointer<QWidget> _window;
     bool _wanted = true;
     bool _running = false;

@@ -3,7 +3,11 @@
 // the menu's rules and the victory overlay's lines.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 #include <QApplication>
+#include <QPaintEvent>
 #include <QScreen>
 #include <QTest>
 #include <QWheelEvent>
@@ -27,6 +31,7 @@
 #include "ui/components/skin_scroll_bar.h"
 #include "ui/game_ui_theme.h"
 #include "ui/sprites/entity_sprite.h"
+#include "ui/sprites/sprite_clock.h"
 #include "ui/ui_timing.h"
 
 using namespace vorn;
@@ -273,6 +278,167 @@ TEST(EntitySprite, ClipTimingAndFallbacks) {
     catalog.sheets.set("flat", unusable);
     EntitySprite flat(QStringLiteral("flat"), QStringLiteral("🐸"), catalog, EntitySpriteClip::idle, 64);
     EXPECT_TRUE(flat.showsEmoji()) << "a frame size below 1 cannot be drawn";
+}
+
+// A small sheet: a four-frame idle loop and a three-frame blow, 100 ms a frame.
+SpriteCatalog clockedCatalog() {
+    SpriteSheetDef def;
+    def.sheet = "assets/images/sprites/player.png";
+    def.stepMs = 100;
+    def.clips.set(EntitySpriteClip::idle, SpriteClipDef{0, 4, true});
+    def.clips.set(EntitySpriteClip::attack, SpriteClipDef{1, 3, false});
+    SpriteCatalog catalog;
+    catalog.sheets.set("clocked", def);
+    return catalog;
+}
+
+TEST(EntitySprite, FramesFollowTheSharedClockToTheMillisecond) {
+    ClockGuard clock;
+    ui::setAnimationScale(1);
+    const SpriteCatalog catalog = clockedCatalog();
+    QWidget window;
+    auto* sprite = new EntitySprite(QStringLiteral("clocked"), QString(), catalog, EntitySpriteClip::idle, 64, &window);
+    window.show();
+    ASSERT_FALSE(sprite->showsEmoji());
+    const qint64 start = clock.now;
+    struct Step {
+        qint64 at;  // after the idle loop began
+        std::optional<EntitySpriteClip> ask;
+        EntitySpriteClip clip;
+        int frame;
+    };
+    const Step steps[] = {
+        {0, {}, EntitySpriteClip::idle, 0},     {99, {}, EntitySpriteClip::idle, 0},
+        {100, {}, EntitySpriteClip::idle, 1},   {399, {}, EntitySpriteClip::idle, 3},
+        {400, {}, EntitySpriteClip::idle, 0},   {650, {}, EntitySpriteClip::idle, 2},
+        // A blow starts on its first frame, plays once and hands back to the idle loop.
+        {700, EntitySpriteClip::attack, EntitySpriteClip::attack, 0},
+        {899, {}, EntitySpriteClip::attack, 1}, {999, {}, EntitySpriteClip::attack, 2},
+        {1000, {}, EntitySpriteClip::idle, 0},  {1100, {}, EntitySpriteClip::idle, 1},
+    };
+    for (const Step& st : steps) {
+        clock.now = start + st.at;
+        if (st.ask) sprite->setClip(*st.ask);
+        SpriteClock::instance().tick();
+        EXPECT_EQ(sprite->playingClip(), st.clip) << st.at;
+        EXPECT_EQ(sprite->frame(), st.frame) << st.at;
+    }
+    ui::setAnimationScale(0);
+}
+
+// A sprite keeps its scaled frames; after any change it must still draw what a
+// sprite made afresh in that state draws.
+TEST(EntitySprite, KeptFramesNeverOutliveTheirSheetClipOrSize) {
+    ClockGuard clock;
+    ui::setAnimationScale(1);
+    SpriteCatalog catalog = clockedCatalog();
+    SpriteSheetDef other = *catalog.defFor("clocked");
+    other.sheet = "assets/images/sprites/bram.png";
+    catalog.sheets.set("other", other);
+    EntitySprite sprite(QStringLiteral("clocked"), QString(), catalog, EntitySpriteClip::idle, 64);
+    sprite.show();
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        QString entity;
+        EntitySpriteClip clip;
+        double size;
+    };
+    const Change changes[] = {
+        {"another sheet", [&] { sprite.setEntity(QStringLiteral("other"), catalog); }, QStringLiteral("other"),
+         EntitySpriteClip::idle, 64},
+        {"another size", [&] { sprite.setSpriteSize(48); }, QStringLiteral("other"), EntitySpriteClip::idle, 48},
+        {"another clip", [&] { sprite.setClip(EntitySpriteClip::attack); }, QStringLiteral("other"),
+         EntitySpriteClip::attack, 48},
+    };
+    for (const Change& c : changes) {
+        (void)sprite.grab();  // the frames so far are kept
+        c.apply();
+        EntitySprite fresh(c.entity, QString(), catalog, c.clip, c.size);
+        ASSERT_FALSE(fresh.showsEmoji()) << c.what;
+        EXPECT_EQ(sprite.sourceRect(), fresh.sourceRect()) << c.what;
+        EXPECT_EQ(sprite.grab().toImage(), fresh.grab().toImage()) << c.what;
+    }
+    ui::setAnimationScale(0);
+}
+
+// Between frame changes a resting card receives no paint at all, and a frame change
+// repaints the sprite's square only, not the card around it.
+TEST(EntitySprite, ARestingCardPaintsOnlyTheSpritesSquareOnlyWhenItsFrameChanges) {
+    ClockGuard clock;
+    ui::setAnimationScale(1);
+    const SpriteCatalog catalog = clockedCatalog();
+    CombatActor a("clocked#0", "clocked", CombatSide::enemy, "Clocked", 10, 10, 3);
+    QWidget window;
+    window.resize(300, 300);
+    auto* card = new CombatUnitCard(CombatUnitCardData(a), catalog, &window);
+    card->setGeometry(10, 10, 160, 220);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    spin();
+    struct Paints : QObject {
+        std::vector<QRegion> regions;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) regions.push_back(static_cast<QPaintEvent*>(e)->region());
+            return false;
+        }
+    } paints;
+    card->installEventFilter(&paints);
+    const QRect square = card->sprite()->geometry();
+    int changes = 0;
+    for (int ms = 16; ms <= 800; ms += 16) {
+        const int before = card->sprite()->frame();
+        clock.now += 16;
+        SpriteClock::instance().tick();
+        spin(2);
+        if (card->sprite()->frame() != before) ++changes;
+    }
+    EXPECT_EQ(changes, 8) << "four frames a loop, two loops";
+    EXPECT_LE(paints.regions.size(), static_cast<std::size_t>(changes));
+    for (const QRegion& r : paints.regions) EXPECT_EQ(r.boundingRect() | square, square) << r.boundingRect().top();
+    // Painted square by square, the card on screen is still the card a whole repaint draws.
+    const QImage shown = window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage whole = card->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect area = card->geometry();
+    ASSERT_EQ(area.size(), whole.size());
+    int differing = 0;
+    for (int y = 0; y < area.height(); ++y)
+        for (int x = 0; x < area.width(); ++x) differing += shown.pixel(area.left() + x, area.top() + y) != whole.pixel(x, y);
+    EXPECT_EQ(differing, 0);
+    ui::setAnimationScale(0);
+}
+
+TEST(EntitySprite, TheClockRunsOnlyWhileTheSpriteCanBeSeen) {
+    ClockGuard clock;
+    ui::setAnimationScale(1);
+    const SpriteCatalog catalog = clockedCatalog();
+    QWidget window;
+    auto* page = new QWidget(&window);
+    auto* sprite = new EntitySprite(QStringLiteral("clocked"), QString(), catalog, EntitySpriteClip::idle, 64, page);
+    EXPECT_TRUE(sprite->animating());
+    EXPECT_FALSE(sprite->ticking()) << "not shown yet";
+    window.show();
+    EXPECT_TRUE(sprite->ticking());
+    EXPECT_TRUE(SpriteClock::instance().running());
+    page->hide();  // a page covered by another
+    EXPECT_FALSE(sprite->ticking());
+    EXPECT_FALSE(SpriteClock::instance().running()) << "no sprite left to wake for";
+    page->show();
+    EXPECT_TRUE(sprite->ticking());
+    window.showMinimized();
+    EXPECT_FALSE(sprite->ticking());
+    window.showNormal();
+    EXPECT_TRUE(sprite->ticking());
+    // A blow still plays out unseen, so the sprite is at rest when it shows again.
+    sprite->setClip(EntitySpriteClip::attack);
+    page->hide();
+    clock.now += 300;
+    SpriteClock::instance().tick();
+    EXPECT_EQ(sprite->playingClip(), EntitySpriteClip::idle);
+    EXPECT_FALSE(sprite->ticking());
+    delete sprite;
+    EXPECT_FALSE(SpriteClock::instance().running());
+    ui::setAnimationScale(0);
 }
 
 TEST(CombatStatusChips, DefendFirstThenKnownStatusesWithStacks) {

@@ -89,6 +89,22 @@ void downTriangle(QPainter& p, QPointF bottomCentre, double size, QColor color) 
     p.fillPath(tri, color);
 }
 
+// The box the needle's two glows grow from, and how far the wider one reaches.
+QRectF needleGlowBox(const QRectF& needle) {
+    const double n = needle.width();
+    return {needle.center().x() - 0.85 * n / 2, needle.center().y() - 0.9 * needle.height() / 2, 0.85 * n,
+            0.9 * needle.height()};
+}
+constexpr double kNeedleGlowBlur = 14, kNeedleGlowSpread = 3;
+
+// All that a needle's drawing covers, with two pixels for antialiasing and for
+// placing its picture on whole pixels: what a sweep frame must repaint, and no more
+// (the buttons below the strip stay out of it).
+QRectF needleReach(const QRectF& needle) {
+    const double g = kNeedleGlowBlur + kNeedleGlowSpread;
+    return (needleGlowBox(needle).adjusted(-g, -g, g, g) | needle).adjusted(-2, -2, 2, 2);
+}
+
 }  // namespace
 
 CombatChargeMeter::CombatChargeMeter(CombatChargeMeterSpec spec, QWidget* parent)
@@ -236,9 +252,8 @@ void CombatChargeMeter::sweepFrame() {
     // for the few milliseconds until the paint, instead of the whole strip and
     // everything under this translucent layer.
     const double lead = _track.width() * 48.0 / std::max(1, _spec.sweepDurationMs);
-    const QRect next = needleRect(_track, _barHeight, sweepValue())
-                           .adjusted(-kHaloMargin - lead - 2, -kHaloMargin - 2, kHaloMargin + lead + 2, kHaloMargin + 2)
-                           .toAlignedRect();
+    const QRect next =
+        needleReach(needleRect(_track, _barHeight, sweepValue())).adjusted(-lead, 0, lead, 0).toAlignedRect();
     update(QRegion(_needleShown) + next);
     _needleShown = next;
 }
@@ -288,9 +303,8 @@ void CombatChargeMeter::paintTrackFrame(QPainter& p, const QRectF& strip, double
 void CombatChargeMeter::paintNeedle(QPainter& p, const QRectF& needle) const {
     p.setRenderHint(QPainter::Antialiasing);
     const double n = needle.width();
-    const QRectF glow(needle.center().x() - 0.85 * n / 2, needle.center().y() - 0.9 * needle.height() / 2, 0.85 * n,
-                      0.9 * needle.height());
-    glowRoundRect(p, glow, n / 2, QColor(0xFF, 0xE0, 0x66, 242), 14, 3);
+    const QRectF glow = needleGlowBox(needle);
+    glowRoundRect(p, glow, n / 2, QColor(0xFF, 0xE0, 0x66, 242), kNeedleGlowBlur, kNeedleGlowSpread);
     glowRoundRect(p, glow, n / 2, QColor(0xFF, 0xAA, 0x33, 178), 6, 1);
     const QPixmap& needlePic = tinted(kNeedle, kNeedleMatrix);
     if (!needlePic.isNull()) {
@@ -314,22 +328,34 @@ void CombatChargeMeter::paintNeedle(QPainter& p, const QRectF& needle) const {
 
 void CombatChargeMeter::paintEvent(QPaintEvent* e) {
     QPainter p(this);
-    p.fillRect(e->rect(), QColor(0, 0, 0, 184));
+    // Rect by rect: one fill over the bounding box of a needle and a sprite far
+    // apart would go over every row between them.
+    for (const QRect& r : e->region()) p.fillRect(r, QColor(0, 0, 0, 184));
     const double value = sweepValue();
     paintTrack(p, _track, _barHeight, value);
     // Wherever a needle was drawn, the next sweep frame clears it.
-    _needleShown |= needleRect(_track, _barHeight, value)
-                        .adjusted(-kHaloMargin - 2, -kHaloMargin - 2, kHaloMargin + 2, kHaloMargin + 2)
-                        .toAlignedRect();
+    _needleShown |= needleReach(needleRect(_track, _barHeight, value)).toAlignedRect();
     // A sweep frame repaints the strip only; the hint above it stays as it is.
-    if (!e->rect().intersects(_hintRect.toAlignedRect())) return;
+    if (!e->region().intersects(_hintRect.adjusted(-8, -8, 8, 8).toAlignedRect())) return;
     const double s = LandscapeLayout::uiScaleOf(this);
     TextStyle hs = combat_ui::outlined(13 * s, 600, QColor::fromRgba(0xFFFFF3D0), 1.2);
     hs.align = Qt::AlignHCenter | Qt::AlignTop;
     hs.shadowColor = QColor(0, 0, 0, 166);
     hs.shadowOffset = {0, 1};
     hs.shadowBlur = 2;
-    drawText(p, _hintRect, _spec.hint, hs);
+    // Outlined and shadowed text is dear, and the sprites under this layer ask for
+    // a repaint of their squares a few times a second: kept as a picture.
+    const QString key = _spec.hint + QChar(0x1F) + QString::number(_hintRect.width()) + QChar(0x1F) +
+                        QString::number(_hintRect.height()) + QChar(0x1F) + QString::number(s);
+    // With room for the outline and the shadow, which reach past the text's box.
+    const QRectF room = _hintRect.adjusted(-8, -8, 8, 8);
+    const QPointF at(std::floor(room.left()), std::floor(room.top()));
+    const QSize size(static_cast<int>(std::ceil(room.right() - at.x())),
+                     static_cast<int>(std::ceil(room.bottom() - at.y())));
+    _hintPicture.draw(p, at, size, devicePixelRatioF(), key, [&](QPainter& hp) {
+        hp.translate(-at);
+        drawText(hp, _hintRect, _spec.hint, hs);
+    });
 }
 
 }  // namespace vorn

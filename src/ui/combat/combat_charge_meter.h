@@ -69,6 +69,7 @@ private:
     ShownFrameTimer* _timer;
     mutable KeyedPicture _trackPicture;
     mutable KeyedPicture _needlePicture;
+    KeyedPicture _hintPicture;
     GameButton* _cancel;
     GameButton* _strike;
     QRectF _column, _hintRect, _track;

@@ -1,8 +1,30 @@
 #include "ui/components/keyed_picture.h"
 
+#include <QPaintEngine>
 #include <QPainter>
+#include <QRegion>
 
 namespace vorn {
+
+namespace {
+
+// The part of a picture at `at` that the paint going on can show, in the picture's
+// pixels: a widget's paint is clipped to what needs it, often a few scattered
+// squares (a sprite's frame here, a needle there), and one clipped blit of a large
+// picture would still walk every row between them.
+QRegion shownPart(QPainter& p, QPointF at, QSize size) {
+    const QRect whole(QPoint(0, 0), size);
+    const QPaintEngine* engine = p.paintEngine();
+    const QTransform& t = p.deviceTransform();
+    if (!engine || t.type() > QTransform::TxTranslate) return whole;
+    const QRegion clip = engine->systemClip();  // in device pixels; none when painting into a picture
+    const QPointF origin = t.map(at);
+    const QPoint device = origin.toPoint();
+    if (clip.isEmpty() || origin != QPointF(device)) return whole;
+    return clip.translated(-device) & whole;
+}
+
+}  // namespace
 
 void KeyedPicture::draw(QPainter& p, QPointF at, QSize size, qreal dpr, const QString& key,
                         const std::function<void(QPainter&)>& paint) {
@@ -16,7 +38,11 @@ void KeyedPicture::draw(QPainter& p, QPointF at, QSize size, qreal dpr, const QS
         QPainter pp(&_pixmap);
         paint(pp);
     }
-    p.drawPixmap(at, _pixmap);
+    if (dpr != 1.0) {
+        p.drawPixmap(at, _pixmap);
+        return;
+    }
+    for (const QRect& r : shownPart(p, at, size)) p.drawPixmap(at + r.topLeft(), _pixmap, r);
 }
 
 }  // namespace vorn

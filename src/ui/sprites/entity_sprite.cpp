@@ -6,11 +6,11 @@
 #include <cmath>
 
 #include <QPainter>
-#include <QVariantAnimation>
 
 #include "domain/combat/combat_types.h"
 #include "ui/components/game_text.h"
 #include "ui/components/picture_cache.h"
+#include "ui/shown_frame_timer.h"
 #include "ui/ui_timing.h"
 
 namespace vorn {
@@ -39,7 +39,16 @@ EntitySprite::EntitySprite(const QString& entityId, const QString& fallbackEmoji
     const SpriteSheetDef* def = catalog.defFor(entityId.toStdString());
     if (def) _def = *def;
     resolveAtlas();
+    _watch = new ShownFrameTimer(this, [this](bool shown) {
+        _shown = shown;
+        syncClock();
+    });
     syncController();
+}
+
+EntitySprite::~EntitySprite() {
+    delete _watch;  // no word of a hide may reach a sprite half taken apart
+    SpriteClock::instance().leave(this);
 }
 
 QSize EntitySprite::sizeHint() const {
@@ -93,7 +102,9 @@ void EntitySprite::resolveAtlas() {
 
 bool EntitySprite::showsEmoji() const { return !sourceRect().has_value(); }
 
-bool EntitySprite::animating() const { return _controller != nullptr; }
+bool EntitySprite::animating() const { return _lengthMs > 0; }
+
+bool EntitySprite::ticking() const { return SpriteClock::instance().has(this); }
 
 const SpriteClipDef* EntitySprite::drawnClip() const {
     if (!_def || !_def->hasSheet() || _loadFailed) return nullptr;
@@ -113,22 +124,21 @@ std::optional<QRect> EntitySprite::sourceRect() const {
 QString EntitySprite::fallbackEmoji() const { return _emoji.isEmpty() ? QStringLiteral("👤") : _emoji; }
 
 void EntitySprite::syncController() {
-    if (_controller) {
-        _controller->disconnect(this);
-        _controller->stop();
-        _controller->deleteLater();
-        _controller = nullptr;
-    }
+    startTimeline();
+    syncClock();
+}
+
+void EntitySprite::startTimeline() {
     const int generation = ++_generation;
+    _lengthMs = 0;
     if (!_def || !_def->hasSheet() || _loadFailed) return;
     const SpriteClipDef* clip = _def->clipDef(_clip);
     if (!clip) return;  // a missing clip shows the idle clip's first frame, still
     const int length = ui::scaledMs(EntitySpriteTiming::clipLengthMs(*_def, *clip));
-    const bool loop = clip->loop;
     if (length <= 0) {
         // Nothing to run (no frames, or time stands still in tests): a one-shot
         // clip is over at once, a loop rests on its first frame.
-        if (!loop && _clip != EntitySpriteClip::idle && clip->frames >= 1) {
+        if (!clip->loop && _clip != EntitySpriteClip::idle && clip->frames >= 1) {
             ui::later(this, [this, generation] {
                 if (generation != _generation) return;
                 _clip = EntitySpriteClip::idle;
@@ -139,31 +149,44 @@ void EntitySprite::syncController() {
         }
         return;
     }
-    const int frames = clip->frames;
-    auto* anim = new QVariantAnimation(this);
-    _controller = anim;
-    anim->setStartValue(0.0);
-    anim->setEndValue(1.0);
-    anim->setDuration(length);
-    anim->setLoopCount(loop ? -1 : 1);
-    connect(anim, &QVariantAnimation::valueChanged, this, [this, frames](const QVariant& v) {
-        const int f = EntitySpriteTiming::frameAt(v.toDouble(), frames);
-        if (f == _frame) return;
+    _startMs = ui::nowMs();
+    _lengthMs = length;
+    _frames = clip->frames;
+    _loop = clip->loop;
+}
+
+void EntitySprite::syncClock() {
+    auto& clock = SpriteClock::instance();
+    // An unseen loop costs nothing; a one-shot clip still runs out unseen, so the
+    // sprite is back in its idle loop when it shows again.
+    if (_lengthMs <= 0 || (!_shown && _loop)) {
+        clock.leave(this);
+        return;
+    }
+    const qint64 next = advanceTo(ui::nowMs());
+    if (next < 0) clock.leave(this);
+    else clock.join(this, next);
+}
+
+qint64 EntitySprite::advanceTo(qint64 now) {
+    if (_lengthMs <= 0) return -1;
+    if (!_loop && now - _startMs >= _lengthMs) {
+        _clip = EntitySpriteClip::idle;
+        _frame = 0;
+        update();
+        startTimeline();
+        if (_lengthMs <= 0 || !_shown) return -1;
+    }
+    const qint64 elapsed = std::max<qint64>(0, now - _startMs);
+    const qint64 within = _loop ? elapsed % _lengthMs : elapsed;
+    // Whole milliseconds, as the frame at a progress of within / length.
+    const int f = static_cast<int>(std::min<qint64>(within * _frames / _lengthMs, _frames - 1));
+    if (f != _frame) {
         _frame = f;
         update();
-    });
-    if (!loop) {
-        connect(anim, &QVariantAnimation::finished, this, [this, anim] {
-            if (_controller != anim) return;
-            _clip = EntitySpriteClip::idle;
-            _frame = 0;
-            update();
-            ui::later(this, [this, anim] {
-                if (_controller == anim) syncController();
-            });
-        });
     }
-    anim->start();
+    // The first millisecond at which the next frame shows.
+    return now - within + ((f + 1) * _lengthMs + _frames - 1) / _frames;
 }
 
 void EntitySprite::paintEvent(QPaintEvent*) {
@@ -174,7 +197,30 @@ void EntitySprite::paintEvent(QPaintEvent*) {
         if (sheet.isNull()) return;
         p.setRenderHint(QPainter::SmoothPixmapTransform, false);
         p.setRenderHint(QPainter::Antialiasing, false);
-        p.drawPixmap(box, sheet, QRectF(*src));
+        // Each frame of the playing clip is scaled once and kept: scaling from the
+        // sheet is most of a sprite's paint, and a sprite repaints several times a
+        // second. Only a box on whole pixels can be kept without moving a pixel.
+        if (devicePixelRatioF() != 1.0 || box != QRectF(box.toRect())) {
+            p.drawPixmap(box, sheet, QRectF(*src));
+            return;
+        }
+        // One clip's frames at one size: a clip or size of its own starts afresh.
+        const QString clipKey = QString::fromStdString(_def->sheet) + QChar(0x1F) + QString::number(src->top()) +
+                                QChar(0x1F) + QString::number(src->height()) + QChar(0x1F) +
+                                QString::number(box.width());
+        if (clipKey != _keptClip) {
+            _keptFrames.clear();
+            _keptClip = clipKey;
+        }
+        QPixmap& kept = _keptFrames[src->left()];
+        if (kept.isNull()) {
+            kept = QPixmap(box.size().toSize());
+            kept.fill(Qt::transparent);
+            QPainter kp(&kept);
+            kp.setRenderHint(QPainter::SmoothPixmapTransform, false);
+            kp.drawPixmap(QRectF(QPointF(0, 0), box.size()), sheet, QRectF(*src));
+        }
+        p.drawPixmap(box.topLeft(), kept);
         return;
     }
     drawEmojiIcon(p, box, fallbackEmoji(), _size * 0.86);

@@ -4,14 +4,17 @@
 // plays once and the sprite goes back to its idle loop by itself.
 #include <optional>
 
+#include <QHash>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
 #include "ui/sprites/entity_sprite_catalog.h"
-
-class QVariantAnimation;
+#include "ui/sprites/sprite_clock.h"
 
 namespace vorn {
+
+class ShownFrameTimer;
 
 // The timing rules of a clip, shared with the playback that waits for it.
 struct EntitySpriteTiming {
@@ -22,11 +25,14 @@ struct EntitySpriteTiming {
     static int frameAt(double progress, int frames);
 };
 
-class EntitySprite : public QWidget {
+// Its frames follow the shared sprite clock, and only while the sprite can be seen;
+// a frame change repaints the sprite alone.
+class EntitySprite : public QWidget, private SpriteClock::Client {
     Q_OBJECT
 public:
     EntitySprite(const QString& entityId, const QString& fallbackEmoji, const SpriteCatalog& catalog,
                  EntitySpriteClip clip, double size, QWidget* parent = nullptr);
+    ~EntitySprite() override;
 
     // The owner's values of the latest rebuild; each compares with the previous one.
     void setEntity(const QString& entityId, const SpriteCatalog& catalog);
@@ -37,7 +43,10 @@ public:
     EntitySpriteClip playingClip() const { return _clip; }
     int frame() const { return _frame; }
     bool showsEmoji() const;
+    // A clip is playing (it may wait, unseen, for the sprite to show).
     bool animating() const;
+    // On the shared clock now: playing and seen.
+    bool ticking() const;
     // The sheet's square the sprite draws now, or none when it draws the emoji.
     std::optional<QRect> sourceRect() const;
     QString fallbackEmoji() const;
@@ -49,6 +58,9 @@ protected:
 private:
     void resolveAtlas();
     void syncController();
+    void startTimeline();
+    void syncClock();
+    qint64 advanceTo(qint64 nowMs) override;
     const SpriteClipDef* drawnClip() const;
 
     QString _entityId;
@@ -61,7 +73,15 @@ private:
     int _frame = 0;
     bool _loadFailed = false;
     int _generation = 0;  // a continuation of an older clip does nothing
-    QVariantAnimation* _controller = nullptr;
+    // The playing clip's timeline on the frame clock; a length of 0 runs none.
+    qint64 _startMs = 0;
+    qint64 _lengthMs = 0;
+    int _frames = 0;
+    bool _loop = false;
+    bool _shown = false;
+    ShownFrameTimer* _watch = nullptr;
+    QString _keptClip;
+    QHash<int, QPixmap> _keptFrames;  // by the frame's left edge on the sheet
 };
 
 }  // namespace vorn

@@ -1,0 +1,49 @@
+#pragma once
+// One clock for every sprite clip on screen. A clip's frames change a few times a
+// second, so rather than each clip running its own 60 Hz animation, the clock
+// sleeps until the next moment some clip's frame is due. It wakes on the screens'
+// 16 ms frame grid, so sprites whose frames fall due within the same frame change
+// together and are painted in one pass, as they were under one animation driver.
+#include <vector>
+
+#include <QObject>
+#include <QTimer>
+#include <QtGlobal>
+
+namespace vorn {
+
+class SpriteClock : public QObject {
+public:
+    class Client {
+    public:
+        virtual ~Client() = default;
+        // Shows the frame due at `nowMs` (the screens' frame clock) and tells when
+        // the next one is due, or -1 when nothing more changes.
+        virtual qint64 advanceTo(qint64 nowMs) = 0;
+    };
+
+    static constexpr int kGridMs = 16;
+    static SpriteClock& instance();
+
+    // Joins (or moves) a client whose next frame is due at `dueMs`.
+    void join(Client* client, qint64 dueMs);
+    void leave(Client* client);
+    bool has(const Client* client) const;
+    bool running() const { return _timer.isActive(); }
+    // What the timer does when it fires: every client that is due advances. A test
+    // that steps the frame clock by hand calls it.
+    void tick();
+
+private:
+    SpriteClock();
+    void schedule();
+
+    struct Entry {
+        Client* client;
+        qint64 dueMs;
+    };
+    std::vector<Entry> _entries;
+    QTimer _timer;
+};
+
+}  // namespace vorn
