@@ -27,9 +27,12 @@ using vorn::bench::Stage;
 
 namespace {
 
-// Painted at a standing clock a fifth of a second into the step, so the floaters
-// and the critical spark are drawn part-way, as a player sees them.
-void BM_CombatFrame4v4MidPlayback(benchmark::State& state) {
+// The whole window painted a fifth of a second into the step. At a standing
+// clock the floaters and the critical spark are drawn part-way, as a player sees
+// them, and every kept picture and glyph is found again; `moving` steps the clock
+// a 16 ms frame each time through the step's first 600 ms instead, so the
+// floaters grow and fade and the sprites turn their frames as in playback.
+void paintCombatFrames(benchmark::State& state, bool moving) {
     qint64 now = 1'000'000;
     ui::setClockForTests([&now] { return now; });
     ui::setAnimationScale(1);
@@ -46,9 +49,11 @@ void BM_CombatFrame4v4MidPlayback(benchmark::State& state) {
     st.roundSteps = {step, step};
     stage.screen->refreshNow();
     stage.settle();
+    const qint64 stepStart = now;
     now += 200;
     QImage frame(1920, 1080, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
+        if (moving) now = now + 16 > stepStart + 600 ? stepStart : now + 16;
         QPainter p(&frame);
         stage.window.render(&p);
         p.end();
@@ -57,7 +62,12 @@ void BM_CombatFrame4v4MidPlayback(benchmark::State& state) {
     ui::setAnimationScale(0);
     ui::setClockForTests({});
 }
+
+void BM_CombatFrame4v4MidPlayback(benchmark::State& state) { paintCombatFrames(state, false); }
 BENCHMARK(BM_CombatFrame4v4MidPlayback)->Unit(benchmark::kMillisecond);
+
+void BM_CombatFrame4v4PlaybackFrames(benchmark::State& state) { paintCombatFrames(state, true); }
+BENCHMARK(BM_CombatFrame4v4PlaybackFrames)->Unit(benchmark::kMillisecond);
 
 // Every ally attacks the first enemy; nobody falls, so every round is a full one.
 void orderAttacks(TurnCombatState& st) {

@@ -173,6 +173,50 @@ TEST(CombatFloater, SizesFollowThePowerAndKindsTheirColours) {
     EXPECT_DOUBLE_EQ(CombatFloaterLook::motionAt(0.3).opacity, 1.0) << "fully opaque before its last 65 %";
 }
 
+// A floater's words are kept as a picture and shrunk from their largest size:
+// at that size its ink must stand whole inside the box the floater claims (no
+// outline cut off at the picture's edge), and each floater shows its own words
+// however many others were drawn in between.
+TEST(CombatFloater, EachFloaterShowsItsOwnWholeWordsAtItsPeak) {
+    double peak = 0;
+    for (double t = 0; t <= 0.4; t += 0.0005)
+        if (CombatFloaterLook::motionAt(t).scale > CombatFloaterLook::motionAt(peak).scale) peak = t;
+    const CombatFloaterSpec specs[] = {
+        {"a", "-136", CombatFloaterKind::critDamage, true, 4.0},
+        {"b", "-13", CombatFloaterKind::damage, false, 1.0},
+        {"c", "+8", CombatFloaterKind::heal, false, 1.0},
+        {"d", "Miss", CombatFloaterKind::miss, false, 1.0},
+        {"e", "-136", CombatFloaterKind::damage, false, 4.0},
+    };
+    const QRectF bounds(0, 0, 400, 240);
+    const QPointF anchor(200, 140);
+    auto paint = [&](const CombatFloaterSpec& spec) {
+        QImage img(bounds.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        CombatFloaterLook::paint(p, anchor, spec, peak, bounds);
+        return img;
+    };
+    std::vector<QImage> first;
+    for (const auto& spec : specs) {
+        const QImage img = paint(spec);
+        const QRectF box = CombatFloaterLook::boxAt(anchor, spec, peak, bounds);
+        QRect ink;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (qAlpha(img.pixel(x, y)) > 0) ink |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(ink.isEmpty()) << spec.text.toStdString();
+        // The outline reaches a little past the laid-out box, never far, and never
+        // stops at a straight cut inside it.
+        EXPECT_TRUE(box.adjusted(-12, -12, 12, 12).contains(QRectF(ink))) << spec.text.toStdString();
+        EXPECT_LT(ink.left(), box.left() + 4) << spec.text.toStdString();
+        EXPECT_GT(ink.right(), box.right() - 4) << spec.text.toStdString();
+        for (const QImage& other : first) EXPECT_NE(img, other) << spec.text.toStdString();
+        first.push_back(img);
+    }
+    for (std::size_t i = 0; i < std::size(specs); ++i) EXPECT_EQ(paint(specs[i]), first[i]) << i;
+}
+
 TEST(CombatFloaterStack, ANewIdStartsAFloaterAndASparkIsNotRestartedWhileRunning) {
     ClockGuard clock;
     ui::setAnimationScale(1);

@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 #include <QEasingCurve>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QRectF>
 
 #include "domain/combat/combat_types.h"
@@ -86,22 +89,62 @@ QRectF CombatFloaterLook::boxAt(QPointF anchor, const CombatFloaterSpec& spec, d
     return boxFor(anchor, floaterText(spec), motionAt(t), bounds);
 }
 
-void CombatFloaterLook::paint(QPainter& p, QPointF anchor, const CombatFloaterSpec& spec, double t,
-                              const QRectF& bounds) {
-    const Motion m = motionAt(t);
-    if (m.opacity <= 0.001) return;
-    const FloaterText f = floaterText(spec);
-    const QRectF box = boxFor(anchor, f, m, bounds);
-    p.save();
-    p.setOpacity(p.opacity() * m.opacity);
-    p.translate(box.center());
-    p.scale(m.scale, m.scale);
+namespace {
+constexpr double kLargestScale = 1.15;  // the motion's peak: the kept picture is drawn at it and only shrunk
+
+void drawFloaterText(QPainter& p, const CombatFloaterSpec& spec, const FloaterText& f) {
     double y = -f.h / 2;
     if (spec.isCrit) {
         drawText(p, QRectF(-f.w / 2, y, f.w, f.critSize.height()), QStringLiteral("CRIT"), f.crit);
         y += f.critSize.height();
     }
     drawText(p, QRectF(-f.w / 2, y, f.w, f.numberSize.height()), spec.text, f.number);
+}
+
+// A floater's words drawn once at its largest size. It changes size on every
+// frame of its rise, and outlined glyphs laid out afresh at each new size cost
+// more than the rest of the fight's frame; shrinking a picture costs little.
+// The few floaters of a round share this small store.
+const QPixmap& keptFloater(const CombatFloaterSpec& spec, const FloaterText& f, double margin, qreal dpr) {
+    static std::vector<std::pair<QString, QPixmap>> kept;
+    const QChar sep(0x1F);
+    const QString key = spec.text + sep + QString::number(static_cast<int>(spec.kind)) + sep +
+                        QString::number(spec.isCrit) + sep + QString::number(std::lround(spec.power * 64)) + sep +
+                        QString::number(std::lround(dpr * 64));
+    for (const auto& [k, pm] : kept)
+        if (k == key) return pm;
+    const qreal ratio = dpr * kLargestScale;
+    QPixmap pm(QSizeF((f.w + 2 * margin) * ratio, (f.h + 2 * margin) * ratio).toSize() + QSize(1, 1));
+    pm.setDevicePixelRatio(ratio);
+    pm.fill(Qt::transparent);
+    {
+        QPainter pp(&pm);
+        pp.setRenderHint(QPainter::Antialiasing);
+        pp.translate(margin + f.w / 2, margin + f.h / 2);
+        drawFloaterText(pp, spec, f);
+    }
+    if (kept.size() >= 16) kept.erase(kept.begin());
+    kept.emplace_back(key, pm);
+    return kept.back().second;
+}
+}  // namespace
+
+void CombatFloaterLook::paint(QPainter& p, QPointF anchor, const CombatFloaterSpec& spec, double t,
+                              const QRectF& bounds) {
+    const Motion m = motionAt(t);
+    if (m.opacity <= 0.001) return;
+    const FloaterText f = floaterText(spec);
+    const QRectF box = boxFor(anchor, f, m, bounds);
+    // Room for the outline and glyphs that reach past their line.
+    const double margin = std::ceil(0.3 * CombatFloaterLook::numberSize(spec.power) + 2);
+    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const QPixmap& pm = keptFloater(spec, f, margin, dpr);
+    p.save();
+    p.setOpacity(p.opacity() * m.opacity);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.translate(box.center());
+    p.scale(m.scale, m.scale);
+    p.drawPixmap(QPointF(-f.w / 2 - margin, -f.h / 2 - margin), pm);
     p.restore();
 }
 
