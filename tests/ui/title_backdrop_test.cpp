@@ -15,6 +15,7 @@
 #include "ui/home/home_enter_transition.h"
 #include "ui/home/home_hero_art.h"
 #include "ui/home/pixel_vezaz_mark.h"
+#include "ui/home/region_paint.h"
 #include "ui/components/picture_cache.h"
 #include "ui/ui_timing.h"
 
@@ -215,6 +216,29 @@ TEST(AmbientBackdrop, ACalmFrameRepaintsLittleEvenWhenTheGrainChanges) {
             EXPECT_LT(total / frames, picture / 6) << total * 100.0 / frames / picture << " %";
         }
     }
+}
+
+// The hero repaints only the cells its new frame changed: a changed pixel left
+// out would stay on screen as the frame before, and one at a ragged edge (a
+// size that is no multiple of the cell) is the easiest to lose.
+TEST(ChangedCells, CoverEveryChangedPixelAndLittleElse) {
+    const QSize size(61, 37);
+    QImage before(size, QImage::Format_ARGB32_Premultiplied);
+    before.fill(Qt::transparent);
+    for (const std::vector<QPoint>& changed :
+         std::vector<std::vector<QPoint>>{{}, {{0, 0}}, {{60, 36}}, {{60, 0}, {0, 36}}, {{33, 17}, {34, 17}, {7, 30}}}) {
+        QImage after = before.copy();
+        for (const QPoint& at : changed) after.setPixel(at, 0x80402010u);
+        const QRegion region = changedCells(before, after, 8);
+        for (const QPoint& at : changed) EXPECT_TRUE(region.contains(at)) << at.x() << "," << at.y();
+        qint64 area = 0;
+        for (const QRect& r : region) area += qint64(r.width()) * r.height();
+        EXPECT_LE(area, qint64(changed.size()) * 64);
+        EXPECT_TRUE(QRect(QPoint(0, 0), size).contains(region.boundingRect()) || region.isEmpty());
+    }
+    // Pictures that cannot be compared repaint whole.
+    const QImage other(QSize(60, 37), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(changedCells(other, before, 8), QRegion(QRect(QPoint(0, 0), size)));
 }
 
 TEST(TitleClocks, RunOnlyWhileTheTitleCanBeSeen) {

@@ -431,7 +431,7 @@ HomeBackdropFrame HomeBackdropLayer::frame() const {
 }
 
 HomeAmbientBackground::HomeAmbientBackground(HomePointerChannel* channel, QWidget* parent)
-    : HomeBackdropLayer(channel, parent, 2) {
+    : HomeBackdropLayer(channel, parent, 3) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
@@ -448,11 +448,7 @@ QRegion HomeAmbientBackground::advance() {
         _image = QImage(dev, QImage::Format_RGB32);
         _image.setDevicePixelRatio(dpr);
     }
-    const QRegion changed = _renderer.advance(_image, frame());
-    if (dpr == 1) return changed;
-    QRegion logical;
-    for (const QRect& r : changed) logical += QRectF(r.x() / dpr, r.y() / dpr, r.width() / dpr, r.height() / dpr).toAlignedRect();
-    return logical;
+    return logicalRegion(_renderer.advance(_image, frame()), dpr);
 }
 
 void HomeAmbientBackground::paintEvent(QPaintEvent* e) {

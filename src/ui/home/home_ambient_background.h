@@ -115,8 +115,9 @@ QRectF homePointerFxBounds(QSizeF size, const HomeBackdropFrame& frame, bool wit
 // smoothing as often as 60 Hz frames would (it is counted in them) and
 // repaints what its frame changed, while it can be seen. The pointer's orbit
 // sweeps a few pixels a frame and draws on every tick, 30 frames a second; the
-// backdrop's motes drift about a pixel a frame at 15, which the eye cannot
-// tell from more.
+// backdrop's motes and fog drift a pixel or so a frame at 10, which the eye
+// cannot tell from more. Each backdrop frame repaints hundreds of scattered
+// squares through every layer above them, the dearest paint of the title.
 class HomeBackdropLayer : public QWidget {
     Q_OBJECT
 public:

@@ -65,6 +65,7 @@ std::array<int, 4> auraLook(QSizeF size, const HomeBackdropFrame& f) {
 // hands every ring's thousands of edge spans to a pool of threads.
 class FxSink {
 public:
+
     FxSink(QImage& img, QPoint origin, std::vector<QRect>& touched)
         : _img(img), _bits(img.bits()), _stride(img.bytesPerLine()), _origin(origin), _touched(touched),
           _dpr(img.devicePixelRatio()) {}
@@ -150,14 +151,17 @@ private:
         _touched.push_back(r.toAlignedRect().translated(_origin));
     }
     struct Ink {
-        double r, g, b, a;
+        int r, g, b;
+        double a;
     };
-    static Ink inkOf(const QColor& c) { return {double(c.red()), double(c.green()), double(c.blue()), c.alphaF()}; }
-    // Source over, premultiplied.
+    static Ink inkOf(const QColor& c) { return {c.red(), c.green(), c.blue(), c.alphaF()}; }
+    // Source over, premultiplied, in 8-bit steps of cover: a frame blends tens
+    // of thousands of pixels, thirty times a second.
     static void put(QRgb& px, const Ink& ink, double cover) {
         if (cover <= 0) return;
-        const double a = ink.a * std::min(cover, 1.0), keep = 1 - a;
-        auto mix = [&](double src, int dst) { return static_cast<int>(src * a + dst * keep + 0.5); };
+        const int a = static_cast<int>(ink.a * std::min(cover, 1.0) * 256 + 0.5), keep = 256 - a;
+        if (a == 0) return;
+        auto mix = [&](int src, int dst) { return (src * a + dst * keep + 128) >> 8; };
         px = qRgba(mix(ink.r, qRed(px)), mix(ink.g, qGreen(px)), mix(ink.b, qBlue(px)), mix(255, qAlpha(px)));
     }
 
@@ -266,9 +270,12 @@ QRegion HomePointerFxOverlay::advance(const HomeBackdropFrame& f) {
     std::vector<QRect> touched = std::move(_fx.touched);
     _fx = renderHomePointerFx(size(), f, devicePixelRatioF(), std::move(_fx.image));
     touched.insert(touched.end(), _fx.touched.begin(), _fx.touched.end());
-    // Coarse cells: a rectangle repaints every layer under it, which costs more
-    // than the few pixels finer cells would spare around the rings.
-    QRegion dirty = cellRegion(touched, size(), 16);
+    // One rectangle around all of it: under a paint clip of many rectangles
+    // every layer beneath is drawn through the painter's slow general path,
+    // which costs far more than the empty corners of one rectangle.
+    QRect reach;
+    for (const QRect& r : touched) reach = reach.united(r);
+    QRegion dirty(reach.intersected(rect()));
     const std::array<int, 4> look = auraLook(size(), f);
     if (look != _auraShown) {
         const int r = look[2];
@@ -278,7 +285,12 @@ QRegion HomePointerFxOverlay::advance(const HomeBackdropFrame& f) {
         dirty += QRegion(_auraRect) + whole;
         _auraRect = whole;
         _auraShown = look;
-        _auraAt = f.pointer ? *f.pointer - QPointF(r, r) : QPointF();
+        // On whole device pixels: a picture placed between pixels is resampled
+        // on every repaint, at several times the cost of a copy, and nobody can
+        // tell a soft glow a fraction of a pixel off.
+        const double dpr = devicePixelRatioF();
+        const QPointF at = f.pointer ? *f.pointer - QPointF(r, r) : QPointF();
+        _auraAt = QPointF(std::round(at.x() * dpr) / dpr, std::round(at.y() * dpr) / dpr);
         _auraOpacity = f.presence;
     }
     _advanced = true;

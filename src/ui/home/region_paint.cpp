@@ -63,6 +63,43 @@ QRegion cellRegion(const std::vector<QRect>& rects, QSize size, int cell) {
     return region;
 }
 
+QRegion changedCells(const QImage& before, const QImage& after, int cell) {
+    const QRect whole(QPoint(0, 0), after.size());
+    if (before.size() != after.size() || before.format() != after.format() || before.depth() != 32)
+        return QRegion(whole);
+    const int W = after.width(), H = after.height();
+    std::vector<QRect> cells;
+    for (int top = 0; top < H; top += cell) {
+        const int bottom = std::min(H, top + cell);
+        // A whole band of rows first: most bands of a slow picture have not changed.
+        int y = top;
+        for (; y < bottom; ++y) {
+            if (std::memcmp(before.constScanLine(y), after.constScanLine(y), static_cast<std::size_t>(W) * 4)) break;
+        }
+        if (y == bottom) continue;
+        for (int left = 0; left < W; left += cell) {
+            const int width = std::min(W, left + cell) - left;
+            for (int yy = y; yy < bottom; ++yy) {
+                const auto* a = reinterpret_cast<const QRgb*>(before.constScanLine(yy)) + left;
+                const auto* b = reinterpret_cast<const QRgb*>(after.constScanLine(yy)) + left;
+                if (std::memcmp(a, b, static_cast<std::size_t>(width) * 4)) {
+                    cells.emplace_back(left, top, width, bottom - top);
+                    break;
+                }
+            }
+        }
+    }
+    return cellRegion(cells, after.size(), cell);
+}
+
+QRegion logicalRegion(const QRegion& device, double dpr) {
+    if (dpr == 1) return device;
+    QRegion logical;
+    for (const QRect& r : device)
+        logical += QRectF(r.x() / dpr, r.y() / dpr, r.width() / dpr, r.height() / dpr).toAlignedRect();
+    return logical;
+}
+
 void drawPictureIn(QPainter& p, const QRegion& region, const QImage& picture, QPointF at, double opacity) {
     if (picture.isNull() || opacity <= 0) return;
     const double dpr = picture.devicePixelRatio();
