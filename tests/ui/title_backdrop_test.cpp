@@ -326,6 +326,27 @@ TEST(PointerFx, RepaintsOnlyAroundThePointerAndNotAtAllWithoutOne) {
     EXPECT_TRUE(log.areas.empty());
 }
 
+// The orbit's picture is drawn over the last frame's and only what that frame
+// touched is cleared: any pixel it missed would trail behind the pointer.
+TEST(PointerFx, EachFrameDrawnOverTheLastEqualsItDrawnAfresh) {
+    for (const double dpr : {1.0, 2.0}) {
+        SCOPED_TRACE(::testing::Message() << "dpr " << dpr);
+        const QSizeF size(640, 360);
+        HomePointerMotion motion;
+        motion.onSample(HomePointerSample{{300, 180}, false});
+        HomePointerFxPicture kept;
+        for (int i = 0; i < 40; ++i) {
+            motion.tick();
+            if (i == 25) motion.onSample(HomePointerSample{{303, 181}, false});  // a small move keeps the square
+            const HomeBackdropFrame f = HomeBackdropFrame::of(i / 60.0, motion);
+            kept = renderHomePointerFx(size, f, dpr, std::move(kept));
+            const HomePointerFxPicture fresh = renderHomePointerFx(size, f, dpr);
+            ASSERT_EQ(kept.origin, fresh.origin) << i;
+            ASSERT_TRUE(kept.image == fresh.image) << "frame " << i;
+        }
+    }
+}
+
 TEST(PointerFx, DrawsNothingWithoutAPointer) {
     QImage img(200, 200, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);

@@ -104,8 +104,11 @@ struct HomePointerFxPicture {
     QPoint origin;
     std::vector<QRect> touched;
 };
-// A picture of the right size handed in as `reuse` is drawn over instead of a new one.
-HomePointerFxPicture renderHomePointerFx(QSizeF size, const HomeBackdropFrame& frame, double dpr, QImage reuse = {});
+// The last frame's picture handed in as `previous` is drawn over instead of a
+// new one when it has the right size, and only what it touched is cleared
+// when it also sits in the same place.
+HomePointerFxPicture renderHomePointerFx(QSizeF size, const HomeBackdropFrame& frame, double dpr,
+                                         HomePointerFxPicture previous = {});
 
 // Where the pointer effects of a frame can draw (nothing without a pointer);
 // without the aura, only where the orbit, trail and rings reach.

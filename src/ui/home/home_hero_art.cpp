@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 #include <numbers>
 
 #include <QPainter>
@@ -50,6 +52,32 @@ const QImage& hazeSprite() {
     return img;
 }
 
+// `sprite` stretched over `rect` (in the painter's coordinates) at `opacity`.
+// Kept at the exact size it is drawn at and placed on whole device pixels: a
+// picture stretched smoothly under a transform is resampled pixel by pixel on
+// every frame, and a soft glow looks no different a fraction of a pixel off.
+void drawSoft(QPainter& p, const QRectF& rect, const QImage& sprite, double opacity) {
+    static std::map<std::tuple<qint64, int, int>, QImage> kept;
+    const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const QRectF mapped = p.transform().mapRect(rect);
+    const QRect device(QPoint(static_cast<int>(std::lround(mapped.left() * dpr)), static_cast<int>(std::lround(mapped.top() * dpr))),
+                       QSize(std::max(1, static_cast<int>(std::lround(mapped.width() * dpr))),
+                             std::max(1, static_cast<int>(std::lround(mapped.height() * dpr)))));
+    const auto key = std::make_tuple(sprite.cacheKey(), device.width(), device.height());
+    auto it = kept.find(key);
+    if (it == kept.end()) {
+        if (kept.size() > 96) kept.clear();
+        QImage scaled = sprite.scaled(device.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        it = kept.emplace(key, std::move(scaled)).first;
+    }
+    it->second.setDevicePixelRatio(dpr);
+    p.save();
+    p.resetTransform();
+    p.setOpacity(opacity);
+    p.drawImage(QPointF(device.topLeft()) / dpr, it->second);
+    p.restore();
+}
+
 }  // namespace
 
 void paintHeroGlow(QPainter& p, QSizeF box, double s, double t) {
@@ -62,17 +90,14 @@ void paintHeroGlow(QPainter& p, QSizeF box, double s, double t) {
     // The glow's colours all scale with d: its full-strength picture at opacity d.
     const QPointF c(0.5 * w, 0.42 * h);
     const double r = s * (0.1 + 0.03 * d);
-    p.setOpacity(d);
-    p.drawImage(QRectF(c - QPointF(r, r), QSizeF(2 * r, 2 * r)), heroGlowSprite());
+    drawSoft(p, QRectF(c - QPointF(r, r), QSizeF(2 * r, 2 * r)), heroGlowSprite(), d);
     // The haze drifting past: feathered on every side, so it reads as mist and
     // never as a grey bar across the dark page behind the figure.
     {
         const QRectF strip(-0.1 * w + 0.15 * t * w, (0.62 + 0.02 * q) * h, 1.2 * w, 0.12 * h);
         const double a = 0.04 + 0.03 * std::sin(2 * kPi * t);
-        p.setOpacity(a);
-        p.drawImage(strip, hazeSprite());
+        drawSoft(p, strip, hazeSprite(), a);
     }
-    p.setOpacity(1);
     static constexpr QPointF spots[6] = {{0.18, 0.16}, {0.82, 0.22}, {0.12, 0.38},
                                          {0.88, 0.40}, {0.22, 0.58}, {0.78, 0.62}};
     for (int i = 0; i < 6; ++i) {

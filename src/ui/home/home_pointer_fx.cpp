@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <map>
 
 #include <QPainter>
@@ -82,12 +83,17 @@ public:
         if (x0 > x1 || y0 > y1) return;
         note(x0, y0, x1, y1);
         const Ink ink = inkOf(color);
+        // Nothing beyond ax + 0.5 and full cover inside ax - 0.5: only the rim
+        // needs a square root.
+        const double outer2 = (ax + 0.5) * (ax + 0.5), inner2 = ax > 0.5 ? (ax - 0.5) * (ax - 0.5) : -1.0;
         for (int y = y0; y <= y1; ++y) {
             auto* line = reinterpret_cast<QRgb*>(_bits + y * _stride);
-            const double dy = (y + 0.5 - d.y()) * squash;
+            const double dy = (y + 0.5 - d.y()) * squash, dy2 = dy * dy;
+            if (dy2 >= outer2) continue;
             for (int x = x0; x <= x1; ++x) {
-                const double dx = x + 0.5 - d.x();
-                put(line[x], ink, ax - std::sqrt(dx * dx + dy * dy) + 0.5);
+                const double dx = x + 0.5 - d.x(), q = dx * dx + dy2;
+                if (q >= outer2) continue;
+                put(line[x], ink, q <= inner2 ? 1.0 : ax - std::sqrt(q) + 0.5);
             }
         }
     }
@@ -175,15 +181,32 @@ private:
 
 }  // namespace
 
-HomePointerFxPicture renderHomePointerFx(QSizeF size, const HomeBackdropFrame& f, double dpr, QImage reuse) {
+HomePointerFxPicture renderHomePointerFx(QSizeF size, const HomeBackdropFrame& f, double dpr,
+                                         HomePointerFxPicture previous) {
     HomePointerFxPicture out;
     const QRect box = homePointerFxBounds(size, f, false).toAlignedRect().intersected(QRect(QPoint(0, 0), size.toSize()));
     if (box.isEmpty()) return out;
     out.origin = box.topLeft();
     const QSize dev = (QSizeF(box.size()) * dpr).toSize();
-    out.image = reuse.size() == dev ? std::move(reuse) : QImage(dev, QImage::Format_ARGB32_Premultiplied);
+    const bool reused = previous.image.size() == dev && previous.image.devicePixelRatio() == dpr;
+    out.image = reused ? std::move(previous.image) : QImage(dev, QImage::Format_ARGB32_Premultiplied);
     out.image.setDevicePixelRatio(dpr);
-    out.image.fill(Qt::transparent);
+    if (reused && previous.origin == out.origin) {
+        // The shapes cover a small part of their square: clearing the whole
+        // square thirty times a second would cost more than drawing them.
+        const QRect inside(QPoint(0, 0), dev);
+        const qsizetype stride = out.image.bytesPerLine();
+        uchar* bits = out.image.bits();
+        for (const QRect& r : previous.touched) {
+            const QRect c = QRectF(QPointF(r.topLeft() - out.origin) * dpr, QSizeF(r.size()) * dpr)
+                                .toAlignedRect()
+                                .intersected(inside);
+            for (int y = c.top(); y <= c.bottom(); ++y)
+                std::memset(bits + y * stride + static_cast<std::size_t>(c.left()) * 4, 0, static_cast<std::size_t>(c.width()) * 4);
+        }
+    } else {
+        out.image.fill(Qt::transparent);
+    }
     FxSink sink(out.image, out.origin, out.touched);
     const QPointF P = *f.pointer;
     const double pr = f.presence, e = f.energy, t = f.phase;
@@ -267,8 +290,8 @@ QRegion HomePointerFxOverlay::advance(const HomeBackdropFrame& f) {
     // The orbit, trail and rings repaint where they were and where they are; the
     // wide aura only when it changes, which it does not while the pointer rests:
     // repainting its whole square would redraw most of the title under it.
-    std::vector<QRect> touched = std::move(_fx.touched);
-    _fx = renderHomePointerFx(size(), f, devicePixelRatioF(), std::move(_fx.image));
+    std::vector<QRect> touched = _fx.touched;
+    _fx = renderHomePointerFx(size(), f, devicePixelRatioF(), std::move(_fx));
     touched.insert(touched.end(), _fx.touched.begin(), _fx.touched.end());
     // One rectangle around all of it: under a paint clip of many rectangles
     // every layer beneath is drawn through the painter's slow general path,
