@@ -73,6 +73,9 @@ void drawSoft(QPainter& p, const QRectF& rect, const QImage& sprite, double opac
     it->second.setDevicePixelRatio(dpr);
     p.save();
     p.resetTransform();
+    // Smooth resampling asked for, even of a picture drawn one to one, sends
+    // the painter down its general path.
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
     p.setOpacity(opacity);
     p.drawImage(QPointF(device.topLeft()) / dpr, it->second);
     p.restore();

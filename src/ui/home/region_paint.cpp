@@ -69,6 +69,8 @@ QRegion changedCells(const QImage& before, const QImage& after, int cell) {
         return QRegion(whole);
     const int W = after.width(), H = after.height();
     std::vector<QRect> cells;
+    const int cols = (W + cell - 1) / cell;
+    std::vector<quint32> differs(static_cast<std::size_t>(cols));
     for (int top = 0; top < H; top += cell) {
         const int bottom = std::min(H, top + cell);
         // A whole band of rows first: most bands of a slow picture have not changed.
@@ -77,16 +79,21 @@ QRegion changedCells(const QImage& before, const QImage& after, int cell) {
             if (std::memcmp(before.constScanLine(y), after.constScanLine(y), static_cast<std::size_t>(W) * 4)) break;
         }
         if (y == bottom) continue;
-        for (int left = 0; left < W; left += cell) {
-            const int width = std::min(W, left + cell) - left;
-            for (int yy = y; yy < bottom; ++yy) {
-                const auto* a = reinterpret_cast<const QRgb*>(before.constScanLine(yy)) + left;
-                const auto* b = reinterpret_cast<const QRgb*>(after.constScanLine(yy)) + left;
-                if (std::memcmp(a, b, static_cast<std::size_t>(width) * 4)) {
-                    cells.emplace_back(left, top, width, bottom - top);
-                    break;
-                }
+        // Then each cell, by plain word compares the compiler can widen: a call
+        // per cell and row would cost more than the compare.
+        std::fill(differs.begin(), differs.end(), 0u);
+        for (; y < bottom; ++y) {
+            const auto* a = reinterpret_cast<const QRgb*>(before.constScanLine(y));
+            const auto* b = reinterpret_cast<const QRgb*>(after.constScanLine(y));
+            for (int c = 0; c < cols; ++c) {
+                const int from = c * cell, to = std::min(W, from + cell);
+                quint32 d = 0;
+                for (int x = from; x < to; ++x) d |= a[x] ^ b[x];
+                differs[static_cast<std::size_t>(c)] |= d;
             }
+        }
+        for (int c = 0; c < cols; ++c) {
+            if (differs[static_cast<std::size_t>(c)]) cells.emplace_back(c * cell, top, std::min(W, c * cell + cell) - c * cell, bottom - top);
         }
     }
     return cellRegion(cells, after.size(), cell);
