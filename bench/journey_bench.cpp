@@ -5,8 +5,10 @@
 //
 //   vorn_journey_bench [commands=2000] [fights=20] [titles=5] [folder=./journey-data]
 //
-// Prints one line per sample and a closing line with the peak, the sample after
-// 200 commands and the last one. Not a timed test: run it by hand.
+// Prints one line per sample, one at each return to the title (what the title
+// holds then, with the kept text layouts and scaled pictures), and a closing line
+// with the peak, the sample after 200 commands and the last one. Not a timed
+// test: run it by hand.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
