@@ -59,6 +59,11 @@ public:
     PreserveAnimatedOpacity* fadeFor(const std::string& instanceId) const;
     std::vector<std::string> shownIds() const;
     QRect opaqueRect() const override;
+    // The panel and its row labels with their top left at `at`, and what names
+    // that picture (its look and size): a card copies the part under it into its
+    // own picture, so the field need not paint under the card.
+    void drawBackdrop(QPainter& p, QPointF at);
+    QString backdropKey() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -74,6 +79,10 @@ private:
     void relayout();
     QMarginsF padding() const;
     double labelHeight() const;
+    QString lookKey() const;
+    void paintBackdrop(QPainter& p, QPointF at, const QRegion& hidden);
+    // The cards that hold the backdrop under them, as far as each shows.
+    QRegion coveredByCards() const;
 
     CombatBattlefieldData _data;
     // The panel with its two row labels, painted once per size and look: its art is

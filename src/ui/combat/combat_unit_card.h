@@ -62,6 +62,9 @@ public:
     std::optional<QString> skillLine() const;
     QString semanticsLabel() const;
     bool tappable() const { return static_cast<bool>(_onTap); }
+    // Whether the card's picture holds the battlefield's backdrop under it, so that
+    // nothing under the card needs painting.
+    bool holdsBackdrop() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -85,9 +88,12 @@ private:
     // The text block under the sprite, drawn once for what it shows: outlined text
     // is costly, and a card is repainted on every frame a floater or a shake crosses it.
     KeyedPicture _block;
-    // The frame and tint likewise: a translucent fill as large as a card costs more
-    // than drawing it from a picture.
-    KeyedPicture _frame;
+    // The whole card as shown: the battlefield's backdrop under it, the frame and
+    // tint, the text block. Eight cards cover most of the field, and blending each
+    // translucent card over a backdrop painted under it is the frame's largest cost;
+    // one opaque copy per card instead. Painted again when the card moves on the
+    // field (a shake), its frame changes or its text does.
+    KeyedPicture _picture;
     QVariantAnimation* _frameAnim;
     bool _pressed = false;
 };
