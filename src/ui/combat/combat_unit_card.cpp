@@ -146,6 +146,8 @@ void CombatUnitCard::place() {
 }
 
 void CombatUnitCard::resizeEvent(QResizeEvent*) { place(); }
+// A shake moves the card under a sprite that stays where it is on the card.
+void CombatUnitCard::moveEvent(QMoveEvent*) { _sprite->checkUnderlay(); }
 
 void CombatUnitCard::mousePressEvent(QMouseEvent* e) {
     _pressed = _onTap && e->button() == Qt::LeftButton;
@@ -161,20 +163,16 @@ void CombatUnitCard::mouseReleaseEvent(QMouseEvent* e) {
     }
 }
 
-void CombatUnitCard::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    const auto& skin = GameUiTheme::of(this);
-    const bool compact = _data.compact;
+void CombatUnitCard::paintFrame(QPainter& p) {
     const double t = _frameT;
     const QRgb border = mix(_from.border, _to.border, t);
     const double bw = _from.borderWidth + (_to.borderWidth - _from.borderWidth) * t;
     const QRgb bg = mix(_from.background, _to.background, t);
-    const double dpr = devicePixelRatioF();
     const QChar sep(0x1F);
     // Fractions go in as sixty-fourths: formatting doubles is slow, and this runs on every paint.
     const QString frameKey = QString::number(border) + sep + QString::number(std::lround(bw * 64)) + sep +
                              QString::number(bg);
-    _frame.draw(p, QPointF(0, 0), size(), dpr, frameKey, [&](QPainter& fp) {
+    _frame.draw(p, QPointF(0, 0), size(), devicePixelRatioF(), frameKey, [&](QPainter& fp) {
         fp.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2);
         QPainterPath path;
@@ -182,6 +180,15 @@ void CombatUnitCard::paintEvent(QPaintEvent*) {
         fp.fillPath(path, QColor::fromRgba(bg));
         if (qAlpha(border) > 0) fp.strokePath(path, QPen(QColor::fromRgba(border), bw));
     });
+}
+
+void CombatUnitCard::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const auto& skin = GameUiTheme::of(this);
+    const bool compact = _data.compact;
+    const double dpr = devicePixelRatioF();
+    const QChar sep(0x1F);
+    paintFrame(p);
 
     const double pad = compact ? 2 : 4;
     const double side = spriteSide();

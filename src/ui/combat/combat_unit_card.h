@@ -62,10 +62,14 @@ public:
     std::optional<QString> skillLine() const;
     QString semanticsLabel() const;
     bool tappable() const { return static_cast<bool>(_onTap); }
+    // The frame and tint as they show now, in the card's coordinates: what lies
+    // under the sprite besides the battlefield.
+    void paintFrame(QPainter& p);
 
 protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
+    void moveEvent(QMoveEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
 
