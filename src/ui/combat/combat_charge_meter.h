@@ -47,6 +47,8 @@ public:
     static double needleLeft(double stripWidth, double needleWidth, double value);
     static bool inBrightZone(double value);
     bool ticking() const;
+    // One sweep frame, as the frame clock runs it; a test that steps the clock by hand calls it.
+    void sweepFrame();
     // The kept picture of what lies under the needle's sweep, when the meter lies over
     // a screen that covers it; none for a meter on its own.
     SweepUnderlay* sweepUnderlay() const;
@@ -66,7 +68,6 @@ private:
     void paintTrackFrame(QPainter& p, const QRectF& strip, double barHeight) const;
     void paintNeedle(QPainter& p, const QRectF& needle) const;
     QRectF needleRect(const QRectF& strip, double barHeight, double value) const;
-    void sweepFrame();
     void placeUnderlay();
     // How far past the needle a sweep frame repaints, for the few ms until its paint.
     double sweepLead() const;

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include <QBackingStore>
 #include <QPaintEvent>
 #include <QPainter>
 
+#include "ui/shown_frame_timer.h"
 #include "ui/sprites/entity_sprite.h"
 
 namespace vorn {
@@ -30,6 +32,10 @@ SweepUnderlay::SweepUnderlay(QWidget* over, QWidget* parent) : QWidget(parent), 
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     stackUnder(over);
+    // Qt leaves out of every repaint what an opaque widget above covers, so the
+    // widgets beneath never say they changed here. Sprites tell; anything else (a
+    // card's frame easing to a new colour, a rebuilt panel) shows within a refresh.
+    _refresh = new ShownFrameTimer(this, kRefreshMs, [this] { invalidate(); });
 }
 
 bool SweepUnderlay::coveredBelow(const QWidget* over, const QRect& area) {
@@ -86,15 +92,15 @@ void SweepUnderlay::watchSprites() {
             if (!QRect(s->mapTo(parent, QPoint(0, 0)), s->size()).intersects(geometry())) continue;
             _sprites.emplace_back(s);
             connect(s, &EntitySprite::pictureChanged, this, [this, s] {
-                _stale += QRect(s->mapTo(parentWidget(), QPoint(0, 0)) - pos(), s->size()) & rect();
+                const QRect square = QRect(s->mapTo(parentWidget(), QPoint(0, 0)) - pos(), s->size()) & rect();
+                _stale += square;
+                update(square);
             });
         }
     }
 }
 
-void SweepUnderlay::copyUnder(const QRegion& region) {
-    ++_copies;
-    QPainter p(&_copy);
+void SweepUnderlay::copyUnder(QPainter& p, const QRegion& region) {
     for (QWidget* below : widgetsBelow(this)) {
         const QPoint offset = below->pos() - pos();  // its coordinates to this widget's
         const QRegion source = region.translated(-offset) & below->rect();
@@ -106,8 +112,12 @@ void SweepUnderlay::copyUnder(const QRegion& region) {
 
 void SweepUnderlay::paintEvent(QPaintEvent* e) {
     const QRegion asked = e->region();
-    const QRegion unexpected = asked - _expected;
-    _expected = QRegion();
+    // Rendered elsewhere (a grab, a page's picture for its transition), it is drawn
+    // afresh and leaves what the needle asked of the screen's next paint as it is.
+    QBackingStore* store = window()->backingStore();
+    const bool onScreen = store && redirected(nullptr) == store->paintDevice();
+    const QRegion unexpected = onScreen ? asked - _expected : asked;
+    if (onScreen) _expected = QRegion();
     if (!unexpected.isEmpty()) {
         // Something besides the needle repainted here. Copied afresh as a whole, as a
         // change may also reach into the needle's own squares; and a change no watched
@@ -117,7 +127,9 @@ void SweepUnderlay::paintEvent(QPaintEvent* e) {
     }
     const QRegion copy = _stale & asked;
     if (!copy.isEmpty()) {
-        copyUnder(copy);
+        ++_copies;
+        QPainter cp(&_copy);
+        copyUnder(cp, copy);
         _stale -= copy;
     }
     QPainter p(this);

@@ -2,9 +2,9 @@
 // What lies under the timing meter's sweep, kept as one picture. It sits just
 // under the meter, above the screen it copies, and counts as opaque: a needle frame
 // then repaints this picture and the meter, not the field, the cards, their sprites
-// and the panels beneath, each at 60 Hz. The picture is painted again only where
-// what lies under it changed: where a sprite beneath shows a new frame, and where
-// anything else asked for a repaint the needle did not.
+// and the panels beneath, each at 60 Hz. The picture is painted again where a
+// sprite beneath shows a new frame, where a repaint reaches it that the needle did
+// not ask for, and as a whole a few times a second.
 #include <vector>
 
 #include <QPixmap>
@@ -15,6 +15,7 @@
 namespace vorn {
 
 class EntitySprite;
+class ShownFrameTimer;
 
 class SweepUnderlay : public QWidget {
     Q_OBJECT
@@ -29,6 +30,7 @@ public:
     // The whole copy is painted afresh at the next paint.
     void invalidate();
     int copiesMade() const { return _copies; }
+    static constexpr int kRefreshMs = 250;
     // A region cut into rectangles of at most 64 rows. Qt hands a fill or a blit of
     // 96 rows or more to its worker threads; for a needle's few thousand pixels,
     // waking them costs more than the work, sixty times a second.
@@ -41,7 +43,8 @@ protected:
 
 private:
     void watchSprites();
-    void copyUnder(const QRegion& region);
+    // Renders the widgets under `region` (in this widget's coordinates) into `p`.
+    void copyUnder(QPainter& p, const QRegion& region);
 
     QPointer<QWidget> _over;
     QPixmap _copy;
@@ -49,6 +52,7 @@ private:
     QRegion _expected;  // what the needle asked to repaint since the last paint
     std::vector<QPointer<EntitySprite>> _sprites;
     int _copies = 0;
+    ShownFrameTimer* _refresh;
 };
 
 }  // namespace vorn
