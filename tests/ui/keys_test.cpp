@@ -436,3 +436,37 @@ TEST(WindowKeys, TheHeartstoneFromTheDocksUseListShowsTheJourneysEnding) {
     EXPECT_TRUE(k.play()->isVisible());
     EXPECT_EQ(k.play()->geometry(), k.w.nav().rect());
 }
+
+// The fight's intro takes the keys while it plays; when it goes they must go back
+// where they were, not to the page's first button, or the first Enter after the
+// fight would press that button instead of opening the command line.
+TEST(WindowKeys, AfterAFightEnterOpensTheCommandLineAgain) {
+    Keyboard k("en_US");
+    k.startJourneyByKeys();
+    if (::testing::Test::HasFatalFailure()) return;
+    k.typeCommand("take all");
+    k.typeCommand("n");
+    ASSERT_TRUE(waitUntil([&] { return k.w.top<TurnCombatScreen>() != nullptr; }, 20000)) << k.where();
+    int tabs = 0;
+    for (int turn = 0; turn < 400 && !k.w.top<CombatVictoryOverlay>(); ++turn) {
+        auto* fight = k.w.top<TurnCombatScreen>();
+        ASSERT_NE(fight, nullptr) << "the fight ended on " << k.where();
+        const TurnCombatState& st = fight->state();
+        if (st.tutorialActive) k.key(Qt::Key_Escape);
+        else if (st.animating || st.ended) {
+            if (tabs++ < 3) k.key(Qt::Key_Tab);  // a player walking the fight's buttons meanwhile
+            spin(5);
+        } else k.key(Qt::Key_Return);
+    }
+    ASSERT_NE(k.w.top<CombatVictoryOverlay>(), nullptr) << k.where();
+    k.key(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return k.where() == "exploration"; }, 10000)) << k.where();
+    k.rest();
+    EXPECT_EQ(k.w.nav().focusRingTarget(), nullptr) << "the ring came back on "
+                                                    << k.w.nav().focusRingTarget()->objectName().toStdString();
+    if (auto fault = k.focusFault()) ADD_FAILURE() << *fault;
+    const int before = k.commands();
+    k.typeCommand("look");
+    EXPECT_EQ(k.commands(), before + 1);
+    EXPECT_EQ(k.mice.presses, 0);
+}

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QApplication>
 #include <QEasingCurve>
 #include <QKeyEvent>
 #include <QLinearGradient>
@@ -207,6 +208,7 @@ void EncounterTransition::holdAt(double t) {
 
 void EncounterTransition::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
+    if (QWidget* f = QApplication::focusWidget(); f && f != this) _focusBefore = f;
     setFocus(Qt::OtherFocusReason);
     if (_started) return;
     _started = true;
@@ -232,6 +234,16 @@ void EncounterTransition::showEvent(QShowEvent* e) {
         });
         anim->start(QAbstractAnimation::DeleteWhenStopped);
     });
+}
+
+void EncounterTransition::hideEvent(QHideEvent* e) {
+    QWidget::hideEvent(e);
+    // Left to Qt, a hidden focus moves on to the page's first button, where the fight
+    // page would find it and give it back afterwards: Enter would then press that
+    // button instead of opening the command line.
+    if (hasFocus() && _focusBefore && _focusBefore->isVisible() && _focusBefore->isEnabled()) {
+        _focusBefore->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void EncounterTransition::complete() {

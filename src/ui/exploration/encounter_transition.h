@@ -35,6 +35,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override;
     void showEvent(QShowEvent*) override;
+    void hideEvent(QHideEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
     void mouseDoubleClickEvent(QMouseEvent*) override;
@@ -53,6 +54,8 @@ private:
     bool _started = false;
     bool _finished = false;
     QPointer<QVariantAnimation> _anim;
+    // What had the keys before the intro took them, to have them back when it goes.
+    QPointer<QWidget> _focusBefore;
 };
 
 }  // namespace vorn
