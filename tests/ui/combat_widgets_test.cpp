@@ -15,10 +15,12 @@
 #include <QWheelEvent>
 
 #include "domain/combat/combat_actor.h"
+#include "domain/combat/combat_encounter.h"
 #include "domain/combat/status_effect.h"
 #include "qt_app.h"
 #include "ui/combat/combat_battlefield.h"
 #include "ui/combat/combat_charge_meter.h"
+#include "ui/combat/combat_command_queue.h"
 #include "ui/combat/combat_command_menu.h"
 #include "ui/combat/combat_floater.h"
 #include "ui/combat/combat_hit_pulse_wrapper.h"
@@ -543,6 +545,38 @@ TEST(CombatBattlefield, ASpriteFrameRepaintsTheSpriteAloneAndTheFieldStaysWhole)
         else EXPECT_GT(others, 0) << c.what << ": the fading card is drawn over the field";
         EXPECT_EQ(differingFromAWholeRepaint(window, field->geometry()), 0) << c.what;
     }
+    ui::setAnimationScale(0);
+}
+
+// The queue's sprites rest on its panel's art alone: their frames repaint the sprites,
+// and the queue on screen stays what a whole repaint draws.
+TEST(CombatCommandQueue, ItsSpritesFramesRepaintTheSpritesAloneOverItsArt) {
+    ClockGuard clock;
+    ui::setAnimationScale(1);
+    const SpriteCatalog catalog = clockedCatalog();
+    QWidget window;
+    window.resize(400, 200);
+    auto* queue = new CombatCommandQueue(&window);
+    queue->setGeometry(20, 20, 300, 120);
+    const CombatEncounter encounter({CombatActor("c#0", "clocked", CombatSide::ally, "C", 10, 10, 3),
+                                     CombatActor("d#0", "clocked", CombatSide::ally, "D", 10, 10, 3)},
+                                    {CombatActor("e#0", "clocked", CombatSide::enemy, "E", 10, 10, 3)}, HeldItemIds{});
+    queue->setData(encounter, catalog, std::string("c#0"));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(20);
+    PaintCounter counter;
+    for (int i = 0; i < 30; ++i) {
+        clock.now += 37;
+        SpriteClock::instance().tick();
+        QTest::qWait(2);
+    }
+    QTest::qWait(20);
+    int sprites = 0, others = 0;
+    for (const auto& [o, n] : counter.paints) (qobject_cast<const EntitySprite*>(o) ? sprites : others) += n;
+    EXPECT_GT(sprites, 0);
+    EXPECT_EQ(others, 0);
+    EXPECT_EQ(differingFromAWholeRepaint(window, queue->geometry()), 0);
     ui::setAnimationScale(0);
 }
 
