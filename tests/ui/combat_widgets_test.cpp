@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <utility>
 
 #include <QApplication>
 #include <QPaintEvent>
@@ -498,6 +499,21 @@ TEST(EntitySprite, ARestingCardPaintsOnlyTheSpritesSquareOnlyWhenItsFrameChanges
     ui::setAnimationScale(0);
 }
 
+// Paint events that reached sprites and that reached anything else while the sprites
+// ran through about thirty frames.
+std::pair<int, int> paintsOverSpriteFrames(ClockGuard& clock) {
+    PaintCounter counter;
+    for (int i = 0; i < 30; ++i) {
+        clock.now += 37;
+        SpriteClock::instance().tick();
+        QTest::qWait(2);
+    }
+    QTest::qWait(20);
+    int sprites = 0, others = 0;
+    for (const auto& [o, n] : counter.paints) (qobject_cast<const EntitySprite*>(o) ? sprites : others) += n;
+    return {sprites, others};
+}
+
 // On the battlefield a sprite's new frame repaints the sprite alone: not its card, the
 // card's fade and shake, the field or the floaters over it. What shows after many such
 // frames is what a whole repaint draws, also while a card fades out, which is drawn
@@ -531,15 +547,7 @@ TEST(CombatBattlefield, ASpriteFrameRepaintsTheSpriteAloneAndTheFieldStaysWhole)
         QTest::qWait(40);
         EXPECT_EQ(field->cardFor("a#0")->sprite()->paintsUnderlay(), c.spritesAlone) << c.what;
         EXPECT_TRUE(field->cardFor("b#0")->sprite()->paintsUnderlay()) << c.what;
-        PaintCounter counter;
-        for (int i = 0; i < 30; ++i) {
-            clock.now += 37;
-            SpriteClock::instance().tick();
-            QTest::qWait(2);
-        }
-        QTest::qWait(20);
-        int sprites = 0, others = 0;
-        for (const auto& [o, n] : counter.paints) (qobject_cast<const EntitySprite*>(o) ? sprites : others) += n;
+        const auto [sprites, others] = paintsOverSpriteFrames(clock);
         EXPECT_GT(sprites, 0) << c.what;
         if (c.spritesAlone) EXPECT_EQ(others, 0) << c.what;
         else EXPECT_GT(others, 0) << c.what << ": the fading card is drawn over the field";
@@ -565,15 +573,7 @@ TEST(CombatCommandQueue, ItsSpritesFramesRepaintTheSpritesAloneOverItsArt) {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QTest::qWait(20);
-    PaintCounter counter;
-    for (int i = 0; i < 30; ++i) {
-        clock.now += 37;
-        SpriteClock::instance().tick();
-        QTest::qWait(2);
-    }
-    QTest::qWait(20);
-    int sprites = 0, others = 0;
-    for (const auto& [o, n] : counter.paints) (qobject_cast<const EntitySprite*>(o) ? sprites : others) += n;
+    const auto [sprites, others] = paintsOverSpriteFrames(clock);
     EXPECT_GT(sprites, 0);
     EXPECT_EQ(others, 0);
     EXPECT_EQ(differingFromAWholeRepaint(window, queue->geometry()), 0);
