@@ -5,8 +5,10 @@
 //
 //   vorn_journey_bench [commands=2000] [fights=20] [titles=5] [folder=./journey-data]
 //
-// Prints one line per sample and a closing line with the peak, the sample after
-// 200 commands and the last one. Not a timed test: run it by hand.
+// Prints one line per sample, one at each return to the title (what the title
+// holds then, with the kept text layouts and scaled pictures), and a closing line
+// with the peak, the sample after 200 commands and the last one. Not a timed
+// test: run it by hand.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +37,8 @@
 #include "ui/combat/combat_victory_overlay.h"
 #include "ui/combat/turn_combat_state.h"
 #include "ui/components/game_button.h"
+#include "ui/components/game_text.h"
+#include "ui/components/picture_cache.h"
 #include "ui/navigation/navigator.h"
 #include "ui/prologue/prologue_crawl.h"
 #include "ui/vorn_app.h"
@@ -185,6 +189,13 @@ public:
             return qobject_cast<HomeScreen*>(nav().topRoute()) != nullptr && !nav().animating();
         }, "the title");
         until([&] { return !controller().isLoading; }, "the slots");
+        // What the title holds once the journey's pages are gone: it should not
+        // climb from one return to the next.
+        spin(10);
+        titleKb.push_back(residentKb());
+        std::printf("title=%zu rss-mb=%.1f text-layouts=%d scaled-pictures-mb=%.1f\n", titleKb.size(),
+                    titleKb.back() / 1024.0, keptTextLayouts(), PictureCache::instance().derivedBytes() / 1048576.0);
+        std::fflush(stdout);
         title()->continueGame();
         until([&] { return exploring() != nullptr; }, "the continued game");
         ++titles;
@@ -195,6 +206,7 @@ public:
     std::shared_ptr<std::chrono::steady_clock::time_point> commandClock =
         std::make_shared<std::chrono::steady_clock::time_point>();
     int typed = 0, fights = 0, titles = 0;
+    std::vector<long> titleKb;
 };
 
 // A safe pair of rooms next to the start, so the walk can go on forever.

@@ -198,13 +198,15 @@ int QuickCommandPanel::chipRowsFor(double width, bool oneRow) const {
     const int n = std::min(kChips, static_cast<int>(_actions.size()));
     if (n < 2 || oneRow) return 1;
     const double R = chipRowHeight();
+    // A chip given a height forgets the width its label needs, and the screen asks
+    // for the dock's height after every command: only a new height is handed on.
+    if (R != _chipHeight) {
+        for (GameButton* b : _chips) b->setButtonHeight(R);
+        _chipHeight = R;
+    }
     const double gap = ExplorationLayoutConstants::chipSpacingFor(this);
     double needs = gap * (n - 1);
-    for (int i = 0; i < n; ++i) {
-        GameButton* b = _chips[static_cast<std::size_t>(i)];
-        b->setButtonHeight(R);
-        needs += b->neededWidth();
-    }
+    for (int i = 0; i < n; ++i) needs += _chips[static_cast<std::size_t>(i)]->neededWidth();
     return needs <= chipRowWidth(width) + 1e-6 ? 1 : 2;
 }
 

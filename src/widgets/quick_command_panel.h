@@ -72,6 +72,7 @@ private:
     bool _dockEnabled = true;
     bool _built = false;
     bool _oneRowOnly = false;
+    mutable double _chipHeight = -1;  // the height the chips were last given
 };
 
 }  // namespace vorn

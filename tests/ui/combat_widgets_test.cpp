@@ -34,6 +34,7 @@
 #include "ui/combat/combat_unit_floater_stack.h"
 #include "ui/combat/combat_victory_overlay.h"
 #include "ui/components/game_button.h"
+#include "ui/components/game_panel.h"
 #include "ui/components/game_text.h"
 #include "ui/components/skin_scroll_bar.h"
 #include "ui/game_ui_theme.h"
@@ -611,6 +612,132 @@ TEST(EntitySprite, TheClockRunsOnlyWhileTheSpriteCanBeSeen) {
     delete sprite;
     EXPECT_FALSE(SpriteClock::instance().running());
     ui::setAnimationScale(0);
+}
+
+namespace {
+int worstChannel(const QImage& a, const QImage& b, const QRect& area) {
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32), y = b.convertToFormat(QImage::Format_ARGB32);
+    int worst = 0;
+    for (int j = area.top(); j <= area.bottom(); ++j)
+        for (int i = area.left(); i <= area.right(); ++i) {
+            const QRgb p = x.pixel(i, j), q = y.pixel(i, j);
+            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                              std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    return worst;
+}
+}  // namespace
+
+// A card's picture holds the field under it, so the field leaves that part out:
+// what shows must still be a card drawn over the bare field, at rest, shaken to a
+// new place (clipped by its slot) and seen through its fade.
+TEST(CombatBattlefield, ACardShowsTheFieldUnderItWhereverItStandsAndThroughItsFade) {
+    const StatusEffectRegistry registry;
+    const SpriteCatalog catalog;
+    QWidget window;
+    window.resize(640, 420);
+    auto* field = new CombatBattlefield(registry, catalog, &window);
+    field->setGeometry(window.rect());
+    CombatBattlefieldData data;
+    data.allies = {CombatActor("hero#0", "hero", CombatSide::ally, "Hero", 40, 31, 8, CombatActorOptions{.emoji = "🧙"})};
+    data.enemies = {CombatActor("wolf#0", "wolf", CombatSide::enemy, "Wolf", 12, 12, 4, CombatActorOptions{.emoji = "🐺"}),
+                    CombatActor("bat#0", "bat", CombatSide::enemy, "Bat", 9, 5, 3, CombatActorOptions{.emoji = "🦇"})};
+    data.activeActorId = "hero#0";
+    field->setData(data, registry, catalog);
+    window.show();
+    spin();
+    const struct {
+        const char* state;
+        std::function<void()> apply;
+        double opacity;
+    } steps[] = {
+        {"at rest", [] {}, 1.0},
+        {"shaken", [&] { field->fadeFor("wolf#0")->move(7, -5); field->fadeFor("hero#0")->move(-6, 4); }, 1.0},
+        {"fading", [&] { field->fadeFor("wolf#0")->setOpacity(0.5); }, 0.5},
+    };
+    for (const auto& step : steps) {
+        step.apply();
+        ASSERT_TRUE(waitUntil([&] {
+            return std::abs(field->fadeFor("wolf#0")->shownOpacity() - step.opacity) < 1e-9;
+        })) << step.state;
+        const QImage shown = field->grab().toImage();
+        QImage expected(field->size(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::transparent);
+        QPainter p(&expected);
+        field->drawBackdrop(p, QPointF(0, 0));
+        for (const std::string& id : field->shownIds()) {
+            CombatUnitCard* onField = field->cardFor(id);
+            CombatUnitCard alone(onField->data(), catalog);
+            alone.resize(onField->size());
+            QImage card(alone.size(), QImage::Format_ARGB32_Premultiplied);
+            card.fill(Qt::transparent);
+            alone.render(&card, QPoint(), QRegion(), QWidget::DrawChildren);
+            p.save();
+            const QWidget* slot = field->wrapperFor(id);
+            p.setClipRect(slot->geometry());
+            p.setOpacity(id == "wolf#0" ? step.opacity : 1.0);
+            p.drawImage(onField->mapTo(field, QPoint(0, 0)), card);
+            p.restore();
+        }
+        p.end();
+        for (const std::string& id : field->shownIds()) {
+            const QRect slot = field->wrapperFor(id)->geometry();
+            EXPECT_LE(worstChannel(shown, expected, slot), 3) << step.state << " " << id;
+        }
+    }
+}
+
+// Kept faces are made again for whatever changes what they show: a reused widget
+// looks as a fresh one given the same state.
+TEST(CombatKeptPictures, AReusedButtonOrPanelShowsWhatAFreshOneShows) {
+    struct Case {
+        const char* what;
+        std::function<QWidget*()> make;
+        std::function<void(QWidget*)> change;
+    };
+    const auto button = [] {
+        auto* b = new GameButton(QStringLiteral("Attack"), QStringLiteral("Atk"), [] {});
+        b->resize(120, 74);
+        return static_cast<QWidget*>(b);
+    };
+    const auto log = [] {
+        auto* l = new CombatRoundLog();
+        l->resize(320, 140);
+        l->setData({"The wolf snaps at the party."}, {}, false);
+        return static_cast<QWidget*>(l);
+    };
+    std::vector<std::string> many;
+    for (int i = 0; i < 12; ++i) many.push_back("Line " + std::to_string(i) + " of a long fight.");
+    const Case cases[] = {
+        {"button label", button, [](QWidget* w) { static_cast<GameButton*>(w)->setLabel(QStringLiteral("Defend")); }},
+        {"button sub-label", button,
+         [](QWidget* w) { static_cast<GameButton*>(w)->setSubLabel(QStringLiteral("Def")); }},
+        {"button dimmed", button, [](QWidget* w) { static_cast<GameButton*>(w)->setActiveEnabled(false); }},
+        {"button danger", button, [](QWidget* w) { static_cast<GameButton*>(w)->setDanger(true); }},
+        {"button colour", button, [](QWidget* w) { static_cast<GameButton*>(w)->setLabelColor(QColor(Qt::white)); }},
+        {"button size", button, [](QWidget* w) { w->resize(150, 60); }},
+        {"log line added", log,
+         [](QWidget* w) { static_cast<CombatRoundLog*>(w)->setData({"The wolf snaps at the party.", "It bites!"}, {}, false); }},
+        {"log scrolled", log,
+         [&](QWidget* w) {
+             auto* l = static_cast<CombatRoundLog*>(w);
+             l->setData(many, {}, false);
+             (void)l->grab();
+             l->scrollBar()->setValue(l->scrollBar()->value() - 25);
+         }},
+        {"log compact", log,
+         [](QWidget* w) { static_cast<CombatRoundLog*>(w)->setData({"The wolf snaps at the party."}, {}, true); }},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<QWidget> reused(c.make());
+        (void)reused->grab();  // its pictures are kept
+        c.change(reused.get());
+        std::unique_ptr<QWidget> fresh(c.make());
+        c.change(fresh.get());
+        if (auto* l = qobject_cast<CombatRoundLog*>(reused.get()))
+            static_cast<CombatRoundLog*>(fresh.get())->scrollBar()->setValue(l->scrollBar()->value());
+        EXPECT_EQ(reused->grab().toImage(), fresh->grab().toImage()) << c.what;
+    }
 }
 
 TEST(CombatStatusChips, DefendFirstThenKnownStatusesWithStacks) {

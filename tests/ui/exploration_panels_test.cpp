@@ -469,6 +469,33 @@ TEST_F(PanelTest, DockChipsTakeASecondRowWhereOneRowCannotHoldTheirLabels) {
     AppLocalizations::setCurrent(AppLocalizations::forLanguageTag("en_US"));
 }
 
+// The screen asks the dock for its height after every command. Chips whose
+// labels did not change are not measured again (no text is laid out for the
+// answer), while chips that did change are: the Russian labels still take a
+// second row at 600 where the English ones share one.
+TEST_F(PanelTest, DockMeasuresItsChipsOnlyWhenTheyChange) {
+    AppLocalizations::setCurrent(AppLocalizations::forLanguageTag("en_US"));
+    auto* dock = new QuickCommandPanel(*controller, {}, page);
+    dock->refresh();
+    const int oneRow = dock->sizeHint().height();
+    dock->setGeometry(0, 0, 600, dock->heightForWidth(600));
+    dock->show();
+    spin();
+    ASSERT_EQ(dock->heightFor(600, false), oneRow) << "the English chips share one row at 600";
+    dropTextLayouts();
+    controller->executeCommand("look");
+    dock->refresh();
+    EXPECT_EQ(dock->heightFor(600, false), oneRow);
+    EXPECT_EQ(dock->heightFor(600, false), oneRow);
+    EXPECT_EQ(keptTextLayouts(), 0) << "unchanged chips were measured again";
+    AppLocalizations::setCurrent(AppLocalizations::forLanguageTag("ru"));
+    controller->executeCommand("look");
+    dock->refresh();
+    EXPECT_GT(dock->heightFor(600, false), oneRow) << "the Russian labels were not measured";
+    delete dock;
+    AppLocalizations::setCurrent(AppLocalizations::forLanguageTag("en_US"));
+}
+
 // A screen too short for the second row holds the dock to one: the Russian chips
 // keep the width their labels need and the row scrolls, and Tab reaching a chip
 // out of view scrolls it in, so every command stays readable and reachable.

@@ -188,6 +188,25 @@ TEST(PictureCache, ReadsOnlyPlainPathsInsideTheBundle) {
     EXPECT_TRUE(PictureCache::instance().picture("assets/../../etc/hostname").isNull());
 }
 
+// Dragging the window's corner asks for the panels' art at one size after
+// another. What is kept stays within its byte budget however many sizes there
+// were, and the newest copies are the ones kept.
+TEST(PictureCache, ScaledCopiesStayWithinTheirByteBudgetThroughManySizes) {
+    auto& cache = PictureCache::instance();
+    const QString art = QStringLiteral("assets/images/app_icon.png");
+    ASSERT_FALSE(cache.picture(art).isNull());
+    QPixmap newest;
+    for (int i = 0; i < 40; ++i) {
+        newest = cache.scaled(art, QSize(1920 - i, 1080), true);
+        ASSERT_LE(cache.derivedBytes(), PictureCache::derivedBudgetBytes) << "after " << i + 1 << " sizes";
+    }
+    EXPECT_GT(cache.derivedBytes(), PictureCache::derivedBudgetBytes / 2) << "the budget is not used";
+    EXPECT_EQ(cache.scaled(art, QSize(1920 - 39, 1080), true).cacheKey(), newest.cacheKey()) << "made again";
+    const QPixmap frame = cache.nineSlice(art, QSize(1920, 1080), QRect(8, 8, 16, 16));
+    EXPECT_EQ(cache.nineSlice(art, QSize(1920, 1080), QRect(8, 8, 16, 16)).cacheKey(), frame.cacheKey());
+    EXPECT_LE(cache.derivedBytes(), PictureCache::derivedBudgetBytes);
+}
+
 namespace {
 bool hasColouredPixels(const QImage& img) {
     int coloured = 0;

@@ -7,6 +7,7 @@
 
 #include "qt_app.h"
 #include "ui/components/game_button.h"
+#include "ui/components/game_text.h"
 #include "ui/components/landscape_overlay.h"
 #include "ui/layout/landscape_layout.h"
 #include "ui/navigation/landscape_page_route.h"
@@ -81,6 +82,29 @@ TEST(Navigator, ReplacingTheStackTearsDownFromTheTop) {
     EXPECT_EQ(s.nav->topPage(), fresh);
     ASSERT_TRUE(waitUntil([&] { return gone.size() == 3; }));
     EXPECT_EQ(gone, (std::vector<std::string>{"combat", "explore", "title"}));
+}
+
+// A journey lays out its own words (the log, its answers); when the stack is
+// replaced (the return to the title) they are let go, so each return to the
+// title starts from the same memory instead of a little more.
+TEST(Navigator, ReplacingTheStackLetsTheJourneysLaidOutTextGo) {
+    Stage s;
+    s.nav->push(new Page(nullptr, "title"), {});
+    int keptAtFirstTitle = -1;
+    for (int journey = 0; journey < 3; ++journey) {
+        SCOPED_TRACE("journey " + std::to_string(journey));
+        s.nav->push(new Page(nullptr, "explore"), LandscapePageRoute::of());
+        for (int line = 0; line < 300; ++line) {
+            measureText(QStringLiteral("You walk on, step %1 of journey %2.").arg(line).arg(journey), TextStyle{}, 400);
+        }
+        ASSERT_GE(keptTextLayouts(), 300);
+        s.nav->replaceAll(new Page(nullptr, "title"), LandscapePageRoute::plain());
+        ASSERT_TRUE(waitUntil([&] { return s.nav->findChild<QWidget*>("explore") == nullptr; }));
+        spin();
+        EXPECT_LT(keptTextLayouts(), 300) << "the journey's words are still kept";
+        if (keptAtFirstTitle < 0) keptAtFirstTitle = keptTextLayouts();
+        EXPECT_LE(keptTextLayouts(), keptAtFirstTitle);
+    }
 }
 
 TEST(Navigator, APageStillLeavingGoesBeforeThePagesLeftWhenTheStackIsDestroyed) {

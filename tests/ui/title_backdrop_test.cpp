@@ -15,6 +15,7 @@
 #include "ui/home/home_enter_transition.h"
 #include "ui/home/home_hero_art.h"
 #include "ui/home/pixel_vezaz_mark.h"
+#include "ui/home/region_paint.h"
 #include "ui/components/picture_cache.h"
 #include "ui/ui_timing.h"
 
@@ -217,6 +218,29 @@ TEST(AmbientBackdrop, ACalmFrameRepaintsLittleEvenWhenTheGrainChanges) {
     }
 }
 
+// The hero repaints only the cells its new frame changed: a changed pixel left
+// out would stay on screen as the frame before, and one at a ragged edge (a
+// size that is no multiple of the cell) is the easiest to lose.
+TEST(ChangedCells, CoverEveryChangedPixelAndLittleElse) {
+    const QSize size(61, 37);
+    QImage before(size, QImage::Format_ARGB32_Premultiplied);
+    before.fill(Qt::transparent);
+    for (const std::vector<QPoint>& changed :
+         std::vector<std::vector<QPoint>>{{}, {{0, 0}}, {{60, 36}}, {{60, 0}, {0, 36}}, {{33, 17}, {34, 17}, {7, 30}}}) {
+        QImage after = before.copy();
+        for (const QPoint& at : changed) after.setPixel(at, 0x80402010u);
+        const QRegion region = changedCells(before, after, 8);
+        for (const QPoint& at : changed) EXPECT_TRUE(region.contains(at)) << at.x() << "," << at.y();
+        qint64 area = 0;
+        for (const QRect& r : region) area += qint64(r.width()) * r.height();
+        EXPECT_LE(area, qint64(changed.size()) * 64);
+        EXPECT_TRUE(QRect(QPoint(0, 0), size).contains(region.boundingRect()) || region.isEmpty());
+    }
+    // Pictures that cannot be compared repaint whole.
+    const QImage other(QSize(60, 37), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(changedCells(other, before, 8), QRegion(QRect(QPoint(0, 0), size)));
+}
+
 TEST(TitleClocks, RunOnlyWhileTheTitleCanBeSeen) {
     HomePointerChannel channel;
     QWidget window;
@@ -300,6 +324,27 @@ TEST(PointerFx, RepaintsOnlyAroundThePointerAndNotAtAllWithoutOne) {
     for (int i = 0; i < 5; ++i) fx->onFrame();
     spin();
     EXPECT_TRUE(log.areas.empty());
+}
+
+// The orbit's picture is drawn over the last frame's and only what that frame
+// touched is cleared: any pixel it missed would trail behind the pointer.
+TEST(PointerFx, EachFrameDrawnOverTheLastEqualsItDrawnAfresh) {
+    for (const double dpr : {1.0, 2.0}) {
+        SCOPED_TRACE(::testing::Message() << "dpr " << dpr);
+        const QSizeF size(640, 360);
+        HomePointerMotion motion;
+        motion.onSample(HomePointerSample{{300, 180}, false});
+        HomePointerFxPicture kept;
+        for (int i = 0; i < 40; ++i) {
+            motion.tick();
+            if (i == 25) motion.onSample(HomePointerSample{{303, 181}, false});  // a small move keeps the square
+            const HomeBackdropFrame f = HomeBackdropFrame::of(i / 60.0, motion);
+            kept = renderHomePointerFx(size, f, dpr, std::move(kept));
+            const HomePointerFxPicture fresh = renderHomePointerFx(size, f, dpr);
+            ASSERT_EQ(kept.origin, fresh.origin) << i;
+            ASSERT_TRUE(kept.image == fresh.image) << "frame " << i;
+        }
+    }
 }
 
 TEST(PointerFx, DrawsNothingWithoutAPointer) {

@@ -165,35 +165,65 @@ void CombatBattlefield::relayout() {
 
 void CombatBattlefield::resizeEvent(QResizeEvent*) { relayout(); }
 
-void CombatBattlefield::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    paintBackdrop(p);
-}
-
-void CombatBattlefield::paintBackdrop(QPainter& p) {
+QString CombatBattlefield::lookKey() const {
     const auto& skin = GameUiTheme::of(this);
     const auto& t = AppLocalizations::of();
-    const QString enemies = qs(t.combatEnemies()), party = qs(t.combatParty());
     const QChar sep(0x1F);
-    const QString key = QString::fromLatin1(skin.bgImage) + sep + QString::fromLatin1(skin.panel) + sep +
-                        QString::fromLatin1(skin.panelBorder) + sep + QString::number(skin.panelTint) + sep +
-                        QString::number(skin.scaffold) + sep + QString::number(skin.textMuted) + sep +
-                        QString::number(_data.compact) + sep + enemies + sep + party;
-    _backdrop.draw(p, QPointF(0, 0), size(), devicePixelRatioF(), key, [&](QPainter& bp) {
-        GamePanel::paintPanel(bp, QRectF(rect()), skin, backdropLook(skin));
-        const QRectF inner = QRectF(rect()).marginsRemoved(padding());
-        const double rowGap = _data.compact ? 4 : 6;
-        const double rowH = std::max(0.0, (inner.height() - rowGap) / 2);
-        const TextStyle ls = combat_ui::oneLine(labelStyle(this, _data.compact));
-        const double lh = labelHeight();
-        drawText(bp, QRectF(inner.left(), inner.top(), inner.width(), lh), enemies, ls);
-        drawText(bp, QRectF(inner.left(), inner.top() + rowH + rowGap, inner.width(), lh), party, ls);
-    });
+    return QString::fromLatin1(skin.bgImage) + sep + QString::fromLatin1(skin.panel) + sep +
+           QString::fromLatin1(skin.panelBorder) + sep + QString::number(skin.panelTint) + sep +
+           QString::number(skin.scaffold) + sep + QString::number(skin.textMuted) + sep +
+           QString::number(_data.compact) + sep + qs(t.combatEnemies()) + sep + qs(t.combatParty());
 }
 
-QRect CombatBattlefield::opaqueRect() const {
+QString CombatBattlefield::backdropKey() const {
+    const QChar sep(0x1F);
+    return lookKey() + sep + QString::number(width()) + sep + QString::number(height()) + sep +
+           QString::number(devicePixelRatioF());
+}
+
+void CombatBattlefield::drawBackdrop(QPainter& p, QPointF at) {
+    paintBackdrop(p, at, QRegion());
+}
+
+void CombatBattlefield::paintBackdrop(QPainter& p, QPointF at, const QRegion& hidden) {
     const auto& skin = GameUiTheme::of(this);
-    return GamePanel::opaqueRectFor(rect(), skin, backdropLook(skin));
+    const auto& t = AppLocalizations::of();
+    _backdrop.draw(
+        p, at, size(), devicePixelRatioF(), lookKey(),
+        [&](QPainter& bp) {
+            GamePanel::paintPanel(bp, QRectF(rect()), skin, backdropLook(skin));
+            const QRectF inner = QRectF(rect()).marginsRemoved(padding());
+            const double rowGap = _data.compact ? 4 : 6;
+            const double rowH = std::max(0.0, (inner.height() - rowGap) / 2);
+            const TextStyle ls = combat_ui::oneLine(labelStyle(this, _data.compact));
+            const double lh = labelHeight();
+            drawText(bp, QRectF(inner.left(), inner.top(), inner.width(), lh), qs(t.combatEnemies()), ls);
+            drawText(bp, QRectF(inner.left(), inner.top() + rowH + rowGap, inner.width(), lh), qs(t.combatParty()),
+                     ls);
+        },
+        hidden);
+}
+
+QRegion CombatBattlefield::coveredByCards() const {
+    QRegion covered;
+    for (const auto& [id, u] : _units) {
+        if (!u.card->holdsBackdrop() || !u.card->isVisibleTo(this)) continue;
+        // Seen through a fade, the card lets the field show.
+        QRect r = u.card->rect().translated(u.card->mapTo(this, QPoint(0, 0)));
+        bool plain = true;
+        for (const QWidget* a = u.card->parentWidget(); a && a != this && plain; a = a->parentWidget()) {
+            const QGraphicsEffect* effect = a->graphicsEffect();
+            plain = !(effect && effect->isEnabled());
+            r &= a->rect().translated(a->mapTo(this, QPoint(0, 0)));
+        }
+        if (plain && u.card->graphicsEffect() == nullptr) covered += r & rect();
+    }
+    return covered;
+}
+
+void CombatBattlefield::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    paintBackdrop(p, QPointF(0, 0), coveredByCards());
 }
 
 const CombatBattlefield::Unit* CombatBattlefield::unitOf(const EntitySprite& sprite) const {
@@ -204,7 +234,7 @@ const CombatBattlefield::Unit* CombatBattlefield::unitOf(const EntitySprite& spr
 
 bool CombatBattlefield::coversUnder(const EntitySprite& sprite) const {
     const Unit* u = unitOf(sprite);
-    if (!u) return false;
+    if (!u || !u->card->holdsBackdrop()) return false;
     // Through an effect the card is blended over the field, which must then paint under it.
     for (const QWidget* w = &sprite; w && w != this; w = w->parentWidget())
         if (w->graphicsEffect() && w->graphicsEffect()->isEnabled()) return false;
@@ -218,11 +248,14 @@ void CombatBattlefield::paintUnder(QPainter& p, const EntitySprite& sprite) {
     const Unit* u = unitOf(sprite);
     if (!u) return;
     p.save();
-    p.translate(-QPointF(sprite.mapTo(this, QPoint(0, 0))));
-    paintBackdrop(p);
-    p.translate(QPointF(u->card->mapTo(this, QPoint(0, 0))));
-    u->card->paintFrame(p);
+    p.translate(-QPointF(sprite.mapTo(u->card, QPoint(0, 0))));
+    u->card->paintPicture(p);
     p.restore();
+}
+
+QRect CombatBattlefield::opaqueRect() const {
+    const auto& skin = GameUiTheme::of(this);
+    return GamePanel::opaqueRectFor(rect(), skin, backdropLook(skin));
 }
 
 std::vector<std::string> CombatBattlefield::shownIds() const {

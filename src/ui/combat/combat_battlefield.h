@@ -45,9 +45,9 @@ struct CombatBattlefieldData {
     std::function<void(const CombatActor&)> onUnitTap;
 };
 
-// Each card's sprite rests on the battlefield's backdrop and the card's frame, both
-// kept pictures: the battlefield paints them under the sprite, so a sprite's frame
-// change repaints the sprite alone and not the card, its fade, its shake and the field.
+// Each card's sprite rests on the card's picture, which holds the backdrop under it:
+// the card paints it under the sprite, so a sprite's frame change repaints the sprite
+// alone and not the card, its fade, its shake and the field.
 class CombatBattlefield : public QWidget, public ScaffoldCover, public EntitySpriteUnderlay {
     Q_OBJECT
 public:
@@ -66,6 +66,11 @@ public:
     QRect opaqueRect() const override;
     bool coversUnder(const EntitySprite& sprite) const override;
     void paintUnder(QPainter& p, const EntitySprite& sprite) override;
+    // The panel and its row labels with their top left at `at`, and what names
+    // that picture (its look and size): a card copies the part under it into its
+    // own picture, so the field need not paint under the card.
+    void drawBackdrop(QPainter& p, QPointF at);
+    QString backdropKey() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -79,10 +84,13 @@ private:
         bool isAlly;
     };
     void relayout();
-    void paintBackdrop(QPainter& p);
     const Unit* unitOf(const EntitySprite& sprite) const;
     QMarginsF padding() const;
     double labelHeight() const;
+    QString lookKey() const;
+    void paintBackdrop(QPainter& p, QPointF at, const QRegion& hidden);
+    // The cards that hold the backdrop under them, as far as each shows.
+    QRegion coveredByCards() const;
 
     CombatBattlefieldData _data;
     // The panel with its two row labels, painted once per size and look: its art is

@@ -126,15 +126,24 @@ void CombatCommandMenu::relayout() {
     }
 }
 
-void CombatCommandMenu::paintEvent(QPaintEvent* e) {
-    GamePanel::paintEvent(e);
-    if (_state.selectedIndex < 0 || _state.selectedIndex > 5) return;
+void CombatCommandMenu::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(_buttons[_state.selectedIndex]->geometry()).adjusted(-2, -2, 2, 2);
-    QPainterPath path;
-    path.addRoundedRect(r.adjusted(1, 1, -1, -1), 4, 4);
-    p.strokePath(path, QPen(QColor::fromRgba(combat_ui::kGold), 2));
+    const int selected = _state.selectedIndex;
+    if (selected < 0 || selected > 5) {
+        drawKept(p, QString(), {});
+        return;
+    }
+    const QRect g = _buttons[selected]->geometry();
+    const QChar sep(0x1F);
+    const QString key = QString::number(g.x()) + sep + QString::number(g.y()) + sep + QString::number(g.width()) +
+                        sep + QString::number(g.height());
+    drawKept(p, key, [&](QPainter& mp) {
+        mp.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(g).adjusted(-2, -2, 2, 2);
+        QPainterPath path;
+        path.addRoundedRect(r.adjusted(1, 1, -1, -1), 4, 4);
+        mp.strokePath(path, QPen(QColor::fromRgba(combat_ui::kGold), 2));
+    });
 }
 
 }  // namespace vorn

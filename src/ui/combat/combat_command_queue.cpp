@@ -144,24 +144,28 @@ void CombatCommandQueue::resizeEvent(QResizeEvent* e) {
     place();
 }
 
-void CombatCommandQueue::paintEvent(QPaintEvent* e) {
-    GamePanel::paintEvent(e);
+void CombatCommandQueue::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const auto& skin = GameUiTheme::of(this);
-    const double w = width() - 2 * kPadH;
-    const double th = titleHeight(this);
-    _title.draw(p, QRectF(kPadH, kPadV, w, th), qs(AppLocalizations::of().combatQueueTitle()),
-                combat_ui::oneLine(titleStyle(this)));
-    double y = kPadV + th + 6;
-    for (std::size_t i = 0; i < _rows.size(); ++i) {
-        const Row& row = _rows[i];
-        TextStyle s = combat_ui::oneLine(
-            outlined(13, 600, row.active ? QColor::fromRgba(0xFFFFE066) : argb(skin.textLight), 1.05));
-        s.align = Qt::AlignLeft | Qt::AlignVCenter;
-        _texts[i].draw(p, QRectF(kPadH + kRowH + 6, y - 2, w - kRowH - 6, kRowH + 4), row.text, s);
-        y += kRowH + kRowGap;
-        if (y > height()) break;
-    }
+    const QString title = qs(AppLocalizations::of().combatQueueTitle());
+    const QChar sep(0x1F);
+    QString key = title + sep + QString::number(skin.textLight) + sep + QString::number(skin.textMuted);
+    for (const Row& row : _rows) key += sep + row.text + (row.active ? QChar('*') : QChar('-'));
+    drawKept(p, key, [&](QPainter& qp) {
+        const double w = width() - 2 * kPadH;
+        const double th = titleHeight(this);
+        _title.draw(qp, QRectF(kPadH, kPadV, w, th), title, combat_ui::oneLine(titleStyle(this)));
+        double y = kPadV + th + 6;
+        for (std::size_t i = 0; i < _rows.size(); ++i) {
+            const Row& row = _rows[i];
+            TextStyle s = combat_ui::oneLine(
+                outlined(13, 600, row.active ? QColor::fromRgba(0xFFFFE066) : argb(skin.textLight), 1.05));
+            s.align = Qt::AlignLeft | Qt::AlignVCenter;
+            _texts[i].draw(qp, QRectF(kPadH + kRowH + 6, y - 2, w - kRowH - 6, kRowH + 4), row.text, s);
+            y += kRowH + kRowGap;
+            if (y > height()) break;
+        }
+    });
 }
 
 }  // namespace vorn

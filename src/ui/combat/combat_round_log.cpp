@@ -82,6 +82,7 @@ void CombatRoundLog::setData(const std::vector<std::string>& lines, const std::v
     else if (_heights.size() > kept) _heights.resize(kept);
     if (_texts.size() > kept) _texts.resize(kept);
     _entries = std::move(next);
+    ++_version;
     _texts.resize(_entries.size());
     _compact = compact;
     syncRange();
@@ -163,26 +164,31 @@ void CombatRoundLog::resizeEvent(QResizeEvent* e) {
     syncRange();
 }
 
-void CombatRoundLog::paintEvent(QPaintEvent* e) {
-    GamePanel::paintEvent(e);
+void CombatRoundLog::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRectF view = listRect();
-    _title.draw(p, QRectF(kPadH, kPadV, width() - 2 * kPadH, view.top() - 6 - kPadV),
-                qs(AppLocalizations::of().combatLogTitle()), titleStyle());
-    if (view.height() <= 0) return;
     contentHeight();
-    p.setClipRect(view);
-    double y = view.top() - _bar->value();
-    // Only the entries in view keep a picture, however long the fight's log grows.
-    for (std::size_t i = 0; i < _entries.size(); ++i) {
-        const double h = _heights[i];
-        if (y + h >= view.top() && y <= view.bottom())
-            _texts[i].draw(p, QRectF(view.left(), y, view.width(), h - 4), _entries[i].text,
-                           entryStyle(_entries[i].kind));
-        else
-            _texts[i].clear();
-        y += h;
-    }
+    const auto& skin = GameUiTheme::of(this);
+    const QString title = qs(AppLocalizations::of().combatLogTitle());
+    const QChar sep(0x1F);
+    const QString key = QString::number(_version) + sep + QString::number(_bar->value()) + sep + title + sep +
+                        QString::number(skin.textLight) + sep + QString::number(skin.textMuted);
+    drawKept(p, key, [&](QPainter& lp) {
+        _title.draw(lp, QRectF(kPadH, kPadV, width() - 2 * kPadH, view.top() - 6 - kPadV), title, titleStyle());
+        if (view.height() <= 0) return;
+        lp.setClipRect(view);
+        double y = view.top() - _bar->value();
+        // Only the entries in view keep a picture, however long the fight's log grows.
+        for (std::size_t i = 0; i < _entries.size(); ++i) {
+            const double h = _heights[i];
+            if (y + h >= view.top() && y <= view.bottom())
+                _texts[i].draw(lp, QRectF(view.left(), y, view.width(), h - 4), _entries[i].text,
+                               entryStyle(_entries[i].kind));
+            else
+                _texts[i].clear();
+            y += h;
+        }
+    });
 }
 
 }  // namespace vorn

@@ -63,6 +63,7 @@ private:
     KeptText _title;
     std::vector<KeptText> _texts;
     double _laidOutFor = -1;
+    int _version = 0;  // counts changes of the entries: the kept picture's key
     bool _compact = false;
     SkinScrollBar* _bar;
     bool _follow = true;

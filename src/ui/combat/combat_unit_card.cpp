@@ -10,6 +10,7 @@
 #include <QVariantAnimation>
 
 #include "l10n/app_localizations.h"
+#include "ui/combat/combat_battlefield.h"
 #include "ui/combat/combat_command_labels.h"
 #include "ui/combat/combat_text.h"
 #include "ui/components/game_panel.h"
@@ -163,51 +164,71 @@ void CombatUnitCard::mouseReleaseEvent(QMouseEvent* e) {
     }
 }
 
-void CombatUnitCard::paintFrame(QPainter& p) {
+namespace {
+CombatBattlefield* fieldOf(const QWidget* w) {
+    for (QWidget* a = w->parentWidget(); a; a = a->parentWidget())
+        if (auto* field = qobject_cast<CombatBattlefield*>(a)) return field;
+    return nullptr;
+}
+}  // namespace
+
+bool CombatUnitCard::holdsBackdrop() const { return fieldOf(this) != nullptr; }
+
+void CombatUnitCard::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    paintPicture(p);
+}
+
+void CombatUnitCard::paintPicture(QPainter& p) {
+    const auto& skin = GameUiTheme::of(this);
+    const bool compact = _data.compact;
     const double t = _frameT;
     const QRgb border = mix(_from.border, _to.border, t);
     const double bw = _from.borderWidth + (_to.borderWidth - _from.borderWidth) * t;
     const QRgb bg = mix(_from.background, _to.background, t);
-    const QChar sep(0x1F);
-    // Fractions go in as sixty-fourths: formatting doubles is slow, and this runs on every paint.
-    const QString frameKey = QString::number(border) + sep + QString::number(std::lround(bw * 64)) + sep +
-                             QString::number(bg);
-    _frame.draw(p, QPointF(0, 0), size(), devicePixelRatioF(), frameKey, [&](QPainter& fp) {
-        fp.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2);
-        QPainterPath path;
-        path.addRoundedRect(r, 6, 6);
-        fp.fillPath(path, QColor::fromRgba(bg));
-        if (qAlpha(border) > 0) fp.strokePath(path, QPen(QColor::fromRgba(border), bw));
-    });
-}
-
-void CombatUnitCard::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    const auto& skin = GameUiTheme::of(this);
-    const bool compact = _data.compact;
     const double dpr = devicePixelRatioF();
     const QChar sep(0x1F);
-    paintFrame(p);
+    CombatBattlefield* field = fieldOf(this);
+    const QPoint at = field ? mapTo(field, QPoint(0, 0)) : QPoint();
+    // Fractions go in as sixty-fourths: formatting doubles is slow, and this runs on every paint.
+    QString key = QString::number(border) + sep + QString::number(std::lround(bw * 64)) + sep + QString::number(bg);
+    if (field)
+        key += sep + field->backdropKey() + sep + QString::number(at.x()) + sep + QString::number(at.y());
 
     const double pad = compact ? 2 : 4;
     const double side = spriteSide();
     const double top = pad + side + 2;
     const double avail = height() - pad - top;
     const double w = width() - 2 * pad;
-    if (avail <= 2 || w <= 4) return;
+    const bool block = avail > 2 && w > 4;
 
     const auto& a = _data.actor;
-    QString key = qs(a.name) + sep + QString::number(_data.shownHp()) + sep + QString::number(a.maxHp) + sep +
-                  skillLine().value_or(QString()) + sep + QString::number(a.skillCharges > 0) + sep + statsLine() +
-                  sep + QString::number(compact) + sep + QString::number(std::lround(w * 64)) + sep +
-                  QString::number(std::lround(avail * 64)) + sep + QString::number(skin.textLight) + sep +
-                  QString::number(skin.textMuted);
-    for (const auto& chip : _data.chips) key += sep + chip.text + chip.color.name(QColor::HexArgb);
+    QString blockKey;
+    if (block) {
+        blockKey = qs(a.name) + sep + QString::number(_data.shownHp()) + sep + QString::number(a.maxHp) + sep +
+                   skillLine().value_or(QString()) + sep + QString::number(a.skillCharges > 0) + sep + statsLine() +
+                   sep + QString::number(compact) + sep + QString::number(std::lround(w * 64)) + sep +
+                   QString::number(std::lround(avail * 64)) + sep + QString::number(skin.textLight) + sep +
+                   QString::number(skin.textMuted);
+        for (const auto& chip : _data.chips) blockKey += sep + chip.text + chip.color.name(QColor::HexArgb);
+        key += sep + blockKey;
+    }
     const QSize blockSize(static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(avail)));
-    _block.draw(p, QPointF(pad, top), blockSize, dpr, key, [&](QPainter& bp) {
-        bp.setRenderHint(QPainter::Antialiasing);
-        paintBlock(bp, w, avail);
+    _picture.draw(p, QPointF(0, 0), size(), dpr, key, [&](QPainter& cp) {
+        if (field) field->drawBackdrop(cp, QPointF(-at));
+        cp.save();
+        cp.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2);
+        QPainterPath path;
+        path.addRoundedRect(r, 6, 6);
+        cp.fillPath(path, QColor::fromRgba(bg));
+        if (qAlpha(border) > 0) cp.strokePath(path, QPen(QColor::fromRgba(border), bw));
+        cp.restore();
+        if (!block) return;
+        _block.draw(cp, QPointF(pad, top), blockSize, dpr, blockKey, [&](QPainter& bp) {
+            bp.setRenderHint(QPainter::Antialiasing);
+            paintBlock(bp, w, avail);
+        });
     });
 }
 

@@ -62,9 +62,12 @@ public:
     std::optional<QString> skillLine() const;
     QString semanticsLabel() const;
     bool tappable() const { return static_cast<bool>(_onTap); }
-    // The frame and tint as they show now, in the card's coordinates: what lies
-    // under the sprite besides the battlefield.
-    void paintFrame(QPainter& p);
+    // Whether the card's picture holds the battlefield's backdrop under it, so that
+    // nothing under the card needs painting.
+    bool holdsBackdrop() const;
+    // The card as it shows now, in its own coordinates: with the backdrop it holds,
+    // all that lies under its sprite.
+    void paintPicture(QPainter& p);
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -89,9 +92,12 @@ private:
     // The text block under the sprite, drawn once for what it shows: outlined text
     // is costly, and a card is repainted on every frame a floater or a shake crosses it.
     KeyedPicture _block;
-    // The frame and tint likewise: a translucent fill as large as a card costs more
-    // than drawing it from a picture.
-    KeyedPicture _frame;
+    // The whole card as shown: the battlefield's backdrop under it, the frame and
+    // tint, the text block. Eight cards cover most of the field, and blending each
+    // translucent card over a backdrop painted under it is the frame's largest cost;
+    // one opaque copy per card instead. Painted again when the card moves on the
+    // field (a shake), its frame changes or its text does.
+    KeyedPicture _picture;
     QVariantAnimation* _frameAnim;
     bool _pressed = false;
 };

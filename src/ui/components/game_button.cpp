@@ -373,19 +373,45 @@ ButtonLabelSizes GameButton::currentSizes() const {
     return *_fitCache;
 }
 
+std::pair<QString, bool> GameButton::art() const {
+    const QString fallback = QString::fromLatin1(_danger ? kRedButton : GameUiTheme::of(this).button);
+    const QString asset = _imageAsset ? *_imageAsset : fallback;
+    if (!PictureCache::instance().has(asset)) return {fallback, true};
+    return {asset, _nineSlice};
+}
+
 void GameButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    paintPressTransform(p);
+    // Mid-press the face is drawn scaled, as it is; at rest it is one kept picture,
+    // dimmed inside it when inactive, so a row of labels costs a copy each.
+    if (pressScale() != 1.0) {
+        paintPressTransform(p);
+        paintFace(p);
+        return;
+    }
+    const auto& skin = GameUiTheme::of(this);
+    const auto [asset, nine] = art();
+    const QChar sep(0x1F);
+    const auto rgba = [](const std::optional<QColor>& c) { return c ? QString::number(c->rgba()) : QString(); };
+    const QString key = _label + sep + _subLabel.value_or(QString()) + sep + QString::number(_subLabel.has_value()) +
+                        sep + asset + sep + QString::number(nine) + sep + QString::number(isActive()) +
+                        QString::number(isDown()) + QString::number(_narrow) + QString::number(_singleLine) +
+                        QString::number(_nameLabel) + QString::number(_leading != nullptr) + sep +
+                        QString::number(std::lround(_sideInset * 4096)) + sep +
+                        QString::number(std::lround(_endInset * 4096)) + sep + rgba(_labelColor) + sep +
+                        rgba(_subLabelColor) + sep + QString::number(skin.labelDark) + sep +
+                        QString::number(skin.labelSecondary);
+    _face.draw(p, QPointF(0, 0), size(), devicePixelRatioF(), key, [&](QPainter& fp) {
+        paintPressTransform(fp);
+        paintFace(fp);
+    });
+}
+
+void GameButton::paintFace(QPainter& p) {
     const auto& skin = GameUiTheme::of(this);
     const QRectF box = QRectF(rect());
-    const QString fallback = QString::fromLatin1(_danger ? kRedButton : skin.button);
-    QString asset = _imageAsset ? *_imageAsset : fallback;
+    const auto [asset, nine] = art();
     auto& cache = PictureCache::instance();
-    bool nine = _nineSlice;
-    if (!cache.has(asset)) {
-        asset = fallback;
-        nine = true;
-    }
     const QPixmap& pic = cache.picture(asset);
     if (!pic.isNull()) {
         if (nine) {

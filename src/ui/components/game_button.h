@@ -14,6 +14,8 @@
 #include <QColor>
 #include <QString>
 
+#include "ui/components/keyed_picture.h"
+
 class QVariantAnimation;
 
 namespace vorn {
@@ -115,6 +117,9 @@ protected:
     void resizeEvent(QResizeEvent*) override;
 
 private:
+    // The picture the face is drawn from and whether it is laid out as a nine-slice.
+    std::pair<QString, bool> art() const;
+    void paintFace(QPainter& p);
     QRectF textArea() const;
     QRectF textAreaFor(QSizeF size) const;
     ButtonLabelSizes sizesFor(QSizeF buttonSize) const;
@@ -135,6 +140,7 @@ private:
     mutable std::optional<ButtonLabelSizes> _fitCache;
     mutable QSizeF _fitFor;
     mutable std::optional<std::pair<double, double>> _needed;  // (height, width)
+    KeyedPicture _face;
 };
 
 class GameIconButton : public PressableBase {

@@ -98,6 +98,10 @@ QRect GamePanel::paintedOpaqueRect() const {
 
 void GamePanel::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    drawKept(p, QString(), {});
+}
+
+void GamePanel::drawKept(QPainter& p, const QString& key, const std::function<void(QPainter&)>& content) {
     const GameUiSkinData& skin = _skin ? GameUiTheme::data(*_skin) : GameUiTheme::of(this);
     if (!_pictureSkin || !(*_pictureSkin == skin) || !(_pictureLook == _look)) {
         _pictureSkin = skin;
@@ -105,8 +109,10 @@ void GamePanel::paintEvent(QPaintEvent*) {
         _picture.clear();
     }
     const QSize s = size();
-    _picture.draw(p, QPointF(0, 0), s, devicePixelRatioF(), QString(),
-                  [&](QPainter& pp) { paintPanel(pp, QRectF(QPointF(0, 0), QSizeF(s)), skin, _look); });
+    _picture.draw(p, QPointF(0, 0), s, devicePixelRatioF(), key, [&](QPainter& pp) {
+        paintPanel(pp, QRectF(QPointF(0, 0), QSizeF(s)), skin, _look);
+        if (content) content(pp);
+    });
 }
 
 // --------------------------------------------------------------------------------------
@@ -141,6 +147,16 @@ GameBanner::Metrics GameBanner::metricsFor(double height, double fontSize) {
 
 void GameBanner::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    const auto& skin = GameUiTheme::of(this);
+    const QChar sep(0x1F);
+    const QString key = _title + sep + QString::fromLatin1(skin.banner) + sep + QString::number(skin.labelDark) + sep +
+                        QString::number(std::lround(_height * 64)) + sep + QString::number(std::lround(_fontSize * 64));
+    // The title's letters cost more than the art under them, and the banner tops
+    // a screen that repaints whole on every frame of the fight's playback.
+    _picture.draw(p, QPointF(0, 0), size(), devicePixelRatioF(), key, [&](QPainter& bp) { paintArt(bp); });
+}
+
+void GameBanner::paintArt(QPainter& p) const {
     const auto& skin = GameUiTheme::of(this);
     const QString path = QString::fromLatin1(skin.banner);
     const QPixmap pm = PictureCache::instance().nineSlice(path, size(), kBannerCentre);

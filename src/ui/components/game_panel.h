@@ -2,6 +2,7 @@
 // The framed blocks every screen is built of, and the small controls drawn on
 // art: panels, the title banner, outlined text, the little picture bar, an
 // item's icon and an opacity fade that always runs at full length.
+#include <functional>
 #include <optional>
 
 #include <QColor>
@@ -52,6 +53,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    // Draws the panel's art with `content` painted over it, both from one kept
+    // picture: `key` names what the content shows (the art's size, skin and look
+    // are added). A panel of text beside the fight's animation is then one copy
+    // a frame rather than the art and a copy per line over it.
+    void drawKept(QPainter& p, const QString& key, const std::function<void(QPainter&)>& content);
 
 private:
     Look _look;
@@ -82,9 +88,11 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    void paintArt(QPainter& p) const;
     QString _title;
     double _height;
     double _fontSize;
+    KeyedPicture _picture;
 };
 
 class GameOutlinedText : public QWidget {

@@ -410,6 +410,13 @@ CachedLayout& layoutFor(const QString& text, const TextStyle& style, double widt
     return ref;
 }
 
+}  // namespace
+
+void dropTextLayouts() { layoutCache().clear(); }
+int keptTextLayouts() { return static_cast<int>(layoutCache().count()); }
+
+namespace {
+
 LineDraw& prepareLine(CachedLayout& c, std::size_t index) {
     LineDraw& d = c.draws[index];
     if (d.ready) return d;

@@ -70,6 +70,11 @@ struct TextLayoutResult {
     bool wordTooWide = false; // a single word is wider than the width
 };
 
+// Laid-out texts are kept for reuse between paints. A journey fills the store
+// with its own words; when the journey's pages are gone they are let go.
+void dropTextLayouts();
+int keptTextLayouts();
+
 // Lays the text out within `width` (no wrapping when width <= 0).
 TextLayoutResult measureText(const QString& text, const TextStyle& style, double width);
 // The lines the text is broken into within `width`, as they are drawn.

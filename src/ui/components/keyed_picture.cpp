@@ -12,22 +12,24 @@ namespace {
 // pixels: a widget's paint is clipped to what needs it, often a few scattered
 // squares (a sprite's frame here, a needle there), and one clipped blit of a large
 // picture would still walk every row between them.
-QRegion shownPart(QPainter& p, QPointF at, QSize size) {
+QRegion shownPart(QPainter& p, QPointF at, QSize size, const QRegion& hidden) {
     const QRect whole(QPoint(0, 0), size);
     const QPaintEngine* engine = p.paintEngine();
     const QTransform& t = p.deviceTransform();
     if (!engine || t.type() > QTransform::TxTranslate) return whole;
-    const QRegion clip = engine->systemClip();  // in device pixels; none when painting into a picture
     const QPointF origin = t.map(at);
     const QPoint device = origin.toPoint();
-    if (clip.isEmpty() || origin != QPointF(device)) return whole;
-    return clip.translated(-device) & whole;
+    if (origin != QPointF(device)) return whole;
+    const QRegion clip = engine->systemClip();  // in device pixels; none when painting into a picture
+    QRegion shown = clip.isEmpty() ? QRegion(whole) : clip.translated(-device) & whole;
+    if (!hidden.isEmpty()) shown -= t.map(hidden).translated(-device);
+    return shown;
 }
 
 }  // namespace
 
 void KeyedPicture::draw(QPainter& p, QPointF at, QSize size, qreal dpr, const QString& key,
-                        const std::function<void(QPainter&)>& paint) {
+                        const std::function<void(QPainter&)>& paint, const QRegion& hidden) {
     if (size.isEmpty()) return;
     if (_pixmap.isNull() || size != _size || _pixmap.devicePixelRatio() != dpr || key != _key) {
         _size = size;
@@ -42,7 +44,7 @@ void KeyedPicture::draw(QPainter& p, QPointF at, QSize size, qreal dpr, const QS
         p.drawPixmap(at, _pixmap);
         return;
     }
-    for (const QRect& r : shownPart(p, at, size)) p.drawPixmap(at + r.topLeft(), _pixmap, r);
+    for (const QRect& r : shownPart(p, at, size, hidden)) p.drawPixmap(at + r.topLeft(), _pixmap, r);
 }
 
 }  // namespace vorn

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include <QPixmap>
+#include <QRegion>
 #include <QString>
 
 class QPainter;
@@ -15,9 +16,11 @@ namespace vorn {
 class KeyedPicture {
 public:
     // Draws the picture with its top left at `at`; `paint` fills a fresh,
-    // transparent one of `size` (logical pixels) when it is out of date.
+    // transparent one of `size` (logical pixels) when it is out of date. What
+    // lies in `hidden` (the painter's coordinates) is left out of the copy: the
+    // caller knows it is painted over opaquely.
     void draw(QPainter& p, QPointF at, QSize size, qreal dpr, const QString& key,
-              const std::function<void(QPainter&)>& paint);
+              const std::function<void(QPainter&)>& paint, const QRegion& hidden = QRegion());
     // Out of date whatever the key: painted again at the next draw.
     void clear() { _pixmap = QPixmap(); }
 

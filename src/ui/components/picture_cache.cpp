@@ -1,5 +1,7 @@
 #include "ui/components/picture_cache.h"
 
+#include <algorithm>
+
 #include <QFile>
 #include <QPainter>
 #include <QRegularExpression>
@@ -58,16 +60,23 @@ QPixmap PictureCache::nineSlice(const QString& path, QSize size, QRect centre) {
                             .arg(centre.y())
                             .arg(centre.width())
                             .arg(centre.height());
-    auto it = _derived.find(key);
-    if (it != _derived.end()) return it.value();
+    if (const QPixmap* kept = _derived.object(key)) return *kept;
     QPixmap out(size);
     out.fill(Qt::transparent);
     {
         QPainter p(&out);
         drawNineSlice(p, QRectF(QPointF(0, 0), QSizeF(size)), src, centre);
     }
-    if (_derived.size() > _derivedBudget) _derived.clear();
-    return _derived.insert(key, out).value();
+    return keepDerived(key, out);
+}
+
+QPixmap PictureCache::keepDerived(const QString& key, const QPixmap& picture) {
+    constexpr qint64 bookkeeping = 256;  // the key and the pixmap's own
+    const qint64 bytes =
+        static_cast<qint64>(picture.width()) * picture.height() * std::max(1, picture.depth() / 8) + bookkeeping;
+    // One larger than the whole budget is drawn but not kept.
+    _derived.insert(key, new QPixmap(picture), bytes);
+    return picture;
 }
 
 bool PictureCache::opaqueIn(const QString& path, QRect part) {
@@ -97,11 +106,9 @@ QPixmap PictureCache::scaled(const QString& path, QSize size, bool pixelArt, Qt:
                             .arg(size.height())
                             .arg(pixelArt)
                             .arg(static_cast<int>(mode));
-    auto it = _derived.find(key);
-    if (it != _derived.end()) return it.value();
+    if (const QPixmap* kept = _derived.object(key)) return *kept;
     QPixmap out = src.scaled(size, mode, pixelArt ? Qt::FastTransformation : Qt::SmoothTransformation);
-    if (_derived.size() > _derivedBudget) _derived.clear();
-    return _derived.insert(key, out).value();
+    return keepDerived(key, out);
 }
 
 bool nineSliceFits(QSize source, QRect centre, QSizeF target) {

@@ -6,6 +6,7 @@
 // Paths come from data (item icons, portraits, sprite sheets): only plain
 // relative paths below the bundle root are read; an absolute path, a ".."
 // segment or a URL scheme is treated as a missing picture.
+#include <QCache>
 #include <QHash>
 #include <QImage>
 #include <QMargins>
@@ -45,14 +46,19 @@ public:
 
     void clear();
     int entryCount() const { return static_cast<int>(_pictures.size() + _derived.size()); }
+    // Scaled copies are kept by the bytes they hold, the least recently used
+    // going first. A window dragged through many sizes leaves a full-window
+    // backdrop per size; counting entries let a few hundred of those stay.
+    static constexpr qint64 derivedBudgetBytes = 128 * 1024 * 1024;
+    qint64 derivedBytes() const { return _derived.totalCost(); }
 
 private:
     PictureCache();
     QString _root;
     QHash<QString, QPixmap> _pictures;
-    QHash<QString, QPixmap> _derived;
+    QCache<QString, QPixmap> _derived{derivedBudgetBytes};
     QHash<QString, bool> _opaque;
-    int _derivedBudget = 512;
+    QPixmap keepDerived(const QString& key, const QPixmap& picture);
 };
 
 // Draws `source` into `target` as a nine-slice without smoothing. When the

@@ -48,12 +48,20 @@ public:
         _touched.emplace_back(QPoint(x0, y0), QPoint(x1, y1));
         const int kx = std::clamp(static_cast<int>(cx), 0, W - 1), ky = std::clamp(static_cast<int>(cy), 0, H - 1);
         const double k = _keep[static_cast<std::size_t>(ky) * W + kx] / 255.0;
-        const double sr = color.red() * k, sg = color.green() * k, sb = color.blue() * k;
+        const int sr = static_cast<int>(color.red() * k + 0.5), sg = static_cast<int>(color.green() * k + 0.5),
+                  sb = static_cast<int>(color.blue() * k + 0.5);
         // Full cover inside rr - 0.5 and none beyond rr + 0.5: only the rim
-        // needs a square root.
+        // needs a square root. Blended in 8-bit steps of cover: the glows are
+        // wide, faint discs of thousands of pixels each.
         const double outer2 = (rr + 0.5) * (rr + 0.5), inner2 = rr > 0.5 ? (rr - 0.5) * (rr - 0.5) : -1.0;
+        const int full = static_cast<int>(alpha * 256 + 0.5);
         uchar* bits = _img.bits();
         const qsizetype stride = _img.bytesPerLine();
+        auto blendTo = [&](QRgb& px, int a) {
+            const QRgb d = px;
+            auto mix = [a](int src, int dst) { return dst + (((src - dst) * a + 128) >> 8); };
+            px = qRgb(mix(sr, qRed(d)), mix(sg, qGreen(d)), mix(sb, qBlue(d)));
+        };
         for (int y = y0; y <= y1; ++y) {
             auto* line = reinterpret_cast<QRgb*>(bits + y * stride);
             const double dy = y + 0.5 - cy, dy2 = dy * dy;
@@ -61,11 +69,11 @@ public:
             for (int x = x0; x <= x1; ++x) {
                 const double dx = x + 0.5 - cx, d2 = dx * dx + dy2;
                 if (d2 >= outer2) continue;
-                const double a = d2 <= inner2 ? alpha : alpha * std::min(1.0, rr - std::sqrt(d2) + 0.5);
-                const QRgb d = line[x];
-                line[x] = qRgb(static_cast<int>(qRed(d) + (sr - qRed(d)) * a + 0.5),
-                               static_cast<int>(qGreen(d) + (sg - qGreen(d)) * a + 0.5),
-                               static_cast<int>(qBlue(d) + (sb - qBlue(d)) * a + 0.5));
+                if (d2 <= inner2) {
+                    blendTo(line[x], full);
+                } else {
+                    blendTo(line[x], static_cast<int>(alpha * std::min(1.0, rr - std::sqrt(d2) + 0.5) * 256 + 0.5));
+                }
             }
         }
     }
@@ -431,7 +439,7 @@ HomeBackdropFrame HomeBackdropLayer::frame() const {
 }
 
 HomeAmbientBackground::HomeAmbientBackground(HomePointerChannel* channel, QWidget* parent)
-    : HomeBackdropLayer(channel, parent, 2) {
+    : HomeBackdropLayer(channel, parent, 3) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
@@ -448,11 +456,7 @@ QRegion HomeAmbientBackground::advance() {
         _image = QImage(dev, QImage::Format_RGB32);
         _image.setDevicePixelRatio(dpr);
     }
-    const QRegion changed = _renderer.advance(_image, frame());
-    if (dpr == 1) return changed;
-    QRegion logical;
-    for (const QRect& r : changed) logical += QRectF(r.x() / dpr, r.y() / dpr, r.width() / dpr, r.height() / dpr).toAlignedRect();
-    return logical;
+    return logicalRegion(_renderer.advance(_image, frame()), dpr);
 }
 
 void HomeAmbientBackground::paintEvent(QPaintEvent* e) {

@@ -104,8 +104,11 @@ struct HomePointerFxPicture {
     QPoint origin;
     std::vector<QRect> touched;
 };
-// A picture of the right size handed in as `reuse` is drawn over instead of a new one.
-HomePointerFxPicture renderHomePointerFx(QSizeF size, const HomeBackdropFrame& frame, double dpr, QImage reuse = {});
+// The last frame's picture handed in as `previous` is drawn over instead of a
+// new one when it has the right size, and only what it touched is cleared
+// when it also sits in the same place.
+HomePointerFxPicture renderHomePointerFx(QSizeF size, const HomeBackdropFrame& frame, double dpr,
+                                         HomePointerFxPicture previous = {});
 
 // Where the pointer effects of a frame can draw (nothing without a pointer);
 // without the aura, only where the orbit, trail and rings reach.
@@ -115,8 +118,9 @@ QRectF homePointerFxBounds(QSizeF size, const HomeBackdropFrame& frame, bool wit
 // smoothing as often as 60 Hz frames would (it is counted in them) and
 // repaints what its frame changed, while it can be seen. The pointer's orbit
 // sweeps a few pixels a frame and draws on every tick, 30 frames a second; the
-// backdrop's motes drift about a pixel a frame at 15, which the eye cannot
-// tell from more.
+// backdrop's motes and fog drift a pixel or so a frame at 10, which the eye
+// cannot tell from more. Each backdrop frame repaints hundreds of scattered
+// squares through every layer above them, the dearest paint of the title.
 class HomeBackdropLayer : public QWidget {
     Q_OBJECT
 public:

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 #include <numbers>
 
 #include <QPainter>
@@ -50,6 +52,35 @@ const QImage& hazeSprite() {
     return img;
 }
 
+// `sprite` stretched over `rect` (in the painter's coordinates) at `opacity`.
+// Kept at the exact size it is drawn at and placed on whole device pixels: a
+// picture stretched smoothly under a transform is resampled pixel by pixel on
+// every frame, and a soft glow looks no different a fraction of a pixel off.
+void drawSoft(QPainter& p, const QRectF& rect, const QImage& sprite, double opacity) {
+    static std::map<std::tuple<qint64, int, int>, QImage> kept;
+    const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const QRectF mapped = p.transform().mapRect(rect);
+    const QRect device(QPoint(static_cast<int>(std::lround(mapped.left() * dpr)), static_cast<int>(std::lround(mapped.top() * dpr))),
+                       QSize(std::max(1, static_cast<int>(std::lround(mapped.width() * dpr))),
+                             std::max(1, static_cast<int>(std::lround(mapped.height() * dpr)))));
+    const auto key = std::make_tuple(sprite.cacheKey(), device.width(), device.height());
+    auto it = kept.find(key);
+    if (it == kept.end()) {
+        if (kept.size() > 96) kept.clear();
+        QImage scaled = sprite.scaled(device.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        it = kept.emplace(key, std::move(scaled)).first;
+    }
+    it->second.setDevicePixelRatio(dpr);
+    p.save();
+    p.resetTransform();
+    // Smooth resampling asked for, even of a picture drawn one to one, sends
+    // the painter down its general path.
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.setOpacity(opacity);
+    p.drawImage(QPointF(device.topLeft()) / dpr, it->second);
+    p.restore();
+}
+
 }  // namespace
 
 void paintHeroGlow(QPainter& p, QSizeF box, double s, double t) {
@@ -62,17 +93,14 @@ void paintHeroGlow(QPainter& p, QSizeF box, double s, double t) {
     // The glow's colours all scale with d: its full-strength picture at opacity d.
     const QPointF c(0.5 * w, 0.42 * h);
     const double r = s * (0.1 + 0.03 * d);
-    p.setOpacity(d);
-    p.drawImage(QRectF(c - QPointF(r, r), QSizeF(2 * r, 2 * r)), heroGlowSprite());
+    drawSoft(p, QRectF(c - QPointF(r, r), QSizeF(2 * r, 2 * r)), heroGlowSprite(), d);
     // The haze drifting past: feathered on every side, so it reads as mist and
     // never as a grey bar across the dark page behind the figure.
     {
         const QRectF strip(-0.1 * w + 0.15 * t * w, (0.62 + 0.02 * q) * h, 1.2 * w, 0.12 * h);
         const double a = 0.04 + 0.03 * std::sin(2 * kPi * t);
-        p.setOpacity(a);
-        p.drawImage(strip, hazeSprite());
+        drawSoft(p, strip, hazeSprite(), a);
     }
-    p.setOpacity(1);
     static constexpr QPointF spots[6] = {{0.18, 0.16}, {0.82, 0.22}, {0.12, 0.38},
                                          {0.88, 0.40}, {0.22, 0.58}, {0.78, 0.62}};
     for (int i = 0; i < 6; ++i) {
@@ -88,8 +116,10 @@ HomeHeroArt::HomeHeroArt(double size, QWidget* parent)
     : QWidget(parent), _size(size), _startedAt(ui::nowMs()),
       _timer(new ShownFrameTimer(this, frameMs, [this] {
           if (++_ticks % ticksPerFrame != 0) return;
-          _tickPhase = phase();
-          update();
+          // Most of the figure's pixels stay put from one breath to the next:
+          // only the ones that changed are painted again, with all above them.
+          const QRegion changed = drawFrame(phase());
+          if (!changed.isEmpty()) update(changed);
       })) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     _imageFailed = PictureCache::instance().picture(QString::fromLatin1(picturePath)).isNull();
@@ -115,25 +145,34 @@ QSize HomeHeroArt::sizeHint() const {
     return {px(_size), px(_imageFailed ? _size : 0.78 * _size)};
 }
 
-void HomeHeroArt::paintEvent(QPaintEvent* e) {
+QRegion HomeHeroArt::drawFrame(double t) {
     const double dpr = devicePixelRatioF();
     const QSize dev = (QSizeF(size()) * dpr).toSize();
-    if (dev.isEmpty()) return;
-    // Between ticks the hero stays as its last tick drew it.
-    const double t = _tickPhase >= 0 ? _tickPhase : phase();
-    // The frame is drawn whole into a kept picture once per tick; everything
-    // else that repaints over the hero (particles, the pointer's orbit) only
-    // copies pieces of it.
-    if (_frame.size() != dev || _frame.devicePixelRatio() != dpr || t != _framePhase) {
-        if (_frame.size() != dev || _frame.devicePixelRatio() != dpr) {
-            _frame = QImage(dev, QImage::Format_ARGB32_Premultiplied);
-            _frame.setDevicePixelRatio(dpr);
-        }
-        _frame.fill(Qt::transparent);
+    if (dev.isEmpty()) return {};
+    const bool whole = _frame.size() != dev || _frame.devicePixelRatio() != dpr || _framePhase < 0;
+    if (!whole && t == _framePhase) return {};
+    std::swap(_frame, _previous);
+    if (_frame.size() != dev || _frame.devicePixelRatio() != dpr) {
+        _frame = QImage(dev, QImage::Format_ARGB32_Premultiplied);
+        _frame.setDevicePixelRatio(dpr);
+    }
+    _frame.fill(Qt::transparent);
+    {
         QPainter fp(&_frame);
         paintFrame(fp, t);
-        _framePhase = t;
     }
+    _framePhase = t;
+    if (whole) return rect();
+    return logicalRegion(changedCells(_previous, _frame, 8), dpr);
+}
+
+void HomeHeroArt::paintEvent(QPaintEvent* e) {
+    // The frame is drawn whole into a kept picture once per tick; everything
+    // else that repaints over the hero (particles, the pointer's orbit) only
+    // copies pieces of it. Between ticks the hero stays as its last tick drew it.
+    const double dpr = devicePixelRatioF();
+    if (_frame.size() != (QSizeF(size()) * dpr).toSize() || _frame.devicePixelRatio() != dpr || _framePhase < 0)
+        drawFrame(phase());
     QPainter p(this);
     drawPictureIn(p, e->region(), _frame, QPointF(0, 0));
 }
@@ -148,20 +187,34 @@ void HomeHeroArt::paintFrame(QPainter& p, double t) {
     p.translate(-box.width() / 2, -box.height() / 2);
     // The figure (or the tower) is the same on every frame: drawn once per size,
     // then only moved and scaled.
+    const double dpr = devicePixelRatioF();
     const QSize kept(std::max(1, static_cast<int>(std::ceil(box.width()))),
                      std::max(1, static_cast<int>(std::ceil(box.height()))));
-    const QString key = QStringLiteral("%1 %2 %3").arg(_imageFailed).arg(box.width()).arg(box.height());
-    _art.draw(p, QPointF(0, 0), kept, devicePixelRatioF(), key, [this, box](QPainter& pp) {
+    const QString key = QStringLiteral("%1 %2 %3 %4").arg(_imageFailed).arg(box.width()).arg(box.height()).arg(dpr);
+    if (key != _artKey) {
+        _artKey = key;
+        _art = QImage((QSizeF(kept) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+        _art.setDevicePixelRatio(dpr);
+        _art.fill(Qt::transparent);
+        QPainter pp(&_art);
         if (_imageFailed) {
             paintPixelVezazMark(pp, box);
-            return;
+        } else {
+            const QPixmap& pic = PictureCache::instance().picture(QString::fromLatin1(picturePath));
+            const QSizeF fit = QSizeF(pic.size()).scaled(box, Qt::KeepAspectRatio);
+            const QRectF target((box.width() - fit.width()) / 2, box.height() - fit.height(), fit.width(), fit.height());
+            pp.setRenderHint(QPainter::SmoothPixmapTransform, false);
+            pp.drawPixmap(target, pic, QRectF(pic.rect()));
         }
-        const QPixmap& pic = PictureCache::instance().picture(QString::fromLatin1(picturePath));
-        const QSizeF fit = QSizeF(pic.size()).scaled(box, Qt::KeepAspectRatio);
-        const QRectF target((box.width() - fit.width()) / 2, box.height() - fit.height(), fit.width(), fit.height());
-        pp.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        pp.drawPixmap(target, pic, QRectF(pic.rect()));
-    });
+    }
+    // Drawn into its place as a plain stretch, with no transform on the painter:
+    // a picture under a transform is walked through the general resampler, many
+    // times slower for the same pixels.
+    const QRectF placed = p.transform().mapRect(QRectF(QPointF(0, 0), QSizeF(kept)));
+    p.save();
+    p.resetTransform();
+    p.drawImage(placed, _art, QRectF(_art.rect()));
+    p.restore();
     if (!_imageFailed) paintHeroGlow(p, box, _size, t);
 }
 

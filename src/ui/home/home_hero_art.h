@@ -3,9 +3,10 @@
 // the pixel tower takes its place, with the same motion, when the picture
 // cannot be loaded.
 #include <QImage>
+#include <QRegion>
+#include <QString>
 #include <QWidget>
 
-#include "ui/components/keyed_picture.h"
 
 class QPainter;
 
@@ -20,11 +21,11 @@ class HomeHeroArt : public QWidget {
 public:
     static constexpr const char* picturePath = "assets/images/home/vorn_vezaz_hero.png";
     static constexpr int swingMs = 4000;  // one way; the motion runs forth and back
-    // A slow breath: it moves a quarter of a pixel a frame at most at 15 frames
-    // a second, which are as smooth to the eye as 60. Every other tick of the
+    // A slow breath: it moves well under half a pixel a frame at 10 frames a
+    // second, which are as smooth to the eye as 60. Every third tick of the
     // backdrop's clock, so both are painted in one pass.
     static constexpr int frameMs = 33;
-    static constexpr int ticksPerFrame = 2;
+    static constexpr int ticksPerFrame = 3;
 
     explicit HomeHeroArt(double size, QWidget* parent = nullptr);
     void setArtSize(double size);
@@ -39,15 +40,20 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    // Draws the frame of `phase` into the kept picture; answers the logical
+    // area whose pixels differ from the frame it replaces (all of it when the
+    // size changed).
+    QRegion drawFrame(double phase);
     void paintFrame(QPainter& p, double phase);
     double _size;
     bool _imageFailed = false;
     qint64 _startedAt;
     ShownFrameTimer* _timer;
-    KeyedPicture _art;
+    QImage _art;  // the figure (or the tower) at rest, once per size
+    QString _artKey;
     QImage _frame;  // the whole widget at _framePhase
+    QImage _previous;  // the frame before it, kept to be drawn over next
     double _framePhase = -1;
-    double _tickPhase = -1;  // the phase of the last frame
     int _ticks = 0;
 };
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <map>
 
 #include <QPainter>
@@ -65,6 +66,7 @@ std::array<int, 4> auraLook(QSizeF size, const HomeBackdropFrame& f) {
 // hands every ring's thousands of edge spans to a pool of threads.
 class FxSink {
 public:
+
     FxSink(QImage& img, QPoint origin, std::vector<QRect>& touched)
         : _img(img), _bits(img.bits()), _stride(img.bytesPerLine()), _origin(origin), _touched(touched),
           _dpr(img.devicePixelRatio()) {}
@@ -81,12 +83,17 @@ public:
         if (x0 > x1 || y0 > y1) return;
         note(x0, y0, x1, y1);
         const Ink ink = inkOf(color);
+        // Nothing beyond ax + 0.5 and full cover inside ax - 0.5: only the rim
+        // needs a square root.
+        const double outer2 = (ax + 0.5) * (ax + 0.5), inner2 = ax > 0.5 ? (ax - 0.5) * (ax - 0.5) : -1.0;
         for (int y = y0; y <= y1; ++y) {
             auto* line = reinterpret_cast<QRgb*>(_bits + y * _stride);
-            const double dy = (y + 0.5 - d.y()) * squash;
+            const double dy = (y + 0.5 - d.y()) * squash, dy2 = dy * dy;
+            if (dy2 >= outer2) continue;
             for (int x = x0; x <= x1; ++x) {
-                const double dx = x + 0.5 - d.x();
-                put(line[x], ink, ax - std::sqrt(dx * dx + dy * dy) + 0.5);
+                const double dx = x + 0.5 - d.x(), q = dx * dx + dy2;
+                if (q >= outer2) continue;
+                put(line[x], ink, q <= inner2 ? 1.0 : ax - std::sqrt(q) + 0.5);
             }
         }
     }
@@ -150,14 +157,17 @@ private:
         _touched.push_back(r.toAlignedRect().translated(_origin));
     }
     struct Ink {
-        double r, g, b, a;
+        int r, g, b;
+        double a;
     };
-    static Ink inkOf(const QColor& c) { return {double(c.red()), double(c.green()), double(c.blue()), c.alphaF()}; }
-    // Source over, premultiplied.
+    static Ink inkOf(const QColor& c) { return {c.red(), c.green(), c.blue(), c.alphaF()}; }
+    // Source over, premultiplied, in 8-bit steps of cover: a frame blends tens
+    // of thousands of pixels, thirty times a second.
     static void put(QRgb& px, const Ink& ink, double cover) {
         if (cover <= 0) return;
-        const double a = ink.a * std::min(cover, 1.0), keep = 1 - a;
-        auto mix = [&](double src, int dst) { return static_cast<int>(src * a + dst * keep + 0.5); };
+        const int a = static_cast<int>(ink.a * std::min(cover, 1.0) * 256 + 0.5), keep = 256 - a;
+        if (a == 0) return;
+        auto mix = [&](int src, int dst) { return (src * a + dst * keep + 128) >> 8; };
         px = qRgba(mix(ink.r, qRed(px)), mix(ink.g, qGreen(px)), mix(ink.b, qBlue(px)), mix(255, qAlpha(px)));
     }
 
@@ -171,15 +181,32 @@ private:
 
 }  // namespace
 
-HomePointerFxPicture renderHomePointerFx(QSizeF size, const HomeBackdropFrame& f, double dpr, QImage reuse) {
+HomePointerFxPicture renderHomePointerFx(QSizeF size, const HomeBackdropFrame& f, double dpr,
+                                         HomePointerFxPicture previous) {
     HomePointerFxPicture out;
     const QRect box = homePointerFxBounds(size, f, false).toAlignedRect().intersected(QRect(QPoint(0, 0), size.toSize()));
     if (box.isEmpty()) return out;
     out.origin = box.topLeft();
     const QSize dev = (QSizeF(box.size()) * dpr).toSize();
-    out.image = reuse.size() == dev ? std::move(reuse) : QImage(dev, QImage::Format_ARGB32_Premultiplied);
+    const bool reused = previous.image.size() == dev && previous.image.devicePixelRatio() == dpr;
+    out.image = reused ? std::move(previous.image) : QImage(dev, QImage::Format_ARGB32_Premultiplied);
     out.image.setDevicePixelRatio(dpr);
-    out.image.fill(Qt::transparent);
+    if (reused && previous.origin == out.origin) {
+        // The shapes cover a small part of their square: clearing the whole
+        // square thirty times a second would cost more than drawing them.
+        const QRect inside(QPoint(0, 0), dev);
+        const qsizetype stride = out.image.bytesPerLine();
+        uchar* bits = out.image.bits();
+        for (const QRect& r : previous.touched) {
+            const QRect c = QRectF(QPointF(r.topLeft() - out.origin) * dpr, QSizeF(r.size()) * dpr)
+                                .toAlignedRect()
+                                .intersected(inside);
+            for (int y = c.top(); y <= c.bottom(); ++y)
+                std::memset(bits + y * stride + static_cast<std::size_t>(c.left()) * 4, 0, static_cast<std::size_t>(c.width()) * 4);
+        }
+    } else {
+        out.image.fill(Qt::transparent);
+    }
     FxSink sink(out.image, out.origin, out.touched);
     const QPointF P = *f.pointer;
     const double pr = f.presence, e = f.energy, t = f.phase;
@@ -263,12 +290,15 @@ QRegion HomePointerFxOverlay::advance(const HomeBackdropFrame& f) {
     // The orbit, trail and rings repaint where they were and where they are; the
     // wide aura only when it changes, which it does not while the pointer rests:
     // repainting its whole square would redraw most of the title under it.
-    std::vector<QRect> touched = std::move(_fx.touched);
-    _fx = renderHomePointerFx(size(), f, devicePixelRatioF(), std::move(_fx.image));
+    std::vector<QRect> touched = _fx.touched;
+    _fx = renderHomePointerFx(size(), f, devicePixelRatioF(), std::move(_fx));
     touched.insert(touched.end(), _fx.touched.begin(), _fx.touched.end());
-    // Coarse cells: a rectangle repaints every layer under it, which costs more
-    // than the few pixels finer cells would spare around the rings.
-    QRegion dirty = cellRegion(touched, size(), 16);
+    // One rectangle around all of it: under a paint clip of many rectangles
+    // every layer beneath is drawn through the painter's slow general path,
+    // which costs far more than the empty corners of one rectangle.
+    QRect reach;
+    for (const QRect& r : touched) reach = reach.united(r);
+    QRegion dirty(reach.intersected(rect()));
     const std::array<int, 4> look = auraLook(size(), f);
     if (look != _auraShown) {
         const int r = look[2];
@@ -278,7 +308,12 @@ QRegion HomePointerFxOverlay::advance(const HomeBackdropFrame& f) {
         dirty += QRegion(_auraRect) + whole;
         _auraRect = whole;
         _auraShown = look;
-        _auraAt = f.pointer ? *f.pointer - QPointF(r, r) : QPointF();
+        // On whole device pixels: a picture placed between pixels is resampled
+        // on every repaint, at several times the cost of a copy, and nobody can
+        // tell a soft glow a fraction of a pixel off.
+        const double dpr = devicePixelRatioF();
+        const QPointF at = f.pointer ? *f.pointer - QPointF(r, r) : QPointF();
+        _auraAt = QPointF(std::round(at.x() * dpr) / dpr, std::round(at.y() * dpr) / dpr);
         _auraOpacity = f.presence;
     }
     _advanced = true;

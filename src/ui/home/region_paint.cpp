@@ -63,6 +63,50 @@ QRegion cellRegion(const std::vector<QRect>& rects, QSize size, int cell) {
     return region;
 }
 
+QRegion changedCells(const QImage& before, const QImage& after, int cell) {
+    const QRect whole(QPoint(0, 0), after.size());
+    if (before.size() != after.size() || before.format() != after.format() || before.depth() != 32)
+        return QRegion(whole);
+    const int W = after.width(), H = after.height();
+    std::vector<QRect> cells;
+    const int cols = (W + cell - 1) / cell;
+    std::vector<quint32> differs(static_cast<std::size_t>(cols));
+    for (int top = 0; top < H; top += cell) {
+        const int bottom = std::min(H, top + cell);
+        // A whole band of rows first: most bands of a slow picture have not changed.
+        int y = top;
+        for (; y < bottom; ++y) {
+            if (std::memcmp(before.constScanLine(y), after.constScanLine(y), static_cast<std::size_t>(W) * 4)) break;
+        }
+        if (y == bottom) continue;
+        // Then each cell, by plain word compares the compiler can widen: a call
+        // per cell and row would cost more than the compare.
+        std::fill(differs.begin(), differs.end(), 0u);
+        for (; y < bottom; ++y) {
+            const auto* a = reinterpret_cast<const QRgb*>(before.constScanLine(y));
+            const auto* b = reinterpret_cast<const QRgb*>(after.constScanLine(y));
+            for (int c = 0; c < cols; ++c) {
+                const int from = c * cell, to = std::min(W, from + cell);
+                quint32 d = 0;
+                for (int x = from; x < to; ++x) d |= a[x] ^ b[x];
+                differs[static_cast<std::size_t>(c)] |= d;
+            }
+        }
+        for (int c = 0; c < cols; ++c) {
+            if (differs[static_cast<std::size_t>(c)]) cells.emplace_back(c * cell, top, std::min(W, c * cell + cell) - c * cell, bottom - top);
+        }
+    }
+    return cellRegion(cells, after.size(), cell);
+}
+
+QRegion logicalRegion(const QRegion& device, double dpr) {
+    if (dpr == 1) return device;
+    QRegion logical;
+    for (const QRect& r : device)
+        logical += QRectF(r.x() / dpr, r.y() / dpr, r.width() / dpr, r.height() / dpr).toAlignedRect();
+    return logical;
+}
+
 void drawPictureIn(QPainter& p, const QRegion& region, const QImage& picture, QPointF at, double opacity) {
     if (picture.isNull() || opacity <= 0) return;
     const double dpr = picture.devicePixelRatio();

@@ -18,6 +18,14 @@ namespace vorn {
 // moving thing, hardly more area than they cover, and never past their bounds.
 QRegion cellRegion(const std::vector<QRect>& rects, QSize size, int cell = 4);
 
+// The cells of `cell` device pixels where two pictures of the same size and
+// format differ, gathered as cellRegion gathers them; all of `after` when they
+// cannot be compared.
+QRegion changedCells(const QImage& before, const QImage& after, int cell = 8);
+
+// A region of device pixels in logical pixels at `dpr`, rounded outwards.
+QRegion logicalRegion(const QRegion& device, double dpr);
+
 // Draws `picture` (its logical size is its size over its device pixel ratio),
 // with its top left at `at`, wherever `region` asks for it.
 void drawPictureIn(QPainter& p, const QRegion& region, const QImage& picture, QPointF at, double opacity = 1);

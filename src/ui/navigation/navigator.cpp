@@ -17,6 +17,7 @@
 #include <malloc.h>
 #endif
 
+#include "ui/components/game_text.h"
 #include "ui/game_ui_theme.h"
 #include "ui/ui_timing.h"
 
@@ -396,6 +397,10 @@ void Navigator::replaceAll(QWidget* page, PageTransition transition) {
                 it->widget->deleteLater();
             }
         }
+        // The journey's words laid out for its log, buttons and pages would stay
+        // kept under the title until the next journey pushed them out, and each
+        // return to the title would leave the memory a little higher.
+        dropTextLayouts();
         // Queued behind the pages, so it goes once they are gone.
         (new MemoryReturner)->deleteLater();
     };
