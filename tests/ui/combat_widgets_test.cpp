@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <optional>
+#include <utility>
 
 #include <QApplication>
 #include <QPaintEvent>
@@ -14,16 +16,19 @@
 #include <QWheelEvent>
 
 #include "domain/combat/combat_actor.h"
+#include "domain/combat/combat_encounter.h"
 #include "domain/combat/status_effect.h"
 #include "qt_app.h"
 #include "ui/combat/combat_battlefield.h"
 #include "ui/combat/combat_charge_meter.h"
+#include "ui/combat/combat_command_queue.h"
 #include "ui/combat/combat_command_menu.h"
 #include "ui/combat/combat_floater.h"
 #include "ui/combat/combat_hit_pulse_wrapper.h"
 #include "ui/combat/combat_item_picker.h"
 #include "ui/combat/combat_round_log.h"
 #include "ui/combat/combat_status_chips.h"
+#include "ui/combat/combat_sweep_underlay.h"
 #include "ui/combat/combat_turn_order_bar.h"
 #include "ui/combat/combat_unit_card.h"
 #include "ui/combat/combat_unit_floater_stack.h"
@@ -47,6 +52,30 @@ struct ClockGuard {
     ClockGuard() { ui::setClockForTests([this] { return now; }); }
     ~ClockGuard() { ui::setClockForTests({}); }
 };
+
+SpriteCatalog clockedCatalog();
+
+// Counts paint events by the widget they reach, the way the idle bench does.
+struct PaintCounter : QObject {
+    std::map<const QObject*, int> paints;
+    PaintCounter() { qApp->installEventFilter(this); }
+    ~PaintCounter() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints[o];
+        return false;
+    }
+};
+
+// How many pixels of `area` differ between the window's screen and a whole repaint of it.
+int differingFromAWholeRepaint(QWidget& window, const QRect& area) {
+    const QImage shown = window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage whole = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int differing = 0;
+    const QRect r = area & shown.rect() & whole.rect();
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) differing += shown.pixel(x, y) != whole.pixel(x, y);
+    return differing;
+}
 
 TEST(CombatChargeMeter, AStrikeAtAKnownTimeGivesItsPowerOnce) {
     struct Case {
@@ -156,6 +185,66 @@ TEST(CombatChargeMeter, NeedleFramesLeaveTheScreenAsAWholeRepaintWouldDrawIt) {
     for (int y = track.top(); y <= track.bottom(); ++y)
         for (int x = track.left(); x <= track.right(); ++x) differing += shown.pixel(x, y) != whole.pixel(x, y);
     EXPECT_EQ(differing, 0);
+}
+
+// A screen's frame under the meter: it paints every pixel, in stripes, so that a
+// copy of the wrong place or time shows.
+struct StripedGround : QWidget {
+    explicit StripedGround(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        for (int x = 0; x < width(); x += 10) p.fillRect(x, 0, 10, height(), (x / 10) % 2 ? Qt::darkCyan : Qt::darkRed);
+    }
+};
+
+// Over a screen a needle frame repaints the meter and its copy of what lies under the
+// sweep, not the screen; and a sprite under the sweep still shows each new frame
+// through the dim, also when the needle repaints the sprite's square in the same pass.
+TEST(CombatChargeMeter, OverAScreenNeedleFramesLeaveItUnpaintedAndItsSpritesShowing) {
+    ClockGuard clock;
+    ui::setAnimationScale(1);
+    const SpriteCatalog catalog = clockedCatalog();
+    QWidget window;
+    window.resize(900, 500);
+    auto* ground = new StripedGround(&window);
+    ground->setGeometry(window.rect());
+    auto* sprite = new EntitySprite(QStringLiteral("clocked"), QString(), catalog, EntitySpriteClip::idle, 64, ground);
+    auto* meter = new CombatChargeMeter({QStringLiteral("hint"), QStringLiteral("Strike"), QStringLiteral("Cancel"),
+                                         [](double) {}, [] {}, 1000},
+                                        &window);
+    meter->setGeometry(window.rect());
+    sprite->hide();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    sprite->move(meter->trackRect().center().toPoint() - QPoint(32, 32));
+    QTest::qWait(40);
+    ASSERT_TRUE(meter->sweepUnderlay() && meter->sweepUnderlay()->isVisible());
+    const QRect sweep = meter->sweepUnderlay()->geometry();
+    {
+        PaintCounter counter;
+        for (int i = 0; i < 20; ++i) {
+            clock.now += 37;
+            QTest::qWait(20);
+        }
+        const int needleFrames = counter.paints[meter->sweepUnderlay()];
+        EXPECT_GT(needleFrames, 10) << "the needle moved";
+        EXPECT_LE(counter.paints[ground], needleFrames / 4) << "beneath only the copy's few refreshes";
+        EXPECT_EQ(differingFromAWholeRepaint(window, sweep), 0);
+    }
+    // A new sprite frame every 100 ms, as the needle moves a tenth of the track, and
+    // at times stands right over the sprite.
+    sprite->show();
+    QTest::qWait(SweepUnderlay::kRefreshMs + 50);  // shown under the copy: seen at its next refresh
+    const qint64 sweeps = clock.now - (clock.now - 5000) % 1000 + 2000;  // the needle at 0
+    for (int i = 0; i < 20; ++i) {
+        clock.now = sweeps + i * 100;
+        SpriteClock::instance().tick();
+        meter->sweepFrame();  // in the same pass
+        QTest::qWait(5);
+        ASSERT_EQ(differingFromAWholeRepaint(window, sprite->geometry()), 0) << "the needle at " << meter->sweepValue();
+    }
+    EXPECT_EQ(differingFromAWholeRepaint(window, sweep), 0);
+    ui::setAnimationScale(0);
 }
 
 TEST(CombatFloater, SizesFollowThePowerAndKindsTheirColours) {
@@ -452,6 +541,87 @@ TEST(EntitySprite, ARestingCardPaintsOnlyTheSpritesSquareOnlyWhenItsFrameChanges
     for (int y = 0; y < area.height(); ++y)
         for (int x = 0; x < area.width(); ++x) differing += shown.pixel(area.left() + x, area.top() + y) != whole.pixel(x, y);
     EXPECT_EQ(differing, 0);
+    ui::setAnimationScale(0);
+}
+
+// Paint events that reached sprites and that reached anything else while the sprites
+// ran through about thirty frames.
+std::pair<int, int> paintsOverSpriteFrames(ClockGuard& clock) {
+    PaintCounter counter;
+    for (int i = 0; i < 30; ++i) {
+        clock.now += 37;
+        SpriteClock::instance().tick();
+        QTest::qWait(2);
+    }
+    QTest::qWait(20);
+    int sprites = 0, others = 0;
+    for (const auto& [o, n] : counter.paints) (qobject_cast<const EntitySprite*>(o) ? sprites : others) += n;
+    return {sprites, others};
+}
+
+// On the battlefield a sprite's new frame repaints the sprite alone: not its card, the
+// card's fade and shake, the field or the floaters over it. What shows after many such
+// frames is what a whole repaint draws, also while a card fades out, which is drawn
+// through its effect over the field.
+TEST(CombatBattlefield, ASpriteFrameRepaintsTheSpriteAloneAndTheFieldStaysWhole) {
+    ClockGuard clock;
+    ui::setAnimationScale(1);
+    const SpriteCatalog catalog = clockedCatalog();
+    const StatusEffectRegistry registry;
+    QWidget window;
+    window.resize(640, 480);
+    auto* field = new CombatBattlefield(registry, catalog, &window);
+    field->setGeometry(window.rect());
+    CombatBattlefieldData data;
+    data.enemies = {CombatActor("a#0", "clocked", CombatSide::enemy, "A", 10, 10, 3),
+                    CombatActor("b#0", "clocked", CombatSide::enemy, "B", 10, 10, 3)};
+    data.allies = {CombatActor("c#0", "clocked", CombatSide::ally, "C", 10, 10, 3)};
+    data.fadeDurationMs = 1;
+    field->setData(data, registry, catalog);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    struct Case {
+        const char* what;
+        double fade;  // of the first enemy
+        bool spritesAlone;
+    };
+    const Case cases[] = {{"resting", 1.0, true}, {"fading out", 0.5, false}};
+    for (const Case& c : cases) {
+        data.deathFade = {{"a#0", c.fade}};
+        field->setData(data, registry, catalog);
+        QTest::qWait(40);
+        EXPECT_EQ(field->cardFor("a#0")->sprite()->paintsUnderlay(), c.spritesAlone) << c.what;
+        EXPECT_TRUE(field->cardFor("b#0")->sprite()->paintsUnderlay()) << c.what;
+        const auto [sprites, others] = paintsOverSpriteFrames(clock);
+        EXPECT_GT(sprites, 0) << c.what;
+        if (c.spritesAlone) EXPECT_EQ(others, 0) << c.what;
+        else EXPECT_GT(others, 0) << c.what << ": the fading card is drawn over the field";
+        EXPECT_EQ(differingFromAWholeRepaint(window, field->geometry()), 0) << c.what;
+    }
+    ui::setAnimationScale(0);
+}
+
+// The queue's sprites rest on its panel's art alone: their frames repaint the sprites,
+// and the queue on screen stays what a whole repaint draws.
+TEST(CombatCommandQueue, ItsSpritesFramesRepaintTheSpritesAloneOverItsArt) {
+    ClockGuard clock;
+    ui::setAnimationScale(1);
+    const SpriteCatalog catalog = clockedCatalog();
+    QWidget window;
+    window.resize(400, 200);
+    auto* queue = new CombatCommandQueue(&window);
+    queue->setGeometry(20, 20, 300, 120);
+    const CombatEncounter encounter({CombatActor("c#0", "clocked", CombatSide::ally, "C", 10, 10, 3),
+                                     CombatActor("d#0", "clocked", CombatSide::ally, "D", 10, 10, 3)},
+                                    {CombatActor("e#0", "clocked", CombatSide::enemy, "E", 10, 10, 3)}, HeldItemIds{});
+    queue->setData(encounter, catalog, std::string("c#0"));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(20);
+    const auto [sprites, others] = paintsOverSpriteFrames(clock);
+    EXPECT_GT(sprites, 0);
+    EXPECT_EQ(others, 0);
+    EXPECT_EQ(differingFromAWholeRepaint(window, queue->geometry()), 0);
     ui::setAnimationScale(0);
 }
 

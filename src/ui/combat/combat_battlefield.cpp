@@ -42,6 +42,11 @@ GamePanel::Look backdropLook(const GameUiSkinData& skin) {
 CombatBattlefield::CombatBattlefield(const StatusEffectRegistry&, const SpriteCatalog&, QWidget* parent)
     : QWidget(parent) {}
 
+CombatBattlefield::~CombatBattlefield() {
+    // The cards go with the children, after this part of the battlefield is gone.
+    for (auto& [id, u] : _units) u.card->sprite()->setUnderlay(nullptr);
+}
+
 std::vector<const CombatActor*> CombatBattlefield::shownUnits(const std::vector<CombatActor>& side,
                                                               const std::map<std::string, double>& deathFade) {
     std::vector<const CombatActor*> out;
@@ -88,8 +93,11 @@ void CombatBattlefield::setData(CombatBattlefieldData data, const StatusEffectRe
                 auto* effects = new CombatUnitFloaterStack(this);
                 auto* wrapper = new CombatHitPulseWrapper(fade, effects, isAlly, this);
                 wrapper->show();
-                effects->show();
                 it = _units.emplace(id, Unit{wrapper, fade, card, isAlly}).first;
+                // A fading card is drawn through its effect, over the field: no longer opaque.
+                if (auto* effect = fade->graphicsEffect())
+                    connect(effect, &QGraphicsEffect::enabledChanged, card, [card] { card->sprite()->checkUnderlay(); });
+                card->sprite()->setUnderlay(this);
             } else {
                 it->second.card->setData(d, catalog);
                 it->second.fade->setDuration(_data.fadeDurationMs);
@@ -116,6 +124,7 @@ void CombatBattlefield::setData(CombatBattlefieldData data, const StatusEffectRe
             ++it;
             continue;
         }
+        it->second.card->sprite()->setUnderlay(nullptr);
         it->second.wrapper->hide();
         it->second.wrapper->deleteLater();
         it = _units.erase(it);
@@ -150,6 +159,8 @@ void CombatBattlefield::relayout() {
     };
     placeRow(_enemyOrder, inner.top());
     placeRow(_allyOrder, inner.top() + rowH + rowGap);
+    // A new size may change the backdrop's opaque part under a sprite that kept its place.
+    for (auto& [id, u] : _units) u.card->sprite()->checkUnderlay();
 }
 
 void CombatBattlefield::resizeEvent(QResizeEvent*) { relayout(); }
@@ -213,6 +224,33 @@ QRegion CombatBattlefield::coveredByCards() const {
 void CombatBattlefield::paintEvent(QPaintEvent*) {
     QPainter p(this);
     paintBackdrop(p, QPointF(0, 0), coveredByCards());
+}
+
+const CombatBattlefield::Unit* CombatBattlefield::unitOf(const EntitySprite& sprite) const {
+    for (const auto& [id, u] : _units)
+        if (u.card->sprite() == &sprite) return &u;
+    return nullptr;
+}
+
+bool CombatBattlefield::coversUnder(const EntitySprite& sprite) const {
+    const Unit* u = unitOf(sprite);
+    if (!u || !u->card->holdsBackdrop()) return false;
+    // Through an effect the card is blended over the field, which must then paint under it.
+    for (const QWidget* w = &sprite; w && w != this; w = w->parentWidget())
+        if (w->graphicsEffect() && w->graphicsEffect()->isEnabled()) return false;
+    // Between the field and the card only the shake and the fade, which paint nothing;
+    // the card's own text lies below its sprite.
+    const QRect square(sprite.mapTo(this, QPoint(0, 0)), sprite.size());
+    return opaqueRect().contains(square);
+}
+
+void CombatBattlefield::paintUnder(QPainter& p, const EntitySprite& sprite) {
+    const Unit* u = unitOf(sprite);
+    if (!u) return;
+    p.save();
+    p.translate(-QPointF(sprite.mapTo(u->card, QPoint(0, 0))));
+    u->card->paintPicture(p);
+    p.restore();
 }
 
 QRect CombatBattlefield::opaqueRect() const {

@@ -17,6 +17,7 @@
 #include "domain/combat/combat_encounter.h"
 #include "ui/combat/combat_floater.h"
 #include "ui/layout/landscape_scaffold.h"
+#include "ui/sprites/entity_sprite.h"
 #include "ui/sprites/entity_sprite_catalog.h"
 
 namespace vorn {
@@ -44,10 +45,14 @@ struct CombatBattlefieldData {
     std::function<void(const CombatActor&)> onUnitTap;
 };
 
-class CombatBattlefield : public QWidget, public ScaffoldCover {
+// Each card's sprite rests on the card's picture, which holds the backdrop under it:
+// the card paints it under the sprite, so a sprite's frame change repaints the sprite
+// alone and not the card, its fade, its shake and the field.
+class CombatBattlefield : public QWidget, public ScaffoldCover, public EntitySpriteUnderlay {
     Q_OBJECT
 public:
     CombatBattlefield(const StatusEffectRegistry& registry, const SpriteCatalog& catalog, QWidget* parent = nullptr);
+    ~CombatBattlefield() override;
     void setData(CombatBattlefieldData data, const StatusEffectRegistry& registry, const SpriteCatalog& catalog);
 
     // The units each row shows, in order (at most four).
@@ -59,6 +64,8 @@ public:
     PreserveAnimatedOpacity* fadeFor(const std::string& instanceId) const;
     std::vector<std::string> shownIds() const;
     QRect opaqueRect() const override;
+    bool coversUnder(const EntitySprite& sprite) const override;
+    void paintUnder(QPainter& p, const EntitySprite& sprite) override;
     // The panel and its row labels with their top left at `at`, and what names
     // that picture (its look and size): a card copies the part under it into its
     // own picture, so the field need not paint under the card.
@@ -77,6 +84,7 @@ private:
         bool isAlly;
     };
     void relayout();
+    const Unit* unitOf(const EntitySprite& sprite) const;
     QMarginsF padding() const;
     double labelHeight() const;
     QString lookKey() const;

@@ -15,6 +15,7 @@
 #include "domain/combat/combat_charge_power.h"
 #include "domain/combat/combat_types.h"
 #include "services/audio/game_audio_service.h"
+#include "ui/combat/combat_sweep_underlay.h"
 #include "ui/combat/combat_text.h"
 #include "ui/components/game_button.h"
 #include "ui/components/picture_cache.h"
@@ -129,6 +130,10 @@ CombatChargeMeter::CombatChargeMeter(CombatChargeMeterSpec spec, QWidget* parent
     setAccessibleName(_spec.strikeLabel);
 }
 
+CombatChargeMeter::~CombatChargeMeter() { delete _under; }
+
+SweepUnderlay* CombatChargeMeter::sweepUnderlay() const { return _under.data(); }
+
 void CombatChargeMeter::setSpec(CombatChargeMeterSpec spec) {
     if (!_struck && spec.sweepDurationMs != _spec.sweepDurationMs && spec.sweepDurationMs > 0) {
         _anchorPhase = phaseNow();
@@ -184,7 +189,31 @@ double CombatChargeMeter::needleLeft(double W, double n, double v) {
     return totalClamp(0.07 * W + v * 0.86 * W - n / 2, 0.0, W - n);
 }
 
-void CombatChargeMeter::resizeEvent(QResizeEvent*) { relayout(); }
+void CombatChargeMeter::resizeEvent(QResizeEvent*) {
+    relayout();
+    placeUnderlay();
+}
+
+void CombatChargeMeter::moveEvent(QMoveEvent*) { placeUnderlay(); }
+void CombatChargeMeter::showEvent(QShowEvent*) { placeUnderlay(); }
+
+void CombatChargeMeter::hideEvent(QHideEvent*) {
+    if (_under) _under->hide();
+}
+
+void CombatChargeMeter::placeUnderlay() {
+    // Only over a screen that covers the sweep: the copy must be all that shows there.
+    QWidget* parent = parentWidget();
+    const QRect area = _sweepReach.translated(pos());
+    if (!parent || !isVisible() || !SweepUnderlay::coveredBelow(this, area)) {
+        if (_under) _under->hide();
+        return;
+    }
+    if (!_under) _under = new SweepUnderlay(this, parent);
+    _under->setGeometry(area);
+    _under->stackUnder(this);
+    _under->show();
+}
 
 void CombatChargeMeter::relayout() {
     const double s = LandscapeLayout::uiScaleOf(this);
@@ -211,7 +240,14 @@ void CombatChargeMeter::relayout() {
     _cancel->setGeometry(QRectF(x, y + 4, cw, t).toRect());
     _strike->setButtonHeight(t + 8);
     _strike->setGeometry(QRectF(x + cw + 14 * s, y, sw, t + 8).toRect());
+    const double lead = sweepLead();
+    _sweepReach = (needleReach(needleRect(_track, _barHeight, 0)) | needleReach(needleRect(_track, _barHeight, 1)))
+                      .adjusted(-lead, 0, lead, 0)
+                      .toAlignedRect() &
+                  rect();
 }
+
+double CombatChargeMeter::sweepLead() const { return _track.width() * 48.0 / std::max(1, _spec.sweepDurationMs); }
 
 void CombatChargeMeter::mousePressEvent(QMouseEvent* e) {
     // The layer takes every tap; only the strip strikes.
@@ -251,10 +287,12 @@ void CombatChargeMeter::sweepFrame() {
     // Only the needle moves: repaint where it was and where it is, with a lead
     // for the few milliseconds until the paint, instead of the whole strip and
     // everything under this translucent layer.
-    const double lead = _track.width() * 48.0 / std::max(1, _spec.sweepDurationMs);
+    const double lead = sweepLead();
     const QRect next =
         needleReach(needleRect(_track, _barHeight, sweepValue())).adjusted(-lead, 0, lead, 0).toAlignedRect();
-    update(QRegion(_needleShown) + next);
+    const QRegion frame = QRegion(_needleShown) + next;
+    update(frame);
+    if (_under && _under->isVisible()) _under->expectNeedle(frame.translated(pos() - _under->pos()));
     _needleShown = next;
 }
 
@@ -328,11 +366,15 @@ void CombatChargeMeter::paintNeedle(QPainter& p, const QRectF& needle) const {
 
 void CombatChargeMeter::paintEvent(QPaintEvent* e) {
     QPainter p(this);
+    const double value = sweepValue();
     // Rect by rect: one fill over the bounding box of a needle and a sprite far
     // apart would go over every row between them.
-    for (const QRect& r : e->region()) p.fillRect(r, QColor(0, 0, 0, 184));
-    const double value = sweepValue();
-    paintTrack(p, _track, _barHeight, value);
+    for (const QRect& band : SweepUnderlay::inBands(e->region())) {
+        p.setClipRect(band);
+        p.fillRect(band, QColor(0, 0, 0, 184));
+        paintTrack(p, _track, _barHeight, value);
+    }
+    p.setClipping(false);
     // Wherever a needle was drawn, the next sweep frame clears it.
     _needleShown |= needleReach(needleRect(_track, _barHeight, value)).toAlignedRect();
     // A sweep frame repaints the strip only; the hint above it stays as it is.

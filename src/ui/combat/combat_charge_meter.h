@@ -5,6 +5,7 @@
 // The needle follows the screens' frame clock, so a test can strike at a known time.
 #include <functional>
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -14,6 +15,7 @@ namespace vorn {
 
 class GameButton;
 class ShownFrameTimer;
+class SweepUnderlay;
 
 struct CombatChargeMeterSpec {
     QString hint;
@@ -28,6 +30,7 @@ class CombatChargeMeter : public QWidget {
     Q_OBJECT
 public:
     CombatChargeMeter(CombatChargeMeterSpec spec, QWidget* parent = nullptr);
+    ~CombatChargeMeter() override;
     // A rebuild: a new sweep time is taken on without restarting the needle.
     void setSpec(CombatChargeMeterSpec spec);
 
@@ -44,10 +47,18 @@ public:
     static double needleLeft(double stripWidth, double needleWidth, double value);
     static bool inBrightZone(double value);
     bool ticking() const;
+    // One sweep frame, as the frame clock runs it; a test that steps the clock by hand calls it.
+    void sweepFrame();
+    // The kept picture of what lies under the needle's sweep, when the meter lies over
+    // a screen that covers it; none for a meter on its own.
+    SweepUnderlay* sweepUnderlay() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
+    void moveEvent(QMoveEvent*) override;
+    void showEvent(QShowEvent*) override;
+    void hideEvent(QHideEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
 
 private:
@@ -57,7 +68,9 @@ private:
     void paintTrackFrame(QPainter& p, const QRectF& strip, double barHeight) const;
     void paintNeedle(QPainter& p, const QRectF& needle) const;
     QRectF needleRect(const QRectF& strip, double barHeight, double value) const;
-    void sweepFrame();
+    void placeUnderlay();
+    // How far past the needle a sweep frame repaints, for the few ms until its paint.
+    double sweepLead() const;
     // Room around the strip and the needle for their halos.
     static constexpr double kHaloMargin = 20;
 
@@ -74,6 +87,8 @@ private:
     GameButton* _strike;
     QRectF _column, _hintRect, _track;
     QRect _needleShown;  // what the last sweep frame repainted
+    QRect _sweepReach;   // all a needle frame can repaint, wherever the needle is
+    QPointer<SweepUnderlay> _under;
     double _barHeight = 44;
 };
 

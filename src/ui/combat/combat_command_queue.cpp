@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QImage>
 #include <QPainter>
 
 #include "domain/combat/combat_encounter.h"
@@ -26,6 +27,48 @@ CombatCommandQueue::CombatCommandQueue(QWidget* parent) : GamePanel(parent) {
     setDark(true);
     setBorder(true);
     setFrameOpacity(0.52);
+}
+
+CombatCommandQueue::~CombatCommandQueue() {
+    // The sprites go with the children, after this part of the queue is gone.
+    for (auto& [id, s] : _sprites) s->setUnderlay(nullptr);
+}
+
+const CombatCommandQueue::Piece& CombatCommandQueue::pieceUnder(const EntitySprite& sprite) const {
+    Piece& piece = _pieces[&sprite];
+    const auto& skin = GameUiTheme::of(this);
+    const qreal dpr = devicePixelRatioF();
+    if (piece.panel == size() && piece.square == sprite.geometry() && piece.frame == skin.panelDark &&
+        piece.border == skin.panelBorder && piece.dpr == dpr)
+        return piece;
+    piece = Piece{size(), sprite.geometry(), skin.panelDark, skin.panelBorder, dpr, {}, false};
+    // The queue's look as its constructor sets it.
+    const GamePanel::Look look{true, true, false, 0.52, std::nullopt};
+    QImage art(piece.square.size() * dpr, QImage::Format_ARGB32_Premultiplied);
+    art.setDevicePixelRatio(dpr);
+    art.fill(Qt::transparent);
+    {
+        QPainter ap(&art);
+        ap.translate(-QPointF(piece.square.topLeft()));
+        GamePanel::paintPanel(ap, QRectF(rect()), skin, look);
+    }
+    piece.opaque = !art.isNull();
+    for (int y = 0; y < art.height() && piece.opaque; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(art.constScanLine(y));
+        for (int x = 0; x < art.width() && piece.opaque; ++x) piece.opaque = qAlpha(line[x]) == 255;
+    }
+    piece.art = QPixmap::fromImage(art);
+    return piece;
+}
+
+bool CombatCommandQueue::coversUnder(const EntitySprite& sprite) const {
+    if (sprite.parentWidget() != this || sprite.isHidden()) return false;
+    // The row texts start past the sprite's square; only the art lies under it.
+    return pieceUnder(sprite).opaque;
+}
+
+void CombatCommandQueue::paintUnder(QPainter& p, const EntitySprite& sprite) {
+    p.drawPixmap(QPointF(0, 0), pieceUnder(sprite).art);
 }
 
 std::vector<CombatCommandQueue::Row> CombatCommandQueue::rowsFor(const CombatEncounter& encounter,
@@ -68,8 +111,13 @@ void CombatCommandQueue::setData(const CombatEncounter& encounter, const SpriteC
         }
         next[row.id] = s;
     }
-    for (auto& [id, s] : _sprites) s->deleteLater();
+    for (auto& [id, s] : _sprites) {
+        s->setUnderlay(nullptr);
+        _pieces.erase(s);
+        s->deleteLater();
+    }
     _sprites = std::move(next);
+    for (auto& [id, s] : _sprites) s->setUnderlay(this);
     place();
     updateGeometry();
     update();
@@ -86,6 +134,9 @@ void CombatCommandQueue::place() {
         if (auto* s = _sprites[row.id]) s->move(static_cast<int>(kPadH), static_cast<int>(y));
         y += kRowH + kRowGap;
     }
+    // A new size is new art under a sprite that may have kept its place.
+    for (auto& [id, s] : _sprites)
+        if (s) s->checkUnderlay();
 }
 
 void CombatCommandQueue::resizeEvent(QResizeEvent* e) {

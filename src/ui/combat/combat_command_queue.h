@@ -9,6 +9,7 @@
 #include "ui/components/game_panel.h"
 #include "ui/layout/landscape_scaffold.h"
 #include "ui/components/kept_text.h"
+#include "ui/sprites/entity_sprite.h"
 #include "ui/sprites/entity_sprite_catalog.h"
 
 namespace vorn {
@@ -16,10 +17,13 @@ namespace vorn {
 struct CombatEncounter;
 class EntitySprite;
 
-class CombatCommandQueue : public GamePanel, public ScaffoldCover {
+// Its sprites rest on the panel's art alone: where that art hides all beneath, the
+// queue paints it under them, so their frames repaint the sprites and not the screen.
+class CombatCommandQueue : public GamePanel, public ScaffoldCover, public EntitySpriteUnderlay {
     Q_OBJECT
 public:
     explicit CombatCommandQueue(QWidget* parent = nullptr);
+    ~CombatCommandQueue() override;
     void setData(const CombatEncounter& encounter, const SpriteCatalog& catalog,
                  const std::optional<std::string>& activeActorId);
 
@@ -33,6 +37,8 @@ public:
     QSize sizeHint() const override;
 
     QRect opaqueRect() const override { return paintedOpaqueRect(); }
+    bool coversUnder(const EntitySprite& sprite) const override;
+    void paintUnder(QPainter& p, const EntitySprite& sprite) override;
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -40,6 +46,19 @@ protected:
 
 private:
     void place();
+    // The panel's art under one sprite's square, painted for the panel's size, the
+    // square and the skin it was painted for.
+    struct Piece {
+        QSize panel;
+        QRect square;
+        const char* frame = nullptr;
+        const char* border = nullptr;
+        qreal dpr = 0;
+        QPixmap art;
+        bool opaque = false;
+    };
+    const Piece& pieceUnder(const EntitySprite& sprite) const;
+    mutable std::map<const EntitySprite*, Piece> _pieces;
     std::vector<Row> _rows;
     std::map<std::string, EntitySprite*> _sprites;
     // Outlined lines beside the playback, painted on each of its frames: kept as pictures.

@@ -147,6 +147,8 @@ void CombatUnitCard::place() {
 }
 
 void CombatUnitCard::resizeEvent(QResizeEvent*) { place(); }
+// A shake moves the card under a sprite that stays where it is on the card.
+void CombatUnitCard::moveEvent(QMoveEvent*) { _sprite->checkUnderlay(); }
 
 void CombatUnitCard::mousePressEvent(QMouseEvent* e) {
     _pressed = _onTap && e->button() == Qt::LeftButton;
@@ -174,6 +176,10 @@ bool CombatUnitCard::holdsBackdrop() const { return fieldOf(this) != nullptr; }
 
 void CombatUnitCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    paintPicture(p);
+}
+
+void CombatUnitCard::paintPicture(QPainter& p) {
     const auto& skin = GameUiTheme::of(this);
     const bool compact = _data.compact;
     const double t = _frameT;

@@ -65,10 +65,14 @@ public:
     // Whether the card's picture holds the battlefield's backdrop under it, so that
     // nothing under the card needs painting.
     bool holdsBackdrop() const;
+    // The card as it shows now, in its own coordinates: with the backdrop it holds,
+    // all that lies under its sprite.
+    void paintPicture(QPainter& p);
 
 protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
+    void moveEvent(QMoveEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
 

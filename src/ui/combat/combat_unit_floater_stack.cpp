@@ -13,6 +13,7 @@ CombatUnitFloaterStack::CombatUnitFloaterStack(QWidget* parent) : QWidget(parent
     setAttribute(Qt::WA_TransparentForMouseEvents);
     _timer->setInterval(16);
     connect(_timer, &QTimer::timeout, this, [this] { tick(); });
+    if (parent) hide();  // until it has something to draw
 }
 
 void CombatUnitFloaterStack::setCardRect(const QRectF& card) {
@@ -59,6 +60,10 @@ void CombatUnitFloaterStack::tick() {
     if (running && !_timer->isActive()) _timer->start();
     if (!running) _timer->stop();
     update();
+    // At rest it draws nothing (a floater that has run its course is wholly faded),
+    // and hidden it is not asked to: shown, it would paint over every sprite frame
+    // and needle frame beneath its margin. Without a parent it would be a window.
+    if (parentWidget() && isHidden() == running) setVisible(running);
 }
 
 bool CombatUnitFloaterStack::sparkShown() const {

@@ -65,13 +65,13 @@ void EntitySprite::setEntity(const QString& entityId, const SpriteCatalog& catal
     _loadFailed = false;
     resolveAtlas();
     syncController();
-    update();
+    repaintSquare();
 }
 
 void EntitySprite::setFallbackEmoji(const QString& emoji) {
     if (emoji == _emoji) return;
     _emoji = emoji;
-    update();
+    repaintSquare();
 }
 
 void EntitySprite::setSpriteSize(double size) {
@@ -79,8 +79,26 @@ void EntitySprite::setSpriteSize(double size) {
     if (size == _size) return;
     _size = size;
     setFixedSize(sizeHint());
-    update();
+    repaintSquare();
 }
+
+void EntitySprite::setUnderlay(EntitySpriteUnderlay* underlay) {
+    _underlay = underlay;
+    checkUnderlay();
+}
+
+void EntitySprite::checkUnderlay() {
+    const bool opaque = _underlay && _underlay->coversUnder(*this);
+    if (opaque != paintsUnderlay()) setAttribute(Qt::WA_OpaquePaintEvent, opaque);
+}
+
+void EntitySprite::repaintSquare() {
+    update();
+    Q_EMIT pictureChanged();
+}
+
+void EntitySprite::moveEvent(QMoveEvent*) { checkUnderlay(); }
+void EntitySprite::resizeEvent(QResizeEvent*) { checkUnderlay(); }
 
 void EntitySprite::setClip(EntitySpriteClip clip) {
     if (clip == _requested) return;  // asking again does not replay a one-shot clip
@@ -89,7 +107,7 @@ void EntitySprite::setClip(EntitySpriteClip clip) {
     _clip = clip;
     _frame = 0;
     syncController();
-    update();
+    repaintSquare();
 }
 
 void EntitySprite::resolveAtlas() {
@@ -143,7 +161,7 @@ void EntitySprite::startTimeline() {
                 if (generation != _generation) return;
                 _clip = EntitySpriteClip::idle;
                 _frame = 0;
-                update();
+                repaintSquare();
                 syncController();
             });
         }
@@ -173,7 +191,7 @@ qint64 EntitySprite::advanceTo(qint64 now) {
     if (!_loop && now - _startMs >= _lengthMs) {
         _clip = EntitySpriteClip::idle;
         _frame = 0;
-        update();
+        repaintSquare();
         startTimeline();
         if (_lengthMs <= 0 || !_shown) return -1;
     }
@@ -183,7 +201,7 @@ qint64 EntitySprite::advanceTo(qint64 now) {
     const int f = static_cast<int>(std::min<qint64>(within * _frames / _lengthMs, _frames - 1));
     if (f != _frame) {
         _frame = f;
-        update();
+        repaintSquare();
     }
     // The first millisecond at which the next frame shows.
     return now - within + ((f + 1) * _lengthMs + _frames - 1) / _frames;
@@ -191,6 +209,16 @@ qint64 EntitySprite::advanceTo(qint64 now) {
 
 void EntitySprite::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    if (paintsUnderlay()) {
+        if (_underlay && _underlay->coversUnder(*this)) {
+            _underlay->paintUnder(p, *this);
+        } else {
+            // Its art changed without a word: the layers beneath left this square to
+            // the sprite, so they paint it afresh on the next pass.
+            setAttribute(Qt::WA_OpaquePaintEvent, false);
+            if (QWidget* holder = parentWidget()) holder->update(geometry());
+        }
+    }
     const QRectF box(QPointF((width() - _size) / 2.0, (height() - _size) / 2.0), QSizeF(_size, _size));
     if (const auto src = sourceRect()) {
         const QPixmap& sheet = PictureCache::instance().picture(QString::fromStdString(_def->sheet));

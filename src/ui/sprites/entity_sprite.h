@@ -12,9 +12,25 @@
 #include "ui/sprites/entity_sprite_catalog.h"
 #include "ui/sprites/sprite_clock.h"
 
+class QPainter;
+
 namespace vorn {
 
 class ShownFrameTimer;
+class EntitySprite;
+
+// A holder that can paint again the art a sprite rests on. The sprite then paints
+// that art under itself and counts as opaque, so its frame changes repaint its own
+// square and none of the layers beneath it, which would each paint their piece.
+class EntitySpriteUnderlay {
+public:
+    virtual ~EntitySpriteUnderlay() = default;
+    // True while paintUnder gives every pixel under the sprite's square as the
+    // layers beneath would show it; false makes the sprite see-through again.
+    virtual bool coversUnder(const EntitySprite& sprite) const = 0;
+    // In the sprite's coordinates.
+    virtual void paintUnder(QPainter& p, const EntitySprite& sprite) = 0;
+};
 
 // The timing rules of a clip, shared with the playback that waits for it.
 struct EntitySpriteTiming {
@@ -39,6 +55,11 @@ public:
     void setFallbackEmoji(const QString& emoji);
     void setClip(EntitySpriteClip clip);
     void setSpriteSize(double size);
+    // None by default. The holder calls checkUnderlay when what it answers may change
+    // (a fade starting, a move the sprite cannot see).
+    void setUnderlay(EntitySpriteUnderlay* underlay);
+    void checkUnderlay();
+    bool paintsUnderlay() const { return testAttribute(Qt::WA_OpaquePaintEvent); }
 
     EntitySpriteClip playingClip() const { return _clip; }
     int frame() const { return _frame; }
@@ -52,8 +73,14 @@ public:
     QString fallbackEmoji() const;
     QSize sizeHint() const override;
 
+Q_SIGNALS:
+    // It asked to be repainted: a new frame, clip, sheet, size or emoji.
+    void pictureChanged();
+
 protected:
     void paintEvent(QPaintEvent*) override;
+    void moveEvent(QMoveEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
 
 private:
     void resolveAtlas();
@@ -62,6 +89,7 @@ private:
     void syncClock();
     qint64 advanceTo(qint64 nowMs) override;
     const SpriteClipDef* drawnClip() const;
+    void repaintSquare();
 
     QString _entityId;
     const SpriteCatalog* _catalogKey = nullptr;  // only compared: the sheet is copied below
@@ -80,6 +108,7 @@ private:
     bool _loop = false;
     bool _shown = false;
     ShownFrameTimer* _watch = nullptr;
+    EntitySpriteUnderlay* _underlay = nullptr;
     QString _keptClip;
     QHash<int, QPixmap> _keptFrames;  // by the frame's left edge on the sheet
 };
