@@ -1,9 +1,11 @@
 #pragma once
 // One clock for every sprite clip on screen. A clip's frames change a few times a
 // second, so rather than each clip running its own 60 Hz animation, the clock
-// sleeps until the next moment some clip's frame is due. It wakes on the screens'
-// 16 ms frame grid, so sprites whose frames fall due within the same frame change
-// together and are painted in one pass, as they were under one animation driver.
+// sleeps until the next moment some clip's frame is due. It wakes on a 33 ms grid,
+// two of the screens' frames: sprites whose frames fall due within it change
+// together and are painted in one pass. Idle loops step every 90 ms or more, so a
+// frame shown up to 33 ms late cannot be told, and a resting fight with eight
+// sprites out of phase then costs half the paint passes.
 #include <vector>
 
 #include <QObject>
@@ -22,7 +24,7 @@ public:
         virtual qint64 advanceTo(qint64 nowMs) = 0;
     };
 
-    static constexpr int kGridMs = 16;
+    static constexpr int kGridMs = 33;
     static SpriteClock& instance();
 
     // Joins (or moves) a client whose next frame is due at `dueMs`.
