@@ -293,6 +293,42 @@ TEST(KeyedPicture, PaintsAgainOnlyWhenTheKeyTheSizeOrThePixelRatioChanged) {
     EXPECT_EQ(target.pixelColor(4, 4), QColor(Qt::blue));
 }
 
+// A widget repainted over scattered squares draws its kept picture piece by
+// piece; each piece must land where a whole draw would put it, and neither the
+// squares nor the caller's own clip may be painted past.
+TEST(KeyedPicture, DrawnUnderScatteredSquaresPaintsOnlyThemAndKeepsTheCallersClip) {
+    struct Holder : QWidget {
+        KeyedPicture picture;
+        QRect callerClip;
+        void paintEvent(QPaintEvent*) override {
+            QPainter p(this);
+            if (!callerClip.isNull()) p.setClipRect(callerClip);
+            picture.draw(p, QPointF(3, 2), QSize(150, 120), 1.0, QStringLiteral("k"), [](QPainter& pp) {
+                for (int y = 0; y < 120; ++y) pp.fillRect(0, y, 150, 1, QColor(y * 2, 255 - y * 2, 40));
+            });
+        }
+    };
+    QRegion squares;
+    for (int i = 0; i < 12; ++i) squares += QRect(7 + i * 13, 5 + (i % 4) * 29, 9 + i % 3, 110 - (i % 4) * 29);
+    const QRect clips[] = {QRect(), QRect(20, 0, 60, 70)};
+    for (const QRect& clip : clips) {
+        Holder holder;
+        holder.resize(160, 130);
+        holder.callerClip = clip;
+        QImage whole(holder.size(), QImage::Format_ARGB32_Premultiplied);
+        whole.fill(Qt::black);
+        holder.render(&whole);
+        QImage pieces(holder.size(), QImage::Format_ARGB32_Premultiplied);
+        pieces.fill(Qt::black);
+        holder.render(&pieces, squares.boundingRect().topLeft(), squares);  // the region lands at the offset
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x) {
+                const QRgb want = squares.contains(QPoint(x, y)) ? whole.pixel(x, y) : qRgb(0, 0, 0);
+                ASSERT_EQ(pieces.pixel(x, y), want) << x << "," << y << " caller clip " << clip.width();
+            }
+    }
+}
+
 TEST(GameBanner, CompactBannersUseSmallerTypeAndTighterSpacing) {
     const struct {
         double h, font, size, spacing, padV;

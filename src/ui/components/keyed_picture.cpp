@@ -44,7 +44,20 @@ void KeyedPicture::draw(QPainter& p, QPointF at, QSize size, qreal dpr, const QS
         p.drawPixmap(at, _pixmap);
         return;
     }
-    for (const QRect& r : shownPart(p, at, size, hidden)) p.drawPixmap(at + r.topLeft(), _pixmap, r);
+    const QRegion shown = shownPart(p, at, size, hidden);
+    if (shown.rectCount() <= 1 && p.paintEngine() && p.paintEngine()->systemClip().rectCount() <= 1) {
+        for (const QRect& r : shown) p.drawPixmap(at + r.topLeft(), _pixmap, r);
+        return;
+    }
+    // Under a clip of many rectangles the raster engine takes its span path and
+    // hands every tall piece to its worker threads; waking them costs more than the
+    // copy. Each piece under its own rectangular clip is one plain blit instead.
+    for (const QRect& r : shown) {
+        p.save();
+        p.setClipRect(QRectF(at + r.topLeft(), r.size()), Qt::IntersectClip);
+        p.drawPixmap(at + r.topLeft(), _pixmap, r);
+        p.restore();
+    }
 }
 
 }  // namespace vorn
