@@ -18,6 +18,7 @@
 #include "domain/combat/combat_actor.h"
 #include "domain/combat/combat_encounter.h"
 #include "domain/combat/status_effect.h"
+#include "l10n/app_localizations.h"
 #include "qt_app.h"
 #include "ui/combat/combat_battlefield.h"
 #include "ui/combat/combat_charge_meter.h"
@@ -304,6 +305,30 @@ TEST(CombatFloater, EachFloaterShowsItsOwnWholeWordsAtItsPeak) {
         first.push_back(img);
     }
     for (std::size_t i = 0; i < std::size(specs); ++i) EXPECT_EQ(paint(specs[i]), first[i]) << i;
+    // A big floater is drawn in bands, each under a clip of its own: the caller's
+    // clip still holds, and inside it the floater shows as it shows whole (but for
+    // a step of Qt's smooth shrink, which counts from where a clipped row starts).
+    const QRect clip = CombatFloaterLook::boxAt(anchor, specs[0], peak, bounds).toAlignedRect().adjusted(9, 0, 0, -30);
+    QImage clipped(bounds.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    clipped.fill(Qt::transparent);
+    {
+        QPainter p(&clipped);
+        p.setClipRect(clip);
+        CombatFloaterLook::paint(p, anchor, specs[0], peak, bounds);
+    }
+    int inked = 0;
+    for (int y = 0; y < clipped.height(); ++y)
+        for (int x = 0; x < clipped.width(); ++x) {
+            const QRgb got = clipped.pixel(x, y), whole = first[0].pixel(x, y);
+            if (!clip.contains(x, y)) {
+                ASSERT_EQ(got, 0u) << x << "," << y;
+                continue;
+            }
+            inked += qAlpha(got) > 0;
+            for (int shift : {0, 8, 16, 24})
+                ASSERT_LE(std::abs(int((got >> shift) & 0xFF) - int((whole >> shift) & 0xFF)), 2) << x << "," << y;
+        }
+    EXPECT_GT(inked, 500);
 }
 
 TEST(CombatFloaterStack, ANewIdStartsAFloaterAndASparkIsNotRestartedWhileRunning) {
@@ -752,6 +777,20 @@ TEST(CombatKeptPictures, AReusedButtonOrPanelShowsWhatAFreshOneShows) {
     };
     std::vector<std::string> many;
     for (int i = 0; i < 12; ++i) many.push_back("Line " + std::to_string(i) + " of a long fight.");
+    // A card on a skin of its own, so that a change of skin reaches its text.
+    static const SpriteCatalog catalog;
+    CombatUnitCardData hero(CombatActor("hero#0", "hero", CombatSide::ally, "Hero", 40, 31, 8,
+                                        CombatActorOptions{.emoji = "🧙", .skillChargeMax = 2}));
+    const auto card = [hero] {
+        auto* scope = new GameSkinScope(GameUiSkin::fantasy, nullptr, true);
+        scope->resize(180, 260);
+        (new CombatUnitCard(hero, catalog, scope))->resize(scope->size());
+        return static_cast<QWidget*>(scope);
+    };
+    const auto cardIn = [](QWidget* w) { return w->findChild<CombatUnitCard*>(); };
+    struct Language {
+        ~Language() { AppLocalizations::setCurrent(AppLocalizations::forLanguageTag("en_US")); }
+    } restoreLanguage;
     const Case cases[] = {
         {"button label", button, [](QWidget* w) { static_cast<GameButton*>(w)->setLabel(QStringLiteral("Defend")); }},
         {"button sub-label", button,
@@ -771,6 +810,19 @@ TEST(CombatKeptPictures, AReusedButtonOrPanelShowsWhatAFreshOneShows) {
          }},
         {"log compact", log,
          [](QWidget* w) { static_cast<CombatRoundLog*>(w)->setData({"The wolf snaps at the party."}, {}, true); }},
+        {"card hit points", card,
+         [&](QWidget* w) {
+             CombatUnitCardData hit = hero;
+             hit.displayHp = 12;
+             cardIn(w)->setData(hit, catalog);
+         }},
+        {"card size", card, [&](QWidget* w) { cardIn(w)->resize(150, 240); }},
+        {"card skin", card, [](QWidget* w) { static_cast<GameSkinScope*>(w)->setSkin(GameUiSkin::vezaz); }},
+        {"card language", card,
+         [](QWidget* w) {
+             AppLocalizations::setCurrent(AppLocalizations::forLanguageTag("ru"));
+             w->update();
+         }},
     };
     for (const auto& c : cases) {
         std::unique_ptr<QWidget> reused(c.make());

@@ -165,20 +165,32 @@ void CombatBattlefield::relayout() {
 
 void CombatBattlefield::resizeEvent(QResizeEvent*) { relayout(); }
 
-QString CombatBattlefield::lookKey() const {
+const QString& CombatBattlefield::lookKey() const {
     const auto& skin = GameUiTheme::of(this);
     const auto& t = AppLocalizations::of();
+    const auto same = [&](const LookInputs& k) {
+        return k.bgImage == skin.bgImage && k.panel == skin.panel && k.panelBorder == skin.panelBorder &&
+               k.panelTint == skin.panelTint && k.scaffold == skin.scaffold && k.textMuted == skin.textMuted &&
+               k.compact == _data.compact && k.enemies == t.combatEnemies() && k.party == t.combatParty() &&
+               k.size == size() && k.dpr == devicePixelRatioF();
+    };
+    if (_keysFor && same(*_keysFor)) return _lookKey;
     const QChar sep(0x1F);
-    return QString::fromLatin1(skin.bgImage) + sep + QString::fromLatin1(skin.panel) + sep +
-           QString::fromLatin1(skin.panelBorder) + sep + QString::number(skin.panelTint) + sep +
-           QString::number(skin.scaffold) + sep + QString::number(skin.textMuted) + sep +
-           QString::number(_data.compact) + sep + qs(t.combatEnemies()) + sep + qs(t.combatParty());
+    _lookKey = QString::fromLatin1(skin.bgImage) + sep + QString::fromLatin1(skin.panel) + sep +
+               QString::fromLatin1(skin.panelBorder) + sep + QString::number(skin.panelTint) + sep +
+               QString::number(skin.scaffold) + sep + QString::number(skin.textMuted) + sep +
+               QString::number(_data.compact) + sep + qs(t.combatEnemies()) + sep + qs(t.combatParty());
+    _backdropKey = _lookKey + sep + QString::number(width()) + sep + QString::number(height()) + sep +
+                   QString::number(devicePixelRatioF());
+    _keysFor = LookInputs{skin.bgImage, skin.panel,      skin.panelBorder,  skin.panelTint, skin.scaffold,
+                          skin.textMuted, _data.compact, t.combatEnemies(), t.combatParty(),  size(),
+                          devicePixelRatioF()};
+    return _lookKey;
 }
 
-QString CombatBattlefield::backdropKey() const {
-    const QChar sep(0x1F);
-    return lookKey() + sep + QString::number(width()) + sep + QString::number(height()) + sep +
-           QString::number(devicePixelRatioF());
+const QString& CombatBattlefield::backdropKey() const {
+    lookKey();
+    return _backdropKey;
 }
 
 void CombatBattlefield::drawBackdrop(QPainter& p, QPointF at) {

@@ -70,7 +70,7 @@ public:
     // that picture (its look and size): a card copies the part under it into its
     // own picture, so the field need not paint under the card.
     void drawBackdrop(QPainter& p, QPointF at);
-    QString backdropKey() const;
+    const QString& backdropKey() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -87,7 +87,7 @@ private:
     const Unit* unitOf(const EntitySprite& sprite) const;
     QMarginsF padding() const;
     double labelHeight() const;
-    QString lookKey() const;
+    const QString& lookKey() const;
     void paintBackdrop(QPainter& p, QPointF at, const QRegion& hidden);
     // The cards that hold the backdrop under them, as far as each shows.
     QRegion coveredByCards() const;
@@ -97,6 +97,21 @@ private:
     // a large textured fill under a rounded clip, and the battlefield repaints on
     // every frame of a round's playback.
     KeyedPicture _backdrop;
+    // What the two keys were last built from. The field and every card under it ask
+    // for them on every frame, and building them from the skin's and the language's
+    // strings cost more than a card's copy.
+    struct LookInputs {
+        const char* bgImage;
+        const char* panel;
+        const char* panelBorder;
+        QRgb panelTint, scaffold, textMuted;
+        bool compact;
+        std::string enemies, party;
+        QSize size;
+        qreal dpr;
+    };
+    mutable std::optional<LookInputs> _keysFor;
+    mutable QString _lookKey, _backdropKey;
     std::map<std::string, Unit> _units;
     std::vector<std::string> _enemyOrder, _allyOrder;
 };

@@ -15,6 +15,7 @@
 #include <QRectF>
 
 #include "domain/combat/combat_types.h"
+#include "ui/combat/combat_sweep_underlay.h"
 #include "ui/combat/combat_text.h"
 #include "ui/components/game_text.h"
 
@@ -101,18 +102,28 @@ void drawFloaterText(QPainter& p, const CombatFloaterSpec& spec, const FloaterTe
     drawText(p, QRectF(-f.w / 2, y, f.w, f.numberSize.height()), spec.text, f.number);
 }
 
-// A floater's words drawn once at its largest size. It changes size on every
-// frame of its rise, and outlined glyphs laid out afresh at each new size cost
-// more than the rest of the fight's frame; shrinking a picture costs little.
-// The few floaters of a round share this small store.
-const QPixmap& keptFloater(const CombatFloaterSpec& spec, const FloaterText& f, double margin, qreal dpr) {
-    static std::vector<std::pair<QString, QPixmap>> kept;
+// A floater's words drawn once at its largest size, with their measure. It
+// changes size on every frame of its rise, and outlined glyphs laid out afresh
+// at each new size cost more than the rest of the fight's frame; shrinking a
+// picture costs little. The few floaters of a round share this small store.
+struct KeptFloater {
+    QString key;
+    FloaterText text;
+    double margin;
+    QPixmap picture;
+};
+
+const KeptFloater& keptFloater(const CombatFloaterSpec& spec, qreal dpr) {
+    static std::vector<KeptFloater> kept;
     const QChar sep(0x1F);
     const QString key = spec.text + sep + QString::number(static_cast<int>(spec.kind)) + sep +
                         QString::number(spec.isCrit) + sep + QString::number(std::lround(spec.power * 64)) + sep +
                         QString::number(std::lround(dpr * 64));
-    for (const auto& [k, pm] : kept)
-        if (k == key) return pm;
+    for (const auto& k : kept)
+        if (k.key == key) return k;
+    const FloaterText f = floaterText(spec);
+    // Room for the outline and glyphs that reach past their line.
+    const double margin = std::ceil(0.3 * CombatFloaterLook::numberSize(spec.power) + 2);
     const qreal ratio = dpr * kLargestScale;
     QPixmap pm(QSizeF((f.w + 2 * margin) * ratio, (f.h + 2 * margin) * ratio).toSize() + QSize(1, 1));
     pm.setDevicePixelRatio(ratio);
@@ -124,8 +135,8 @@ const QPixmap& keptFloater(const CombatFloaterSpec& spec, const FloaterText& f, 
         drawFloaterText(pp, spec, f);
     }
     if (kept.size() >= 16) kept.erase(kept.begin());
-    kept.emplace_back(key, pm);
-    return kept.back().second;
+    kept.push_back({key, f, margin, pm});
+    return kept.back();
 }
 }  // namespace
 
@@ -133,19 +144,24 @@ void CombatFloaterLook::paint(QPainter& p, QPointF anchor, const CombatFloaterSp
                               const QRectF& bounds) {
     const Motion m = motionAt(t);
     if (m.opacity <= 0.001) return;
-    const FloaterText f = floaterText(spec);
-    const QRectF box = boxFor(anchor, f, m, bounds);
-    // Room for the outline and glyphs that reach past their line.
-    const double margin = std::ceil(0.3 * CombatFloaterLook::numberSize(spec.power) + 2);
     const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-    const QPixmap& pm = keptFloater(spec, f, margin, dpr);
-    p.save();
-    p.setOpacity(p.opacity() * m.opacity);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.translate(box.center());
-    p.scale(m.scale, m.scale);
-    p.drawPixmap(QPointF(-f.w / 2 - margin, -f.h / 2 - margin), pm);
-    p.restore();
+    const KeptFloater& k = keptFloater(spec, dpr);
+    const FloaterText& f = k.text;
+    const QRectF box = boxFor(anchor, f, m, bounds);
+    const QPointF corner(-f.w / 2 - k.margin, -f.h / 2 - k.margin);
+    const QTransform place = QTransform::fromTranslate(box.center().x(), box.center().y()).scale(m.scale, m.scale);
+    const QRect drawn = place.mapRect(QRectF(corner, k.picture.deviceIndependentSize())).toAlignedRect();
+    // A big number's shrinking picture spans a hundred rows and more, which Qt
+    // would hand to its worker threads; waking them costs more than the drawing.
+    for (const QRect& band : SweepUnderlay::inBands(QRegion(drawn))) {
+        p.save();
+        p.setClipRect(band, Qt::IntersectClip);
+        p.setOpacity(p.opacity() * m.opacity);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.setTransform(place, true);
+        p.drawPixmap(corner, k.picture);
+        p.restore();
+    }
 }
 
 void CombatCritSparkLook::paint(QPainter& p, const QRectF& area, double t) {

@@ -93,6 +93,7 @@ void CombatUnitCard::animateFrame(const CombatUnitCardFrame& to) {
 
 void CombatUnitCard::setData(const CombatUnitCardData& data, const SpriteCatalog& catalog) {
     _data = data;
+    ++_dataVersion;
     _sprite->setEntity(qs(data.actor.baseId), catalog);
     _sprite->setFallbackEmoji(fallbackEmojiFor(data.actor));
     _sprite->setClip(data.clip);
@@ -187,13 +188,10 @@ void CombatUnitCard::paintPicture(QPainter& p) {
     const double bw = _from.borderWidth + (_to.borderWidth - _from.borderWidth) * t;
     const QRgb bg = mix(_from.background, _to.background, t);
     const double dpr = devicePixelRatioF();
-    const QChar sep(0x1F);
     CombatBattlefield* field = fieldOf(this);
     const QPoint at = field ? mapTo(field, QPoint(0, 0)) : QPoint();
-    // Fractions go in as sixty-fourths: formatting doubles is slow, and this runs on every paint.
-    QString key = QString::number(border) + sep + QString::number(std::lround(bw * 64)) + sep + QString::number(bg);
-    if (field)
-        key += sep + field->backdropKey() + sep + QString::number(at.x()) + sep + QString::number(at.y());
+    const QString fieldKey = field ? field->backdropKey() : QString();
+    const auto& texts = AppLocalizations::of();
 
     const double pad = compact ? 2 : 4;
     const double side = spriteSide();
@@ -202,17 +200,32 @@ void CombatUnitCard::paintPicture(QPainter& p) {
     const double w = width() - 2 * pad;
     const bool block = avail > 2 && w > 4;
 
-    const auto& a = _data.actor;
-    QString blockKey;
-    if (block) {
-        blockKey = qs(a.name) + sep + QString::number(_data.shownHp()) + sep + QString::number(a.maxHp) + sep +
-                   skillLine().value_or(QString()) + sep + QString::number(a.skillCharges > 0) + sep + statsLine() +
-                   sep + QString::number(compact) + sep + QString::number(std::lround(w * 64)) + sep +
-                   QString::number(std::lround(avail * 64)) + sep + QString::number(skin.textLight) + sep +
-                   QString::number(skin.textMuted);
-        for (const auto& chip : _data.chips) blockKey += sep + chip.text + chip.color.name(QColor::HexArgb);
-        key += sep + blockKey;
+    const auto same = [&](const KeyInputs& k) {
+        return k.border == border && k.borderWidth == bw && k.background == bg && k.at == at && k.size == size() &&
+               k.dataVersion == _dataVersion && k.textLight == skin.textLight && k.textMuted == skin.textMuted &&
+               k.skillShort == texts.combatSkillShort() && k.fieldKey == fieldKey;
+    };
+    if (!_keysFor || !same(*_keysFor)) {
+        const QChar sep(0x1F);
+        // Fractions go in as sixty-fourths: formatting doubles is slow.
+        _key = QString::number(border) + sep + QString::number(std::lround(bw * 64)) + sep + QString::number(bg);
+        if (field) _key += sep + fieldKey + sep + QString::number(at.x()) + sep + QString::number(at.y());
+        _blockKey.clear();
+        if (block) {
+            const auto& a = _data.actor;
+            _blockKey = qs(a.name) + sep + QString::number(_data.shownHp()) + sep + QString::number(a.maxHp) + sep +
+                        skillLine().value_or(QString()) + sep + QString::number(a.skillCharges > 0) + sep +
+                        statsLine() + sep + QString::number(compact) + sep + QString::number(std::lround(w * 64)) +
+                        sep + QString::number(std::lround(avail * 64)) + sep + QString::number(skin.textLight) + sep +
+                        QString::number(skin.textMuted);
+            for (const auto& chip : _data.chips) _blockKey += sep + chip.text + chip.color.name(QColor::HexArgb);
+            _key += sep + _blockKey;
+        }
+        _keysFor = KeyInputs{border, bw, bg, at, size(), _dataVersion, skin.textLight, skin.textMuted,
+                             texts.combatSkillShort(), fieldKey};
     }
+    const QString& key = _key;
+    const QString& blockKey = _blockKey;
     const QSize blockSize(static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(avail)));
     _picture.draw(p, QPointF(0, 0), size(), dpr, key, [&](QPainter& cp) {
         if (field) field->drawBackdrop(cp, QPointF(-at));

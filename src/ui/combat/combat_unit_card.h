@@ -98,6 +98,23 @@ private:
     // one opaque copy per card instead. Painted again when the card moves on the
     // field (a shake), its frame changes or its text does.
     KeyedPicture _picture;
+    // What the two pictures' keys were last built from, and the keys: the card and
+    // its sprite's underlay ask for them on every frame, and building them from the
+    // card's strings cost more than the card's copy.
+    struct KeyInputs {
+        QRgb border;
+        double borderWidth;
+        QRgb background;
+        QPoint at;
+        QSize size;
+        int dataVersion;
+        QRgb textLight, textMuted;
+        std::string skillShort;
+        QString fieldKey;
+    };
+    std::optional<KeyInputs> _keysFor;
+    QString _key, _blockKey;
+    int _dataVersion = 0;
     QVariantAnimation* _frameAnim;
     bool _pressed = false;
 };

@@ -72,7 +72,13 @@ void LandscapeScaffold::paintEvent(QPaintEvent* e) {
     // large window, filling under them costs as much as some of the panels.
     const QRegion fill = e->region() - coveredRegion();
     QPainter p(this);
-    for (const QRect& r : fill) p.fillRect(r, _bg);
+    // Opaque sprites cut their squares out of the window's clip, and under a clip
+    // of many rectangles Qt fills span by span; each rectangle under a clip of its
+    // own (all of it lies in what the paint may touch) is one plain fill.
+    for (const QRect& r : fill) {
+        p.setClipRect(r);
+        p.fillRect(r, _bg);
+    }
 }
 
 QRegion LandscapeScaffold::coveredRegion() const {
