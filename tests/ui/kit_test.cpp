@@ -487,8 +487,26 @@ TEST(GamePanel, ThePartCalledOpaqueIsOpaqueInEverySkinAndLook) {
                     for (int x = opaque.left(); x <= opaque.right(); ++x) seeThrough += qAlpha(img.pixel(x, y)) < 255;
                 EXPECT_EQ(seeThrough, 0) << int(skin) << " textured " << look.textured << " dark " << look.dark << " "
                                          << size.width() << "x" << size.height();
+                // A framed panel hides all but the rows (or columns) of its rounded
+                // corners, far more than its centre slice (268 x 168 here).
+                if (!look.textured && size == QSize(300, 200)) {
+                    EXPECT_GE(opaque.width() * opaque.height(), 300 * 180) << int(skin) << " dark " << look.dark;
+                }
             }
         }
+        // The banner over the screen's top is such a cover too.
+        GameSkinScope scope(skin);
+        GameBanner banner(QStringLiteral("Turn-based battle"), 58, 17, &scope);
+        banner.resize(900, 58);
+        QImage img(banner.size(), QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        banner.render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QRect opaque = banner.opaqueRect();
+        EXPECT_FALSE(opaque.isEmpty()) << int(skin);
+        int seeThrough = 0;
+        for (int y = opaque.top(); y <= opaque.bottom(); ++y)
+            for (int x = opaque.left(); x <= opaque.right(); ++x) seeThrough += qAlpha(img.pixel(x, y)) < 255;
+        EXPECT_EQ(seeThrough, 0) << "banner " << int(skin);
     }
 }
 

@@ -37,6 +37,35 @@ void drawFrame(QPainter& p, const QRectF& r, const char* asset, double opacity) 
     }
     p.restore();
 }
+
+// The part of a nine-slice drawn into `r` that hides what lies under it. Framed
+// art is opaque but for its rounded corners, so a band of whole rows (or whole
+// columns) clear of the corners hides far more than the centre slice; at a large
+// window the frames' edges are a tenth of the screen. Empty when neither the
+// bands nor the centre are opaque.
+QRect opaqueNineSliceRect(const QString& path, const QRect& r, QRect c) {
+    auto& cache = PictureCache::instance();
+    const QSize src = cache.picture(path).size();
+    if (!nineSliceFits(src, c, QSizeF(r.size()))) return {};
+    const int right = src.width() - c.x() - c.width(), bottom = src.height() - c.y() - c.height();
+    // Corners and edges are drawn row for row and column for column (nearest
+    // neighbour, corners unscaled), so a band opaque in the picture is opaque drawn.
+    QRect rows, columns;
+    for (int t = 0; t <= std::max(c.y(), bottom) && rows.isNull(); ++t) {
+        const int top = std::min(t, c.y()), bot = std::min(t, bottom);
+        if (cache.opaqueIn(path, QRect(0, top, src.width(), src.height() - top - bot)))
+            rows = r.adjusted(0, top, 0, -bot);
+    }
+    for (int t = 0; t <= std::max(c.x(), right) && columns.isNull(); ++t) {
+        const int left = std::min(t, c.x()), rt = std::min(t, right);
+        if (cache.opaqueIn(path, QRect(left, 0, src.width() - left - rt, src.height())))
+            columns = r.adjusted(left, 0, -rt, 0);
+    }
+    const auto area = [](const QRect& x) { return qint64(x.width()) * x.height(); };
+    QRect best = area(rows) >= area(columns) ? rows : columns;
+    if (best.isNull() && cache.opaqueIn(path, c)) best = r.adjusted(c.x(), c.y(), -right, -bottom);
+    return best;
+}
 }  // namespace
 
 GamePanel::GamePanel(QWidget* parent) : QWidget(parent) {}
@@ -83,13 +112,8 @@ QRect GamePanel::opaqueRectFor(const QRect& r, const GameUiSkinData& skin, const
         return opaque ? r.adjusted(4, 4, -4, -4) : QRect();
     }
     // drawFrame lays the picture out as a nine-slice only past 32 pixels.
-    const QString frame = QString::fromLatin1(look.dark ? skin.panelDark : skin.panel);
-    const QSize src = cache.picture(frame).size();
-    if (r.width() <= 32 || r.height() <= 32 || !nineSliceFits(src, kPanelCentre, QSizeF(r.size())) ||
-        !cache.opaqueIn(frame, kPanelCentre))
-        return {};
-    const QRect c = kPanelCentre;
-    return r.adjusted(c.x(), c.y(), -(src.width() - c.x() - c.width()), -(src.height() - c.y() - c.height()));
+    if (r.width() <= 32 || r.height() <= 32) return {};
+    return opaqueNineSliceRect(QString::fromLatin1(look.dark ? skin.panelDark : skin.panel), r, kPanelCentre);
 }
 
 QRect GamePanel::paintedOpaqueRect() const {
@@ -131,12 +155,7 @@ void GameBanner::setBannerHeight(double height) {
 }
 
 QRect GameBanner::opaqueRect() const {
-    auto& cache = PictureCache::instance();
-    const QString path = QString::fromLatin1(GameUiTheme::of(this).banner);
-    const QSize src = cache.picture(path).size();
-    const QRect c = kBannerCentre;
-    if (!nineSliceFits(src, c, QSizeF(size())) || !cache.opaqueIn(path, c)) return {};
-    return rect().adjusted(c.x(), c.y(), -(src.width() - c.x() - c.width()), -(src.height() - c.y() - c.height()));
+    return opaqueNineSliceRect(QString::fromLatin1(GameUiTheme::of(this).banner), rect(), kBannerCentre);
 }
 
 GameBanner::Metrics GameBanner::metricsFor(double height, double fontSize) {
