@@ -41,29 +41,15 @@ void drawFrame(QPainter& p, const QRectF& r, const char* asset, double opacity) 
 // The part of a nine-slice drawn into `r` that hides what lies under it. Framed
 // art is opaque but for its rounded corners, so a band of whole rows (or whole
 // columns) clear of the corners hides far more than the centre slice; at a large
-// window the frames' edges are a tenth of the screen. Empty when neither the
-// bands nor the centre are opaque.
-QRect opaqueNineSliceRect(const QString& path, const QRect& r, QRect c) {
+// window the frames' edges are a tenth of the screen.
+QRect opaqueNineSliceRect(const QString& path, const QRect& r, QRect centre) {
     auto& cache = PictureCache::instance();
-    const QSize src = cache.picture(path).size();
-    if (!nineSliceFits(src, c, QSizeF(r.size()))) return {};
-    const int right = src.width() - c.x() - c.width(), bottom = src.height() - c.y() - c.height();
-    // Corners and edges are drawn row for row and column for column (nearest
-    // neighbour, corners unscaled), so a band opaque in the picture is opaque drawn.
-    QRect rows, columns;
-    for (int t = 0; t <= std::max(c.y(), bottom) && rows.isNull(); ++t) {
-        const int top = std::min(t, c.y()), bot = std::min(t, bottom);
-        if (cache.opaqueIn(path, QRect(0, top, src.width(), src.height() - top - bot)))
-            rows = r.adjusted(0, top, 0, -bot);
+    if (!nineSliceFits(cache.picture(path).size(), centre, QSizeF(r.size()))) return {};
+    QRect best;
+    for (const QMargins& insets : cache.opaqueNineSliceInsets(path, centre)) {
+        const QRect part = r.marginsRemoved(insets);
+        if (qint64(part.width()) * part.height() > qint64(best.width()) * best.height()) best = part;
     }
-    for (int t = 0; t <= std::max(c.x(), right) && columns.isNull(); ++t) {
-        const int left = std::min(t, c.x()), rt = std::min(t, right);
-        if (cache.opaqueIn(path, QRect(left, 0, src.width() - left - rt, src.height())))
-            columns = r.adjusted(left, 0, -rt, 0);
-    }
-    const auto area = [](const QRect& x) { return qint64(x.width()) * x.height(); };
-    QRect best = area(rows) >= area(columns) ? rows : columns;
-    if (best.isNull() && cache.opaqueIn(path, c)) best = r.adjusted(c.x(), c.y(), -right, -bottom);
     return best;
 }
 }  // namespace

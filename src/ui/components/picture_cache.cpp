@@ -1,6 +1,7 @@
 #include "ui/components/picture_cache.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <QFile>
 #include <QPainter>
@@ -24,6 +25,7 @@ void PictureCache::clear() {
     _pictures.clear();
     _derived.clear();
     _opaque.clear();
+    _opaqueInsets.clear();
 }
 
 void PictureCache::fitBudgetToWindow(QSize devicePixels) {
@@ -99,6 +101,29 @@ bool PictureCache::opaqueIn(const QString& path, QRect part) {
         }
     }
     return _opaque.insert(key, opaque).value();
+}
+
+std::vector<QMargins> PictureCache::opaqueNineSliceInsets(const QString& path, QRect c) {
+    const QString key = QStringLiteral("%1|%2,%3,%4,%5").arg(path).arg(c.x()).arg(c.y()).arg(c.width()).arg(c.height());
+    if (auto it = _opaqueInsets.find(key); it != _opaqueInsets.end()) return it.value();
+    const QSize src = picture(path).size();
+    const int right = src.width() - c.x() - c.width(), bottom = src.height() - c.y() - c.height();
+    // Corners and edges are drawn row for row and column for column (nearest
+    // neighbour, corners unscaled), so a band opaque in the picture is opaque drawn.
+    std::optional<QMargins> rows, columns;
+    for (int t = 0; t <= std::max(c.y(), bottom) && !rows; ++t) {
+        const int top = std::min(t, c.y()), bot = std::min(t, bottom);
+        if (opaqueIn(path, QRect(0, top, src.width(), src.height() - top - bot))) rows = QMargins(0, top, 0, bot);
+    }
+    for (int t = 0; t <= std::max(c.x(), right) && !columns; ++t) {
+        const int left = std::min(t, c.x()), rt = std::min(t, right);
+        if (opaqueIn(path, QRect(left, 0, src.width() - left - rt, src.height()))) columns = QMargins(left, 0, rt, 0);
+    }
+    std::vector<QMargins> found;
+    if (rows) found.push_back(*rows);
+    if (columns) found.push_back(*columns);
+    if (found.empty() && opaqueIn(path, c)) found.emplace_back(c.x(), c.y(), right, bottom);
+    return _opaqueInsets.insert(key, found).value();
 }
 
 QPixmap PictureCache::scaled(const QString& path, QSize size, bool pixelArt, Qt::AspectRatioMode mode) {

@@ -6,6 +6,8 @@
 // Paths come from data (item icons, portraits, sprite sheets): only plain
 // relative paths below the bundle root are read; an absolute path, a ".."
 // segment or a URL scheme is treated as a missing picture.
+#include <vector>
+
 #include <QCache>
 #include <QHash>
 #include <QImage>
@@ -43,6 +45,11 @@ public:
 
     // Whether every pixel of `part` of the picture is opaque; false when it is missing.
     bool opaqueIn(const QString& path, QRect part);
+    // How far in from a drawn nine-slice's edges (with `centre` as its centre
+    // slice) all is opaque, wherever the nine-slice fits: a band of whole rows and
+    // a band of whole columns clear of the corners, else the centre slice; none
+    // when that is not opaque either.
+    std::vector<QMargins> opaqueNineSliceInsets(const QString& path, QRect centre);
 
     void clear();
     int entryCount() const { return static_cast<int>(_pictures.size() + _derived.size()); }
@@ -64,6 +71,7 @@ private:
     QHash<QString, QPixmap> _pictures;
     QCache<QString, QPixmap> _derived{derivedBudgetBytes};
     QHash<QString, bool> _opaque;
+    QHash<QString, std::vector<QMargins>> _opaqueInsets;
     QPixmap keepDerived(const QString& key, const QPixmap& picture);
 };
 
