@@ -3,7 +3,7 @@
 // exploration screen and won by keys, and returns to the title with "quit" and
 // back by continuing. Resident memory is sampled every 100 commands.
 //
-//   vorn_journey_bench [commands=2000] [fights=20] [titles=5] [folder=./journey-data]
+//   vorn_journey_bench [commands=2000] [fights=20] [titles=5] [folder=./journey-data] [size=1280x720]
 //
 // Prints one line per sample, one at each return to the title (what the title
 // holds then, with the kept text layouts and scaled pictures), and a closing line
@@ -78,7 +78,7 @@ std::vector<CombatActor> foes() {
 
 class Journey {
 public:
-    explicit Journey(std::filesystem::path folder) {
+    Journey(std::filesystem::path folder, QSize size) {
         std::filesystem::remove_all(folder);
         store = std::make_shared<FilePreferenceStore>(folder);
         store->setString("app.locale_tag", "en_US");
@@ -93,7 +93,7 @@ public:
                                 std::vector<PlatformLocale>{{"en", "", "US"}}, {}});
         TutorialPreferences::instance().markExploreSeen();
         TutorialPreferences::instance().markCombatSeen();
-        app->resize(1280, 720);
+        app->resize(size);
         app->show();
         (void)QTest::qWaitForWindowExposed(app.get());
     }
@@ -229,12 +229,15 @@ int main(int argc, char** argv) {
     const int fightCount = argc > 2 ? std::atoi(argv[2]) : 20;
     const int titleCount = argc > 3 ? std::atoi(argv[3]) : 5;
     const std::filesystem::path folder = argc > 4 ? argv[4] : "journey-data";
+    // The window opens at 1280x720; a player may make it larger, and every kept picture grows with it.
+    int width = 1280, height = 720;
+    if (argc > 5 && std::sscanf(argv[5], "%dx%d", &width, &height) != 2) return 2;
     QApplication qapp(argc, argv);
     QElapsedTimer wall;
     wall.start();
     long peak = 0, at200 = -1, last = -1;
     {
-        Journey j(folder);
+        Journey j(folder, QSize(width, height));
         j.enter();
         const auto [there, back] = shuttle(*j.controller().session);
         const std::vector<std::string> cycle = {"look", there, "inventory", back, "map", "map", "score", "help"};

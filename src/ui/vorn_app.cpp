@@ -69,6 +69,7 @@ void VornApp::onLocaleChanged() {
 }
 
 void VornApp::resizeEvent(QResizeEvent*) {
+    PictureCache::instance().fitBudgetToWindow(size() * devicePixelRatioF());
     if (_navigator) _navigator->setGeometry(rect());
 }
 

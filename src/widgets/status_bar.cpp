@@ -192,9 +192,18 @@ void StatusBar::relayout() {
     const double s = LandscapeLayout::uiScaleOf(this);
     const double gap = 8 * s;
     const double btnH = LandscapeLayout::minTouch(this, 32);
-    // The map button widens for a label that would not fit at its floor.
-    _mapToggle->setButtonHeight(btnH);
-    const double btnW = std::max(LandscapeLayout::minTouch(this, 68), _mapToggle->neededWidth());
+    // The map button widens for a label that would not fit at its floor. It is
+    // measured at its full height only when the label or that height changed:
+    // shown shrunk, it would otherwise be measured at two heights on every pass.
+    const AppLocalizations* texts = &AppLocalizations::of();  // the language picks the label's font
+    if (_mapToggle->label() != _measuredLabel || btnH != _measuredHeight || texts != _measuredTexts) {
+        _mapToggle->setButtonHeight(btnH);
+        _measuredLabel = _mapToggle->label();
+        _measuredTexts = texts;
+        _measuredHeight = btnH;
+        _neededMapWidth = _mapToggle->neededWidth();
+    }
+    const double btnW = std::max(LandscapeLayout::minTouch(this, 68), _neededMapWidth);
     const double gearSide = LandscapeLayout::minTouch(this, 32);
     const auto row = stats();
     double natural = 0;

@@ -15,6 +15,7 @@ class QVariantAnimation;
 
 namespace vorn {
 
+class AppLocalizations;
 class GameButton;
 class GameController;
 class GoldDeltaToast;
@@ -70,6 +71,10 @@ private:
     int _lastPulseSerial = 0;
     QPointer<GoldDeltaToast> _toast;
     GameButton* _mapToggle;
+    QString _measuredLabel;
+    const AppLocalizations* _measuredTexts = nullptr;
+    double _measuredHeight = -1;
+    double _neededMapWidth = 0;
     SettingsGearButton* _gear = nullptr;
     int _gearSkin = -1;
     QWidget* _bagStat;

@@ -399,6 +399,29 @@ TEST_F(ExplorationScreenTest, StatusBarFollowsHitPointsAndCountsGoldUp) {
     EXPECT_FALSE(bar->toastDelta().has_value());
 }
 
+// The bar keeps the map button's measured width while its label stands; a new
+// label, a new language or a new size must be measured again, or the label is cut.
+TEST_F(ExplorationScreenTest, TheMapButtonReadsWholeAfterItsLabelItsLanguageOrTheSizeChanges) {
+    const struct {
+        const char* lang;
+        bool toggle;
+        int width;
+    } steps[] = {{"en_US", false, 1280}, {"en_US", false, 520}, {"ru", false, 520}, {"ru", true, 520},
+                 {"ja", false, 520},     {"ja", true, 900},     {"de", false, 900}, {"en_US", true, 900}};
+    for (const auto& step : steps) {
+        AppLocalizations::setCurrent(AppLocalizations::forLanguageTag(step.lang));
+        if (step.toggle) controller->toggleMap();
+        window->resize(step.width, 600);
+        screen->rebuildNow();
+        spin();
+        const GameButton* map = screen->statusBar()->mapToggle();
+        const ButtonLabelSizes sizes = map->currentSizes();
+        EXPECT_TRUE(sizes.fitted && sizes.whole) << step.lang << " at " << step.width << ": \"" << map->label().toStdString()
+                                                 << "\" in " << map->width() << "x" << map->height();
+    }
+    AppLocalizations::setCurrent(AppLocalizations::forLanguageTag("en_US"));
+}
+
 TEST_F(ExplorationScreenTest, GoldToastTextAndColourBySign) {
     GoldDeltaToast plus(0, {}), minus(-12, {});
     EXPECT_EQ(plus.text(), "+0");

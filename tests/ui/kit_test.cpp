@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
@@ -193,6 +194,7 @@ TEST(PictureCache, ReadsOnlyPlainPathsInsideTheBundle) {
 // were, and the newest copies are the ones kept.
 TEST(PictureCache, ScaledCopiesStayWithinTheirByteBudgetThroughManySizes) {
     auto& cache = PictureCache::instance();
+    cache.fitBudgetToWindow(QSize(1280, 720));
     const QString art = QStringLiteral("assets/images/app_icon.png");
     ASSERT_FALSE(cache.picture(art).isNull());
     QPixmap newest;
@@ -205,6 +207,25 @@ TEST(PictureCache, ScaledCopiesStayWithinTheirByteBudgetThroughManySizes) {
     const QPixmap frame = cache.nineSlice(art, QSize(1920, 1080), QRect(8, 8, 16, 16));
     EXPECT_EQ(cache.nineSlice(art, QSize(1920, 1080), QRect(8, 8, 16, 16)).cacheKey(), frame.cacheKey());
     EXPECT_LE(cache.derivedBytes(), PictureCache::derivedBudgetBytes);
+}
+
+// A 4K window's art is four times a 1080p window's: a budget that cannot hold it
+// paints every backdrop afresh at each change of layout. Made smaller again, the
+// window gives the surplus back.
+TEST(PictureCache, TheBudgetHoldsALargeWindowsArtAndShrinksWithTheWindow) {
+    auto& cache = PictureCache::instance();
+    const QString art = QStringLiteral("assets/images/app_icon.png");
+    ASSERT_FALSE(cache.picture(art).isNull());
+    cache.fitBudgetToWindow(QSize(3840, 2160));
+    std::vector<qint64> keys;
+    for (int i = 0; i < 5; ++i) keys.push_back(cache.scaled(art, QSize(3840 - i, 2160), true).cacheKey());
+    ASSERT_GT(cache.derivedBytes(), PictureCache::derivedBudgetBytes) << "the pictures fit the least budget anyway";
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(cache.scaled(art, QSize(3840 - i, 2160), true).cacheKey(), keys[i]) << "picture " << i << " made again";
+    cache.fitBudgetToWindow(QSize(1280, 720));
+    EXPECT_EQ(cache.derivedBudget(), PictureCache::derivedBudgetBytes);
+    EXPECT_LE(cache.derivedBytes(), PictureCache::derivedBudgetBytes);
+    EXPECT_EQ(cache.scaled(art, QSize(3836, 2160), true).cacheKey(), keys[4]) << "the newest went first";
 }
 
 namespace {

@@ -281,8 +281,11 @@ void GameButton::setLabelIsName(bool name) {
 }
 
 void GameButton::setButtonHeight(double h) {
+    const int fixed = std::max(1, px(h));
+    // Layouts hand the same height on at every pass; measuring the label again costs more than the pass.
+    if (h == _height && minimumHeight() == fixed && maximumHeight() == fixed) return;
     _height = h;
-    setFixedHeight(std::max(1, px(h)));
+    setFixedHeight(fixed);
     _fitCache.reset();
     _needed.reset();
     updateGeometry();

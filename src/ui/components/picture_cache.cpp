@@ -26,6 +26,11 @@ void PictureCache::clear() {
     _opaque.clear();
 }
 
+void PictureCache::fitBudgetToWindow(QSize devicePixels) {
+    const qint64 window = qint64(std::max(0, devicePixels.width())) * std::max(0, devicePixels.height()) * 4;
+    _derived.setMaxCost(std::max(derivedBudgetBytes, windowsKept * window));
+}
+
 bool PictureCache::isSafeBundlePath(const QString& path) {
     if (path.isEmpty() || path.startsWith('/') || path.startsWith('\\') || path.contains('\\')) return false;
     static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:"));

@@ -50,6 +50,12 @@ public:
     // going first. A window dragged through many sizes leaves a full-window
     // backdrop per size; counting entries let a few hundred of those stay.
     static constexpr qint64 derivedBudgetBytes = 128 * 1024 * 1024;
+    // The screens' art at one window size is about eight full windows of pixels
+    // (backdrops, and the panels at both map layouts); a fixed budget that holds
+    // them at 1080p makes a 4K window paint its art afresh at every map toggle.
+    static constexpr int windowsKept = 16;
+    void fitBudgetToWindow(QSize devicePixels);
+    qint64 derivedBudget() const { return _derived.maxCost(); }
     qint64 derivedBytes() const { return _derived.totalCost(); }
 
 private:
