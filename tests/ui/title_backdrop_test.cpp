@@ -241,6 +241,75 @@ TEST(ChangedCells, CoverEveryChangedPixelAndLittleElse) {
     EXPECT_EQ(changedCells(other, before, 8), QRegion(QRect(QPoint(0, 0), size)));
 }
 
+// A kept picture drawn back into a widget's scattered squares, as the title's
+// layers draw theirs: copied by hand when it is opaque and on whole pixels,
+// through the painter otherwise. Either way the squares asked for must show
+// the picture as the painter would draw it, at the widget's place in the
+// target, and nothing else may change.
+class PicturePainter : public QWidget {
+public:
+    QImage picture;
+    QPointF at;
+    double opacity = 1;
+    void paintEvent(QPaintEvent* e) override {
+        QPainter p(this);
+        drawPictureIn(p, e->region(), picture, at, opacity);
+    }
+};
+
+TEST(PictureIn, ScatteredSquaresShowThePictureAsThePainterDrawsIt) {
+    const QSize size(90, 70);
+    QImage opaque(size, QImage::Format_RGB32), translucent(size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            opaque.setPixel(x, y, qRgb(x * 2, y * 3, (x ^ y) & 0xFF));
+            translucent.setPixel(x, y, qPremultiply(qRgba(x * 2, y * 3, 90, (x * 7 + y) & 0xFF)));
+        }
+    }
+    QRegion squares;
+    for (const QRect& r : {QRect(0, 0, 4, 4), QRect(13, 9, 8, 4), QRect(40, 30, 4, 12), QRect(86, 66, 4, 4)}) squares += r;
+    squares += QRect(60, 2, 30, 3);  // a wide row, as the fog's
+    struct Case {
+        const char* name;
+        const QImage* picture;
+        QPointF at;
+        double opacity;
+    };
+    for (const Case& c : {Case{"opaque", &opaque, {0, 0}, 1}, Case{"opaque, shifted", &opaque, {5, -3}, 1},
+                          Case{"opaque, between pixels", &opaque, {2.5, 1}, 1}, Case{"faded", &opaque, {0, 0}, 0.5},
+                          Case{"translucent", &translucent, {3, 4}, 1}}) {
+        SCOPED_TRACE(c.name);
+        PicturePainter w;
+        w.resize(size);
+        w.picture = *c.picture;
+        w.at = c.at;
+        w.opacity = c.opacity;
+        w.setAttribute(Qt::WA_OpaquePaintEvent);
+        // Rendered at an offset into a bigger target, as into a window.
+        const QPoint offset(7, 5);
+        QImage target(size + QSize(20, 20), QImage::Format_RGB32);
+        target.fill(0xFF102030u);
+        w.render(&target, offset, squares, {});
+        QImage expected(target.size(), QImage::Format_RGB32);
+        expected.fill(0xFF102030u);
+        {
+            QPainter p(&expected);
+            p.translate(offset);
+            p.setClipRegion(squares);
+            p.setOpacity(c.opacity);
+            p.drawImage(QRectF(c.at, QSizeF(size)), *c.picture);
+        }
+        for (int y = 0; y < target.height(); ++y) {
+            for (int x = 0; x < target.width(); ++x) {
+                const QRgb got = target.pixel(x, y), want = expected.pixel(x, y);
+                const int off = std::max({std::abs(qRed(got) - qRed(want)), std::abs(qGreen(got) - qGreen(want)),
+                                          std::abs(qBlue(got) - qBlue(want))});
+                ASSERT_LE(off, 1) << x << "," << y << (squares.contains(QPoint(x, y) - offset) ? " inside" : " outside");
+            }
+        }
+    }
+}
+
 TEST(TitleClocks, RunOnlyWhileTheTitleCanBeSeen) {
     HomePointerChannel channel;
     QWidget window;

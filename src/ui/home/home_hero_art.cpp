@@ -1,6 +1,7 @@
 #include "ui/home/home_hero_art.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -156,10 +157,24 @@ QRegion HomeHeroArt::drawFrame(double t) {
         _frame = QImage(dev, QImage::Format_ARGB32_Premultiplied);
         _frame.setDevicePixelRatio(dpr);
     }
-    _frame.fill(Qt::transparent);
-    {
+    // The figure moves a whole pixel every few frames of its breath: between
+    // those it is copied as it stands, and only the glow and haze are drawn.
+    const QRect place = figurePlace(t);
+    if (whole || _figure.size() != dev || _figure.devicePixelRatio() != dpr || place != _figurePlace) {
+        if (_figure.size() != dev || _figure.devicePixelRatio() != dpr) {
+            _figure = QImage(dev, QImage::Format_ARGB32_Premultiplied);
+            _figure.setDevicePixelRatio(dpr);
+        }
+        _figure.fill(Qt::transparent);
+        QPainter fp(&_figure);
+        paintFigure(fp, place);
+        _figurePlace = place;
+    }
+    std::memcpy(_frame.bits(), _figure.constBits(), static_cast<std::size_t>(_figure.sizeInBytes()));
+    if (!_imageFailed) {
         QPainter fp(&_frame);
-        paintFrame(fp, t);
+        fp.setTransform(breath(t));
+        paintHeroGlow(fp, box(), _size, t);
     }
     _framePhase = t;
     if (whole) return rect();
@@ -177,20 +192,45 @@ void HomeHeroArt::paintEvent(QPaintEvent* e) {
     drawPictureIn(p, e->region(), _frame, QPointF(0, 0));
 }
 
-void HomeHeroArt::paintFrame(QPainter& p, double t) {
-    const QSizeF box = _imageFailed ? QSizeF(_size, _size) : QSizeF(_size, 0.78 * _size);
-    const QPointF origin((width() - box.width()) / 2, (height() - box.height()) / 2);
+QSizeF HomeHeroArt::box() const {
+    return _imageFailed ? QSizeF(_size, _size) : QSizeF(_size, 0.78 * _size);
+}
+
+QTransform HomeHeroArt::breath(double t) const {
+    const QSizeF b = box();
+    const QPointF origin((width() - b.width()) / 2, (height() - b.height()) / 2);
     // Breathing: scaled about the centre, then lifted a little.
     const double scale = 1 + 0.028 * (t - 0.5);
-    p.translate(origin + QPointF(box.width() / 2, box.height() / 2 - 2.4 * std::sin(kPi * t)));
-    p.scale(scale, scale);
-    p.translate(-box.width() / 2, -box.height() / 2);
+    QTransform m;
+    m.translate(origin.x() + b.width() / 2, origin.y() + b.height() / 2 - 2.4 * std::sin(kPi * t));
+    m.scale(scale, scale);
+    m.translate(-b.width() / 2, -b.height() / 2);
+    return m;
+}
+
+QSize HomeHeroArt::keptArtSize() const {
+    const QSizeF b = box();
+    return {std::max(1, static_cast<int>(std::ceil(b.width()))), std::max(1, static_cast<int>(std::ceil(b.height())))};
+}
+
+QRect HomeHeroArt::figurePlace(double t) const {
+    const QTransform m = breath(t);
+    const double dpr = devicePixelRatioF();
+    const QRectF placed = m.mapRect(QRectF(QPointF(0, 0), QSizeF(keptArtSize())));
+    // On whole device pixels: the figure is pixel art, drawn without smoothing,
+    // and a place between pixels only shuffles which of its pixels are doubled.
+    return QRect(QPoint(static_cast<int>(std::lround(placed.left() * dpr)), static_cast<int>(std::lround(placed.top() * dpr))),
+                 QSize(std::max(1, static_cast<int>(std::lround(placed.width() * dpr))),
+                       std::max(1, static_cast<int>(std::lround(placed.height() * dpr)))));
+}
+
+void HomeHeroArt::paintFigure(QPainter& p, QRect place) {
     // The figure (or the tower) is the same on every frame: drawn once per size,
     // then only moved and scaled.
+    const QSizeF b = box();
     const double dpr = devicePixelRatioF();
-    const QSize kept(std::max(1, static_cast<int>(std::ceil(box.width()))),
-                     std::max(1, static_cast<int>(std::ceil(box.height()))));
-    const QString key = QStringLiteral("%1 %2 %3 %4").arg(_imageFailed).arg(box.width()).arg(box.height()).arg(dpr);
+    const QSize kept = keptArtSize();
+    const QString key = QStringLiteral("%1 %2 %3 %4").arg(_imageFailed).arg(b.width()).arg(b.height()).arg(dpr);
     if (key != _artKey) {
         _artKey = key;
         _art = QImage((QSizeF(kept) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
@@ -198,11 +238,11 @@ void HomeHeroArt::paintFrame(QPainter& p, double t) {
         _art.fill(Qt::transparent);
         QPainter pp(&_art);
         if (_imageFailed) {
-            paintPixelVezazMark(pp, box);
+            paintPixelVezazMark(pp, b);
         } else {
             const QPixmap& pic = PictureCache::instance().picture(QString::fromLatin1(picturePath));
-            const QSizeF fit = QSizeF(pic.size()).scaled(box, Qt::KeepAspectRatio);
-            const QRectF target((box.width() - fit.width()) / 2, box.height() - fit.height(), fit.width(), fit.height());
+            const QSizeF fit = QSizeF(pic.size()).scaled(b, Qt::KeepAspectRatio);
+            const QRectF target((b.width() - fit.width()) / 2, b.height() - fit.height(), fit.width(), fit.height());
             pp.setRenderHint(QPainter::SmoothPixmapTransform, false);
             pp.drawPixmap(target, pic, QRectF(pic.rect()));
         }
@@ -210,12 +250,7 @@ void HomeHeroArt::paintFrame(QPainter& p, double t) {
     // Drawn into its place as a plain stretch, with no transform on the painter:
     // a picture under a transform is walked through the general resampler, many
     // times slower for the same pixels.
-    const QRectF placed = p.transform().mapRect(QRectF(QPointF(0, 0), QSizeF(kept)));
-    p.save();
-    p.resetTransform();
-    p.drawImage(placed, _art, QRectF(_art.rect()));
-    p.restore();
-    if (!_imageFailed) paintHeroGlow(p, box, _size, t);
+    p.drawImage(QRectF(QPointF(place.topLeft()) / dpr, QSizeF(place.size()) / dpr), _art, QRectF(_art.rect()));
 }
 
 }  // namespace vorn

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QRegion>
 #include <QString>
+#include <QTransform>
 #include <QWidget>
 
 
@@ -44,13 +45,21 @@ private:
     // area whose pixels differ from the frame it replaces (all of it when the
     // size changed).
     QRegion drawFrame(double phase);
-    void paintFrame(QPainter& p, double phase);
+    QSizeF box() const;
+    QSize keptArtSize() const;
+    // From the figure's box to the widget as it breathes at `phase`.
+    QTransform breath(double phase) const;
+    // Where the figure stands at `phase`, in device pixels.
+    QRect figurePlace(double phase) const;
+    void paintFigure(QPainter& p, QRect place);
     double _size;
     bool _imageFailed = false;
     qint64 _startedAt;
     ShownFrameTimer* _timer;
     QImage _art;  // the figure (or the tower) at rest, once per size
     QString _artKey;
+    QImage _figure;  // the figure alone at _figurePlace
+    QRect _figurePlace;
     QImage _frame;  // the whole widget at _framePhase
     QImage _previous;  // the frame before it, kept to be drawn over next
     double _framePhase = -1;

@@ -157,18 +157,24 @@ private:
         _touched.push_back(r.toAlignedRect().translated(_origin));
     }
     struct Ink {
-        int r, g, b;
-        double a;
+        quint32 rb, ag;  // red and blue, alpha and green, each pair 16 bits apart
+        double a256;     // the ink's opacity over 256 steps
     };
-    static Ink inkOf(const QColor& c) { return {c.red(), c.green(), c.blue(), c.alphaF()}; }
-    // Source over, premultiplied, in 8-bit steps of cover: a frame blends tens
-    // of thousands of pixels, thirty times a second.
+    static Ink inkOf(const QColor& c) {
+        return {(static_cast<quint32>(c.red()) << 16) | static_cast<quint32>(c.blue()),
+                (255u << 16) | static_cast<quint32>(c.green()), c.alphaF() * 256};
+    }
+    // Source over, premultiplied, in 8-bit steps of cover, two channels per
+    // multiply and with no branch on the cover: a frame blends ten thousand
+    // pixels thirty times a second, half of them at the edge of a stroke where
+    // whether one is covered cannot be foretold. A pixel with no cover mixes
+    // back to itself.
     static void put(QRgb& px, const Ink& ink, double cover) {
-        if (cover <= 0) return;
-        const int a = static_cast<int>(ink.a * std::min(cover, 1.0) * 256 + 0.5), keep = 256 - a;
-        if (a == 0) return;
-        auto mix = [&](int src, int dst) { return (src * a + dst * keep + 128) >> 8; };
-        px = qRgba(mix(ink.r, qRed(px)), mix(ink.g, qGreen(px)), mix(ink.b, qBlue(px)), mix(255, qAlpha(px)));
+        const quint32 a = static_cast<quint32>(ink.a256 * std::clamp(cover, 0.0, 1.0) + 0.5), keep = 256 - a;
+        const quint32 d = px;
+        const quint32 rb = ((ink.rb * a + (d & 0x00FF00FFu) * keep + 0x00800080u) >> 8) & 0x00FF00FFu;
+        const quint32 ag = ((ink.ag * a + ((d >> 8) & 0x00FF00FFu) * keep + 0x00800080u) >> 8) & 0x00FF00FFu;
+        px = rb | (ag << 8);
     }
 
     QImage& _img;

@@ -1,9 +1,12 @@
 #include "ui/home/region_paint.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <optional>
 #include <utility>
 
+#include <QPaintEngine>
 #include <QPainter>
 
 namespace vorn {
@@ -107,10 +110,66 @@ QRegion logicalRegion(const QRegion& device, double dpr) {
     return logical;
 }
 
+namespace {
+
+// The picture under the painter when it is a plain 32-bit image reached by a
+// whole-pixel shift, with nothing on the painter that would change a copy: a
+// widget painting into its window's backing store, or rendered into a picture.
+struct RawTarget {
+    uchar* bits = nullptr;
+    qsizetype stride = 0;
+    QRect bounds;   // of the image, in device pixels
+    QPoint offset;  // from the painter's coordinates to device pixels
+};
+
+std::optional<RawTarget> rawTarget(QPainter& p, const QImage& picture) {
+    QPaintEngine* engine = p.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || p.hasClipping() || p.opacity() != 1 ||
+        p.compositionMode() != QPainter::CompositionMode_SourceOver || picture.devicePixelRatio() != 1)
+        return std::nullopt;
+    QPaintDevice* device = engine->paintDevice();
+    if (!device || device->devType() != QInternal::Image) return std::nullopt;
+    const auto* image = static_cast<const QImage*>(device);
+    const QImage::Format f = image->format();
+    if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32_Premultiplied) return std::nullopt;
+    const QTransform& t = p.deviceTransform();
+    if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()))
+        return std::nullopt;
+    RawTarget raw;
+    // The painter already holds this image's pixels for itself: reading them
+    // through the const accessor keeps the image from copying them away.
+    raw.bits = const_cast<uchar*>(image->constBits());
+    raw.stride = image->bytesPerLine();
+    raw.bounds = image->rect();
+    raw.offset = QPoint(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
+    return raw;
+}
+
+}  // namespace
+
 void drawPictureIn(QPainter& p, const QRegion& region, const QImage& picture, QPointF at, double opacity) {
     if (picture.isNull() || opacity <= 0) return;
     const double dpr = picture.devicePixelRatio();
     const QRectF placed(at, QSizeF(picture.size()) / dpr);
+    // An opaque picture under a clip of many squares: the painter would set up
+    // its general span path for every one of them, at several times the cost of
+    // the copy. The rows are copied here instead, inside the region asked for,
+    // which is all the painter may touch.
+    std::optional<RawTarget> raw;
+    if (picture.format() == QImage::Format_RGB32 && opacity >= 1 && at == QPointF(at.toPoint()))
+        raw = rawTarget(p, picture);
+    if (raw) {
+        const QPoint origin = at.toPoint();
+        for (const QRect& r : region) {
+            const QRect to = r.intersected(picture.rect().translated(origin)).translated(raw->offset).intersected(raw->bounds);
+            const QPoint from = to.topLeft() - raw->offset - origin;
+            for (int y = 0; y < to.height(); ++y) {
+                std::memcpy(raw->bits + (to.top() + y) * raw->stride + to.left() * 4,
+                            picture.constScanLine(from.y() + y) + from.x() * 4, static_cast<std::size_t>(to.width()) * 4);
+            }
+        }
+        return;
+    }
     // Under a clip of many rectangles a draw of more than about a hundred rows
     // is shared out to a pool of threads, whose wake-ups cost more than the rows
     // themselves: a few dozen device rows at a time stay on this thread.
