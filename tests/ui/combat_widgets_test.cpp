@@ -316,19 +316,42 @@ TEST(CombatFloater, EachFloaterShowsItsOwnWholeWordsAtItsPeak) {
         p.setClipRect(clip);
         CombatFloaterLook::paint(p, anchor, specs[0], peak, bounds);
     }
-    int inked = 0;
-    for (int y = 0; y < clipped.height(); ++y)
-        for (int x = 0; x < clipped.width(); ++x) {
-            const QRgb got = clipped.pixel(x, y), whole = first[0].pixel(x, y);
-            if (!clip.contains(x, y)) {
-                ASSERT_EQ(got, 0u) << x << "," << y;
-                continue;
+    // Inside `shown` the picture matches the whole floater `at` its place, and past it nothing is drawn.
+    auto expectWholeInside = [&](const QImage& got, QPoint at, const QRegion& shown) {
+        int inked = 0;
+        for (int y = 0; y < first[0].height(); ++y)
+            for (int x = 0; x < first[0].width(); ++x) {
+                const QRgb px = got.pixel(x + at.x(), y + at.y()), whole = first[0].pixel(x, y);
+                if (!shown.contains(QPoint(x, y))) {
+                    ASSERT_EQ(px, 0u) << x << "," << y;
+                    continue;
+                }
+                inked += qAlpha(px) > 0;
+                for (int channel : {0, 8, 16, 24})
+                    ASSERT_LE(std::abs(int((px >> channel) & 0xFF) - int((whole >> channel) & 0xFF)), 2) << x << "," << y;
             }
-            inked += qAlpha(got) > 0;
-            for (int shift : {0, 8, 16, 24})
-                ASSERT_LE(std::abs(int((got >> shift) & 0xFF) - int((whole >> shift) & 0xFF)), 2) << x << "," << y;
+        EXPECT_GT(inked, 500);
+    };
+    expectWholeInside(clipped, QPoint(), QRegion(clip));
+    // Painted as part of a window repaint of scattered squares, the bands are cut
+    // inside each square: every square shows the floater, nothing past them is drawn.
+    struct Holder : QWidget {
+        std::function<void(QPainter&)> draw;
+        void paintEvent(QPaintEvent*) override {
+            QPainter p(this);
+            draw(p);
         }
-    EXPECT_GT(inked, 500);
+    } holder;
+    holder.draw = [&](QPainter& p) { CombatFloaterLook::paint(p, anchor, specs[0], peak, bounds); };
+    holder.resize(bounds.size().toSize());
+    QRegion squares;
+    for (int i = 0; i < 9; ++i) squares += QRect(130 + i * 17, 40 + (i % 3) * 31, 11, 70);
+    // Rendered shifted inside a larger picture, so the paint's clip is not where the widget's pixels are.
+    const QPoint shift(30, 20);
+    QImage scattered(bounds.size().toSize() + QSize(shift.x(), shift.y()), QImage::Format_ARGB32_Premultiplied);
+    scattered.fill(Qt::transparent);
+    holder.render(&scattered, squares.boundingRect().topLeft() + shift, squares, {});  // the region lands at the offset
+    expectWholeInside(scattered, shift, squares);
 }
 
 TEST(CombatFloaterStack, ANewIdStartsAFloaterAndASparkIsNotRestartedWhileRunning) {

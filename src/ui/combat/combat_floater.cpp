@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <QEasingCurve>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -153,7 +154,16 @@ void CombatFloaterLook::paint(QPainter& p, QPointF anchor, const CombatFloaterSp
     const QRect drawn = place.mapRect(QRectF(corner, k.picture.deviceIndependentSize())).toAlignedRect();
     // A big number's shrinking picture spans a hundred rows and more, which Qt
     // would hand to its worker threads; waking them costs more than the drawing.
-    for (const QRect& band : SweepUnderlay::inBands(QRegion(drawn))) {
+    // Under a paint clipped to many squares (the sprites' opaque frames are left
+    // out of the stack's paint) a band still holds several spans a row, so the
+    // bands are cut inside each square of that clip; and a smoothly shrunk
+    // picture's soft edges make three spans of a row, so the bands are short.
+    QRegion shown(drawn);
+    const QPaintEngine* engine = p.paintEngine();
+    const QTransform& device = p.deviceTransform();
+    if (engine && device.type() <= QTransform::TxTranslate && !engine->systemClip().isEmpty())
+        shown &= engine->systemClip().translated(-qRound(device.dx()), -qRound(device.dy()));
+    for (const QRect& band : SweepUnderlay::inBands(shown, 24)) {
         p.save();
         p.setClipRect(band, Qt::IntersectClip);
         p.setOpacity(p.opacity() * m.opacity);

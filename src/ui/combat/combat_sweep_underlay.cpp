@@ -54,11 +54,10 @@ bool SweepUnderlay::coveredBelow(const QWidget* over, const QRect& area) {
     return false;
 }
 
-std::vector<QRect> SweepUnderlay::inBands(const QRegion& region) {
-    constexpr int kRows = 64;
+std::vector<QRect> SweepUnderlay::inBands(const QRegion& region, int rows) {
     std::vector<QRect> out;
     for (const QRect& r : region)
-        for (int y = r.top(); y <= r.bottom(); y += kRows) out.emplace_back(r.left(), y, r.width(), std::min(kRows, r.bottom() + 1 - y));
+        for (int y = r.top(); y <= r.bottom(); y += rows) out.emplace_back(r.left(), y, r.width(), std::min(rows, r.bottom() + 1 - y));
     return out;
 }
 

@@ -31,10 +31,10 @@ public:
     void invalidate();
     int copiesMade() const { return _copies; }
     static constexpr int kRefreshMs = 250;
-    // A region cut into rectangles of at most 64 rows. Qt hands a fill or a blit of
+    // A region cut into rectangles of at most `rows` rows. Qt hands a fill or a blit of
     // 96 rows or more to its worker threads; for a needle's few thousand pixels,
     // waking them costs more than the work, sixty times a second.
-    static std::vector<QRect> inBands(const QRegion& region);
+    static std::vector<QRect> inBands(const QRegion& region, int rows = 64);
 
 protected:
     void paintEvent(QPaintEvent*) override;
