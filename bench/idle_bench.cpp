@@ -30,6 +30,7 @@
 
 #include "combat_stage.h"
 #include "exploration_stage.h"
+#include "title_stage.h"
 #include "platform_qt/qt_platform.h"
 #include "screens/home_screen.h"
 #include "ui/home/home_ambient_background.h"
@@ -90,26 +91,8 @@ double median(std::vector<double> v) {
 using Scene = std::function<double(int seconds)>;
 
 double titleWithPointerInside(int seconds) {
-    auto store = std::make_shared<MemoryPreferenceStore>();
-    store->setString("app.locale_tag", "en_US");
-    auto app = startApplication({store, std::make_shared<vorn::testing::FakeAudioBackend>(),
-                                 std::vector<PlatformLocale>{{"en", "", "US"}}, {}});
-    app->resize(1920, 1080);
-    app->show();
-    (void)QTest::qWaitForWindowExposed(app.get());
-    auto* title = qobject_cast<HomeScreen*>(app->navigator()->routes().front());
-    for (int i = 0; i < 500 && title->controller().isLoading; ++i) QTest::qWait(10);
-    // The pointer comes in and rests in the middle of the window. Two moves: a
-    // window made where the last run's pointer rested gets no event for a move
-    // to the same place, and the run would measure a title without a pointer.
-    QTest::mouseMove(app->windowHandle(), QPoint(890, 490));
-    QTest::mouseMove(app->windowHandle(), QPoint(900, 500));
-    spin();
-    if (!title->pointerChannel().sample()) std::fprintf(stderr, "the pointer did not reach the title\n");
-    const double share = idleShare(seconds);
-    app.reset();
-    spin();
-    return share;
+    vorn::bench::RestingTitle scene;
+    return idleShare(seconds);
 }
 
 double explorationResting(int seconds) {

@@ -16,6 +16,7 @@
 #include "ui/home/home_hero_art.h"
 #include "ui/home/pixel_vezaz_mark.h"
 #include "ui/home/region_paint.h"
+#include "ui/shown_frame_timer.h"
 #include "ui/components/picture_cache.h"
 #include "ui/ui_timing.h"
 
@@ -186,7 +187,8 @@ TEST(AmbientBackdrop, EachFrameDrawnOverTheLastEqualsItDrawnAfreshAndRepaintsOnl
 
 // While nothing but the backdrop moves, a frame repaints the motes, the fog's
 // rows and the grain's squares: a small part of the picture, also on the frame
-// the grain changes, at both pixel ratios and with the pointer resting or away.
+// the grain changes, at both pixel ratios and with the pointer resting or away;
+// and few of the rows across the whole width that are the dearest to repaint.
 TEST(AmbientBackdrop, ACalmFrameRepaintsLittleEvenWhenTheGrainChanges) {
     for (const qreal dpr : {1.0, 2.0}) {
         for (const bool pointer : {false, true}) {
@@ -202,18 +204,24 @@ TEST(AmbientBackdrop, ACalmFrameRepaintsLittleEvenWhenTheGrainChanges) {
             }
             // Fifteen frames a second across the grain's change at 0.1.
             renderer.render(shown, HomeBackdropFrame::of(0.095, motion));
-            qint64 largest = 0, total = 0;
+            qint64 largest = 0, total = 0, fogRows = 0;
             constexpr int frames = 40;
             for (int i = 1; i <= frames; ++i) {
                 const QRegion changed = renderer.advance(shown, HomeBackdropFrame::of(0.095 + i / 240.0, motion));
                 qint64 frameArea = 0;
-                for (const QRect& r : changed) frameArea += qint64(r.width()) * r.height();
+                for (const QRect& r : changed) {
+                    frameArea += qint64(r.width()) * r.height();
+                    if (r.width() == dev.width()) fogRows += r.height();
+                }
                 largest = std::max(largest, frameArea);
                 total += frameArea;
             }
             const qint64 picture = qint64(dev.width()) * dev.height();
             EXPECT_LT(largest, picture / 4) << largest * 100.0 / picture << " %";
             EXPECT_LT(total / frames, picture / 6) << total * 100.0 / frames / picture << " %";
+            // The fog's rows span the whole width: red, green and blue must change
+            // on the same rows as a band drifts, not each on rows of its own.
+            EXPECT_LT(fogRows / frames, dev.height() * dpr * 6 / 100) << fogRows / frames << " rows a frame";
         }
     }
 }
@@ -269,6 +277,7 @@ TEST(PictureIn, ScatteredSquaresShowThePictureAsThePainterDrawsIt) {
     QRegion squares;
     for (const QRect& r : {QRect(0, 0, 4, 4), QRect(13, 9, 8, 4), QRect(40, 30, 4, 12), QRect(86, 66, 4, 4)}) squares += r;
     squares += QRect(60, 2, 30, 3);  // a wide row, as the fog's
+    squares += QRect(45, 35, 40, 30);  // a square too big to be blended by hand
     struct Case {
         const char* name;
         const QImage* picture;
@@ -416,6 +425,54 @@ TEST(PointerFx, EachFrameDrawnOverTheLastEqualsItDrawnAfresh) {
     }
 }
 
+// The overlay keeps the aura under the orbit in the orbit's own picture and
+// the rest of the aura apart: together they must show what the aura and the
+// effects drawn one over the other show, with no seam where the two meet.
+TEST(PointerFx, TheOverlayShowsTheAuraAndTheEffectsAsDrawnOneOverTheOther) {
+    qint64 now = 70'000;
+    ui::setClockForTests([&] { return now; });
+    HomePointerChannel channel;
+    QWidget window;
+    window.resize(640, 360);
+    window.setAutoFillBackground(true);
+    window.setPalette(QPalette(QColor(0x20, 0x30, 0x40)));
+    auto* fx = new HomePointerFxOverlay(&channel, &window);
+    fx->resize(window.size());
+    window.show();
+    spin();
+    // The first sample places the pointer at once, exactly where it is.
+    channel.set(HomePointerSample{{250, 170}, false});
+    for (int i = 0; i < 40; ++i) {
+        now += HomeBackdropLayer::tickMs;
+        fx->onFrame();
+    }
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        now += HomeBackdropLayer::tickMs;
+        fx->onFrame();
+        QImage shown(window.size(), QImage::Format_RGB32);
+        window.render(&shown);
+        QImage expected(window.size(), QImage::Format_RGB32);
+        expected.fill(QColor(0x20, 0x30, 0x40));
+        {
+            QPainter p(&expected);
+            paintHomePointerFx(p, QSizeF(window.size()), fx->frame());
+        }
+        int differing = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                const QRgb a = shown.pixel(x, y), b = expected.pixel(x, y);
+                const int off = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                          std::abs(qBlue(a) - qBlue(b))});
+                ASSERT_LE(off, 2) << x << "," << y;
+                differing += off > 0;
+            }
+        }
+        EXPECT_LT(differing, shown.width() * shown.height() / 20);
+    }
+    ui::setClockForTests(nullptr);
+}
+
 TEST(PointerFx, DrawsNothingWithoutAPointer) {
     QImage img(200, 200, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
@@ -491,6 +548,60 @@ TEST(PixelTower, CellsStayWholeBetweenFourAndThirtyTwo) {
     EXPECT_GT(qAlpha(img.pixel(7 * 10 + 5, 1 * 10 + 5)), 0);
     EXPECT_EQ(qAlpha(img.pixel(5, 5)), 0);
     EXPECT_EQ(img.pixel(7 * 10 + 5, 13 * 10 + 5), 0xFF3A3630u);  // the tower's foot
+}
+
+// The hero repaints only where its frame changed, found two ways: by cells
+// that differ when the figure has moved a pixel, and from where the glow, the
+// haze and the motes were and are while it stands. A changed pixel left out
+// would stay on screen as the frame before.
+TEST(HeroArt, EveryChangedPixelLiesInWhatItsFrameRepaints) {
+    qint64 now = 90'000;
+    ui::setClockForTests([&] { return now; });
+    QWidget window;
+    window.resize(440, 360);
+    auto* hero = new HomeHeroArt(400, &window);
+    hero->setGeometry(QRect(QPoint(20, 20), hero->sizeHint()));
+    window.show();
+    spin();
+    ShownFrameTimer* clock = nullptr;
+    for (QObject* o : hero->children()) {
+        if (auto* c = dynamic_cast<ShownFrameTimer*>(o)) clock = c;
+    }
+    ASSERT_TRUE(clock);
+    struct PaintLog : QObject {
+        QRegion painted;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(e)->region();
+            return false;
+        }
+    } log;
+    QImage before = hero->grab().toImage();
+    int changedFrames = 0;
+    // The breath in frames a tenth of a second apart, as the clock runs them,
+    // then further apart, as after a stall, so the haze drifts past the pixel
+    // kept around each piece.
+    for (int frame = 0; frame < 40; ++frame) {
+        SCOPED_TRACE(frame);
+        now += frame < 25 ? 100 : 250;
+        log.painted = {};
+        hero->installEventFilter(&log);
+        for (int i = 0; i < HomeHeroArt::ticksPerFrame; ++i) clock->tick();
+        spin();
+        hero->removeEventFilter(&log);
+        const QImage after = hero->grab().toImage();
+        ASSERT_EQ(after.size(), before.size());
+        changedFrames += after != before;
+        for (int y = 0; y < after.height(); ++y) {
+            for (int x = 0; x < after.width(); ++x) {
+                if (after.pixel(x, y) != before.pixel(x, y)) {
+                    ASSERT_TRUE(log.painted.contains(QPoint(x, y))) << x << "," << y;
+                }
+            }
+        }
+        before = after;
+    }
+    EXPECT_GT(changedFrames, 30);
+    ui::setClockForTests(nullptr);
 }
 
 TEST(HeroArt, AMissingPictureGivesTheTowerInASquare) {

@@ -162,6 +162,8 @@ void drawEmbers(DiscSink& p, double w, double h, const HomeBackdropFrame& f) {
     }
 }
 
+constexpr double kFogSteps = 128;
+
 // One band's opacity at a fraction of its height: 0, a at 0.35, 0.85 a at 0.65, 0.
 double bandOpacity(double f, double a) {
     if (f <= 0 || f >= 1) return 0;
@@ -322,7 +324,10 @@ QRegion HomeAmbientRenderer::advance(QImage& target, const HomeBackdropFrame& f)
         double r = _base[3 * y], g = _base[3 * y + 1], b = _base[3 * y + 2];
         const double ly = (y + 0.5) / dpr;
         for (const Band& band : bands) {
-            const double o = bandOpacity((ly - band.top) / band.height, band.a);
+            // In steps of about one level of red: red, green and blue then change
+            // on the same rows as a band drifts, not each on rows of its own, and
+            // every changed row is a repaint of the window's whole width.
+            const double o = std::round(bandOpacity((ly - band.top) / band.height, band.a) * kFogSteps) / kFogSteps;
             if (o <= 0) continue;
             r += (0x9A - r) * o;
             g += (0x90 - g) * o;
@@ -405,7 +410,10 @@ QRegion HomeAmbientRenderer::advance(QImage& target, const HomeBackdropFrame& f)
     _targetKey = target.cacheKey();
     if (full) return QRegion(QRect(QPoint(0, 0), target.size()));
     dirty.insert(dirty.end(), _drawn.begin(), _drawn.end());
-    return cellRegion(dirty, target.size());
+    // Cells of 8: each square of the region is painted by every layer above
+    // the backdrop and marked for the screen once per layer, and a few more
+    // pixels around each mote cost less than hundreds more squares.
+    return cellRegion(dirty, target.size(), 8);
 }
 
 HomeBackdropLayer::HomeBackdropLayer(HomePointerChannel* channel, QWidget* parent, int ticksPerFrame)

@@ -84,8 +84,16 @@ void drawSoft(QPainter& p, const QRectF& rect, const QImage& sprite, double opac
 
 }  // namespace
 
-void paintHeroGlow(QPainter& p, QSizeF box, double s, double t) {
+QRegion paintHeroGlow(QPainter& p, QSizeF box, double s, double t) {
     const double w = box.width(), h = box.height();
+    // What each piece covers, in device pixels, with a pixel to spare for the
+    // soft edges' rounding: apart, since the motes sit far from each other.
+    QRegion reach;
+    const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    auto cover = [&](const QRectF& r) {
+        const QRectF mapped = p.transform().mapRect(r);
+        reach += QRectF(mapped.topLeft() * dpr, mapped.size() * dpr).toAlignedRect().adjusted(-1, -1, 1, 1);
+    };
     const double q = std::sin(kPi * t), d = 0.55 + 0.45 * q;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
@@ -94,13 +102,16 @@ void paintHeroGlow(QPainter& p, QSizeF box, double s, double t) {
     // The glow's colours all scale with d: its full-strength picture at opacity d.
     const QPointF c(0.5 * w, 0.42 * h);
     const double r = s * (0.1 + 0.03 * d);
-    drawSoft(p, QRectF(c - QPointF(r, r), QSizeF(2 * r, 2 * r)), heroGlowSprite(), d);
+    const QRectF glow(c - QPointF(r, r), QSizeF(2 * r, 2 * r));
+    drawSoft(p, glow, heroGlowSprite(), d);
+    cover(glow);
     // The haze drifting past: feathered on every side, so it reads as mist and
     // never as a grey bar across the dark page behind the figure.
     {
         const QRectF strip(-0.1 * w + 0.15 * t * w, (0.62 + 0.02 * q) * h, 1.2 * w, 0.12 * h);
         const double a = 0.04 + 0.03 * std::sin(2 * kPi * t);
         drawSoft(p, strip, hazeSprite(), a);
+        cover(strip);
     }
     static constexpr QPointF spots[6] = {{0.18, 0.16}, {0.82, 0.22}, {0.12, 0.38},
                                          {0.88, 0.40}, {0.22, 0.58}, {0.78, 0.62}};
@@ -108,9 +119,12 @@ void paintHeroGlow(QPainter& p, QSizeF box, double s, double t) {
         const double k = std::clamp(0.35 + 0.65 * std::sin(2 * kPi * (std::fmod(0.37 * i, 1.0) + t)), 0.0, 1.0);
         const double rad = 0.8 + 0.35 * (i % 3);
         p.setBrush(toneAt(0xFFC4B48A, 0.18 * k));
-        p.drawEllipse(QPointF(spots[i].x() * w, spots[i].y() * h), rad, rad);
+        const QPointF at(spots[i].x() * w, spots[i].y() * h);
+        p.drawEllipse(at, rad, rad);
+        cover(QRectF(at - QPointF(rad, rad), QSizeF(2 * rad, 2 * rad)));
     }
     p.restore();
+    return reach;
 }
 
 HomeHeroArt::HomeHeroArt(double size, QWidget* parent)
@@ -152,14 +166,35 @@ QRegion HomeHeroArt::drawFrame(double t) {
     if (dev.isEmpty()) return {};
     const bool whole = _frame.size() != dev || _frame.devicePixelRatio() != dpr || _framePhase < 0;
     if (!whole && t == _framePhase) return {};
+    const QRect place = figurePlace(t);
+    if (!whole && !_imageFailed && place == _figurePlace && _figure.size() == dev && _figure.devicePixelRatio() == dpr) {
+        // The figure stands where it stood: only the glow, the haze and the
+        // motes changed, and only what they covered is put back and drawn over.
+        const QRect inside(QPoint(0, 0), dev);
+        const QRegion was = _glowReach.intersected(inside);
+        uchar* to = _frame.bits();
+        const uchar* from = _figure.constBits();
+        const qsizetype stride = _frame.bytesPerLine();
+        for (const QRect& r : was) {
+            const std::size_t rowBytes = static_cast<std::size_t>(r.width()) * 4;
+            for (int y = r.top(); y <= r.bottom(); ++y) {
+                const qsizetype at = y * stride + static_cast<qsizetype>(r.left()) * 4;
+                std::memcpy(to + at, from + at, rowBytes);
+            }
+        }
+        QPainter fp(&_frame);
+        fp.setTransform(breath(t));
+        _glowReach = paintHeroGlow(fp, box(), _size, t);
+        _framePhase = t;
+        return logicalRegion(was + _glowReach.intersected(inside), dpr);
+    }
+    // The figure moved a whole pixel, as it does every few frames of its
+    // breath: the frame is drawn whole, and only the cells that differ repaint.
     std::swap(_frame, _previous);
     if (_frame.size() != dev || _frame.devicePixelRatio() != dpr) {
         _frame = QImage(dev, QImage::Format_ARGB32_Premultiplied);
         _frame.setDevicePixelRatio(dpr);
     }
-    // The figure moves a whole pixel every few frames of its breath: between
-    // those it is copied as it stands, and only the glow and haze are drawn.
-    const QRect place = figurePlace(t);
     if (whole || _figure.size() != dev || _figure.devicePixelRatio() != dpr || place != _figurePlace) {
         if (_figure.size() != dev || _figure.devicePixelRatio() != dpr) {
             _figure = QImage(dev, QImage::Format_ARGB32_Premultiplied);
@@ -174,7 +209,7 @@ QRegion HomeHeroArt::drawFrame(double t) {
     if (!_imageFailed) {
         QPainter fp(&_frame);
         fp.setTransform(breath(t));
-        paintHeroGlow(fp, box(), _size, t);
+        _glowReach = paintHeroGlow(fp, box(), _size, t);
     }
     _framePhase = t;
     if (whole) return rect();

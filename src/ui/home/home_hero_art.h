@@ -15,7 +15,8 @@ namespace vorn {
 
 class ShownFrameTimer;
 
-void paintHeroGlow(class QPainter& p, QSizeF box, double size, double phase);
+// Answers the device pixels it may have touched.
+QRegion paintHeroGlow(class QPainter& p, QSizeF box, double size, double phase);
 
 class HomeHeroArt : public QWidget {
     Q_OBJECT
@@ -62,6 +63,7 @@ private:
     QRect _figurePlace;
     QImage _frame;  // the whole widget at _framePhase
     QImage _previous;  // the frame before it, kept to be drawn over next
+    QRegion _glowReach;  // what the glow of _frame covers, in device pixels
     double _framePhase = -1;
     int _ticks = 0;
 };
