@@ -284,7 +284,9 @@ void HomeHeroArt::paintFigure(QPainter& p, QRect place) {
     }
     // Drawn into its place as a plain stretch, with no transform on the painter:
     // a picture under a transform is walked through the general resampler, many
-    // times slower for the same pixels.
+    // times slower for the same pixels. Over a cleared picture, copied rather
+    // than blended.
+    p.setCompositionMode(QPainter::CompositionMode_Source);
     p.drawImage(QRectF(QPointF(place.topLeft()) / dpr, QSizeF(place.size()) / dpr), _art, QRectF(_art.rect()));
 }
 

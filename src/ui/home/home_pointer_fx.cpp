@@ -90,7 +90,11 @@ public:
             auto* line = reinterpret_cast<QRgb*>(_bits + y * _stride);
             const double dy = (y + 0.5 - d.y()) * squash, dy2 = dy * dy;
             if (dy2 >= outer2) continue;
-            for (int x = x0; x <= x1; ++x) {
+            // The row's chord of the outer rim, not the whole box.
+            const double chord = std::sqrt(outer2 - dy2);
+            const int from = std::max(x0, static_cast<int>(std::floor(d.x() - chord - 0.5)));
+            const int to = std::min(x1, static_cast<int>(std::ceil(d.x() + chord - 0.5)));
+            for (int x = from; x <= to; ++x) {
                 const double dx = x + 0.5 - d.x(), q = dx * dx + dy2;
                 if (q >= outer2) continue;
                 put(line[x], ink, q <= inner2 ? 1.0 : ax - std::sqrt(q) + 0.5);
@@ -102,7 +106,9 @@ public:
     void ring(QPointF c, double r, double width, const QColor& color) {
         if (color.alpha() == 0 || r <= 0 || width <= 0) return;
         const QPointF d = device(c);
-        const double R = r * _dpr, half = width * _dpr / 2, outer = R + half + 1, inner = R - half - 1;
+        // A pixel is covered when its centre lies less than half the width and
+        // half a pixel from the circle: each row walks only those.
+        const double R = r * _dpr, half = width * _dpr / 2, outer = R + half + 0.5, inner = R - half - 0.5;
         const int y0 = std::max(0, static_cast<int>(std::floor(d.y() - outer)));
         const int y1 = std::min(_img.height() - 1, static_cast<int>(std::ceil(d.y() + outer)));
         const Ink ink = inkOf(color);
@@ -130,8 +136,8 @@ public:
             const double hole = std::abs(dy) < inner ? std::sqrt(inner * inner - dy * dy) : 0.0;
             auto* line = reinterpret_cast<QRgb*>(_bits + y * _stride);
             auto span = [&](double from, double to, int& lo, int& hi) {
-                const int a = std::max(0, static_cast<int>(std::floor(from)));
-                const int b = std::min(_img.width() - 1, static_cast<int>(std::ceil(to)));
+                const int a = std::max(0, static_cast<int>(std::floor(from - 0.5)));
+                const int b = std::min(_img.width() - 1, static_cast<int>(std::ceil(to - 0.5)));
                 if (a > b) return;
                 lo = std::min(lo, a);
                 hi = std::max(hi, b);
