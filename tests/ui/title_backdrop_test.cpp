@@ -277,7 +277,7 @@ TEST(PictureIn, ScatteredSquaresShowThePictureAsThePainterDrawsIt) {
     QRegion squares;
     for (const QRect& r : {QRect(0, 0, 4, 4), QRect(13, 9, 8, 4), QRect(40, 30, 4, 12), QRect(86, 66, 4, 4)}) squares += r;
     squares += QRect(60, 2, 30, 3);  // a wide row, as the fog's
-    squares += QRect(45, 35, 40, 30);  // a square too big to be blended by hand
+    squares += QRect(45, 35, 40, 30);  // a large square, as the orbit's
     struct Case {
         const char* name;
         const QImage* picture;
