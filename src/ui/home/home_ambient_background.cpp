@@ -387,19 +387,7 @@ QRegion HomeAmbientRenderer::advance(QImage& target, const HomeBackdropFrame& f)
         }
         dirty.insert(dirty.end(), _drawn.begin(), _drawn.end());
         // Back to the kept picture wherever the last frame drew, the fog moved or the grain changed.
-        const std::size_t rowBytes = static_cast<std::size_t>(W) * 4;
-        // One detach for the whole picture: every scanLine() would run the
-        // picture's cache hooks again.
-        uchar* to = target.bits();
-        const uchar* from = _static.constBits();
-        const qsizetype stride = target.bytesPerLine(), keptStride = _static.bytesPerLine();
-        for (const QRect& r : dirty) {
-            for (int y = r.top(); y <= r.bottom(); ++y) {
-                std::memcpy(to + y * stride + static_cast<std::size_t>(r.left()) * 4,
-                            from + y * keptStride + static_cast<std::size_t>(r.left()) * 4,
-                            std::min(rowBytes, static_cast<std::size_t>(r.width()) * 4));
-            }
-        }
+        copyPieces(target, _static, dirty);
     }
 
     _drawn.clear();

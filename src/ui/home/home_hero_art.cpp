@@ -172,16 +172,7 @@ QRegion HomeHeroArt::drawFrame(double t) {
         // motes changed, and only what they covered is put back and drawn over.
         const QRect inside(QPoint(0, 0), dev);
         const QRegion was = _glowReach.intersected(inside);
-        uchar* to = _frame.bits();
-        const uchar* from = _figure.constBits();
-        const qsizetype stride = _frame.bytesPerLine();
-        for (const QRect& r : was) {
-            const std::size_t rowBytes = static_cast<std::size_t>(r.width()) * 4;
-            for (int y = r.top(); y <= r.bottom(); ++y) {
-                const qsizetype at = y * stride + static_cast<qsizetype>(r.left()) * 4;
-                std::memcpy(to + at, from + at, rowBytes);
-            }
-        }
+        copyPieces(_frame, _figure, was);
         QPainter fp(&_frame);
         fp.setTransform(breath(t));
         _glowReach = paintHeroGlow(fp, box(), _size, t);

@@ -102,6 +102,23 @@ QRegion changedCells(const QImage& before, const QImage& after, int cell) {
     return cellRegion(cells, after.size(), cell);
 }
 
+void copyPieces(QImage& to, const QImage& from, std::span<const QRect> pieces) {
+    if (to.size() != from.size() || to.depth() != 32 || from.depth() != 32) return;
+    // One detach for the whole picture: every scanLine() would run the
+    // picture's cache hooks again.
+    uchar* bits = to.bits();
+    const uchar* kept = from.constBits();
+    const qsizetype stride = to.bytesPerLine(), keptStride = from.bytesPerLine();
+    const QRect inside = to.rect();
+    for (const QRect& piece : pieces) {
+        const QRect r = piece.intersected(inside);
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            std::memcpy(bits + y * stride + static_cast<qsizetype>(r.left()) * 4,
+                        kept + y * keptStride + static_cast<qsizetype>(r.left()) * 4, static_cast<std::size_t>(r.width()) * 4);
+        }
+    }
+}
+
 QRegion logicalRegion(const QRegion& device, double dpr) {
     if (dpr == 1) return device;
     QRegion logical;

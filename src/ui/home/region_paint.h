@@ -2,6 +2,7 @@
 // Repainting only where something moved: the small rectangles a frame touched,
 // gathered into a region of few rectangles, and kept pictures drawn back into
 // such a region a piece at a time.
+#include <span>
 #include <vector>
 
 #include <QImage>
@@ -22,6 +23,13 @@ QRegion cellRegion(const std::vector<QRect>& rects, QSize size, int cell = 4);
 // format differ, gathered as cellRegion gathers them; all of `after` when they
 // cannot be compared.
 QRegion changedCells(const QImage& before, const QImage& after, int cell = 8);
+
+// Copies the rectangles (device pixels) from one 32-bit picture into another
+// of the same size: a kept picture put back where a frame drew over it.
+void copyPieces(QImage& to, const QImage& from, std::span<const QRect> pieces);
+inline void copyPieces(QImage& to, const QImage& from, const QRegion& pieces) {
+    copyPieces(to, from, std::span<const QRect>(pieces.begin(), pieces.end()));
+}
 
 // A region of device pixels in logical pixels at `dpr`, rounded outwards.
 QRegion logicalRegion(const QRegion& device, double dpr);
