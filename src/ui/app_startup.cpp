@@ -4,6 +4,7 @@
 #include <QIcon>
 
 #include "platform_qt/qt_audio_backend.h"
+#include "platform_qt/qt_diagnostics.h"
 #include "platform_qt/qt_platform.h"
 #include "platform_qt/qt_url_launcher.h"
 #include "services/audio/audio_preferences.h"
@@ -24,6 +25,7 @@ std::unique_ptr<VornApp> startApplication(StartupConfig config, std::vector<std:
     auto step = [trace](const char* name) {
         if (trace) trace->emplace_back(name);
     };
+    installQtDiagnostics();
     const auto root = config.bundleRoot.empty() ? DirectoryAssetBundle::defaultRoot() : config.bundleRoot;
     PictureCache::instance().setRoot(toQString(root));
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
