@@ -54,7 +54,8 @@ std::vector<std::string> WorldRepository::languageCandidates() const {
     return c;
 }
 
-std::vector<Json> WorldRepository::loadMergedRecords(const std::string& file) const {
+std::vector<Json> WorldRepository::loadMergedRecords(const std::string& file,
+                                                     OrderedMap<std::string, std::string>* baseNames) const {
     const std::string basePath = "assets/data/" + file;
     const auto base = recordsById(parseAsset(basePath, _assets.loadString(basePath)), basePath);
 
@@ -84,6 +85,13 @@ std::vector<Json> WorldRepository::loadMergedRecords(const std::string& file) co
         const Json* baseRec = base.find(id);
         Json merged = baseRec ? *baseRec : Json::object();
         for (const auto& [key, value] : over.items()) merged[key] = value;
+        if (baseRec && baseNames) {
+            auto baseName = baseRec->find("name");
+            auto name = merged.find("name");
+            if (baseName != baseRec->end() && baseName->is_string() && name != merged.end() && *name != *baseName) {
+                baseNames->set(id, baseName->get<std::string>());
+            }
+        }
         if (baseRec) {
             for (const char* key : kRestoredKeys) {
                 auto b = baseRec->find(key);
@@ -106,7 +114,8 @@ std::string WorldRepository::loadStatusEffectsText() const {
 }
 
 WorldDefinition WorldRepository::loadFromAssets() const {
-    const auto items = loadMergedRecords("items.json");
+    OrderedMap<std::string, std::string> englishItemNames;
+    const auto items = loadMergedRecords("items.json", &englishItemNames);
     const auto monsters = loadMergedRecords("monsters.json");
     const auto npcs = loadMergedRecords("npcs.json");
     const auto companions = loadMergedRecords("companions.json");
@@ -118,7 +127,11 @@ WorldDefinition WorldRepository::loadFromAssets() const {
         const std::string id = record.id;
         table.set(id, std::move(record));
     };
-    for (const auto& rec : items) put(world.items, ItemDefinition::fromJson(rec));
+    for (const auto& rec : items) {
+        auto item = ItemDefinition::fromJson(rec);
+        if (const std::string* english = englishItemNames.find(item.id)) item.englishName = *english;
+        put(world.items, std::move(item));
+    }
     for (const auto& rec : monsters) put(world.monsters, MonsterState::fromJson(rec));
     for (const auto& rec : npcs) put(world.npcs, NpcState::fromJson(rec));
     for (const auto& rec : companions) {

@@ -39,7 +39,10 @@ public:
     WorldDefinition loadFromAssets() const;
 
     // Exposed for tests of the merge alone.
-    std::vector<Json> loadMergedRecords(const std::string& file) const;
+    // `baseNames`, when given, gets each record's "name" in the base file, for the
+    // records whose overlay gave them another.
+    std::vector<Json> loadMergedRecords(const std::string& file,
+                                        OrderedMap<std::string, std::string>* baseNames = nullptr) const;
 
     const std::string localeTag;
 

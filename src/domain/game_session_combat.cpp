@@ -307,13 +307,23 @@ CommandResult GameSession::resolveEncounterVictory() {
     addScore(exp);
     if (gold > 0 || exp > 0) lines.push_back(m.combatRewardGoldExp(gold, exp));
     applyBossVictoryFlags(handledIds, lines, bossLines);
+    // Only a companion who stood to the end of this fight speaks after it. Who
+    // speaks and which of their lines turns with the journey's turns, so that a
+    // run of fights does not repeat one line; no draw is taken from the dice.
+    std::vector<const CompanionState*> speakers;
+    if (encounter) {
+        for (const CombatActor& a : encounter->allies) {
+            if (a.isHero || !a.alive || a.hp < 1) continue;
+            if (const CompanionState* c = companions.find(a.baseId)) speakers.push_back(c);
+        }
+    }
     endFight();
     std::optional<std::string> banter;
-    if (!companionList.empty()) {
-        if (const CompanionState* c = companions.find(companionList.front())) {
-            banter = c->banter(m);
-            lines.push_back("\n" + *banter);
-        }
+    if (!speakers.empty()) {
+        const auto turn = static_cast<std::size_t>(std::max(0, turns));
+        const CompanionState* c = speakers[turn % speakers.size()];
+        banter = c->banter(m, static_cast<int>((turn / speakers.size()) % CompanionState::kBanterLines));
+        lines.push_back("\n" + *banter);
     }
     lastCombatReward = std::make_shared<CombatReward>(defeatedLabels, lootLabels, gold, exp, bossLines, banter);
     std::string message;

@@ -63,9 +63,8 @@ std::optional<std::string> GameSession::resolveItemRef(const std::string& ref,
     for (const auto& id : candidates) {
         const ItemDefinition* it = item(id);
         if (!it) continue;
-        const std::string name = unicode::toLower(it->name);
-        // All three tests on one candidate before the next: an earlier partial match wins.
-        if (name == key || unicode::toLower(id) == key || name.find(key) != std::string::npos) return id;
+        // Both tests on one candidate before the next: an earlier partial match wins.
+        if (it->isCalled(key) || it->nameContains(key)) return id;
     }
     return std::nullopt;
 }

@@ -50,9 +50,27 @@ std::string GameSession::roomDescription(const std::string& roomId) const {
     if (r->monsterId) {
         const MonsterState* mon = monster(*r->monsterId);
         if (mon && mon->alive) {
-            const std::string rankTag =
-                mon->rank == MonsterRank::normal ? "" : "[" + monsterRankDisplayName(mon->rank, m) + "]";
-            out += "\n" + m.roomMonsterPresent(rankTag, mon->label(), mon->hp, mon->maxHp) + "\n";
+            auto rankTag = [&m](const MonsterState& x) {
+                return x.rank == MonsterRank::normal ? std::string() : "[" + monsterRankDisplayName(x.rank, m) + "]";
+            };
+            // The whole group the player will face, each kind once with its count:
+            // "Grey Wolf ×2", not one wolf that turns out to be two.
+            OrderedMap<std::string, int> group;
+            for (const auto& id : r->resolveMonsterIds()) {
+                if (const MonsterState* x = monster(id); x && x->alive) ++group[id];
+            }
+            int count = 0;
+            for (const auto& [id, n] : group) count += n;
+            if (count > 1) {
+                std::vector<std::string> kinds;
+                for (const auto& [id, n] : group) {
+                    const MonsterState& x = *monster(id);
+                    kinds.push_back(rankTag(x) + x.label() + (n > 1 ? " ×" + std::to_string(n) : ""));
+                }
+                out += "\n" + m.msg("room_monsters_present", {{"count", count}, {"list", m.joinList(kinds)}}) + "\n";
+            } else {
+                out += "\n" + m.roomMonsterPresent(rankTag(*mon), mon->label(), mon->hp, mon->maxHp) + "\n";
+            }
         }
     }
     std::vector<std::string> dirs;

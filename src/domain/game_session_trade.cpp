@@ -68,14 +68,22 @@ CommandResult GameSession::doBuy(const std::vector<std::string>& words) {
         if (!goods) return CommandResult::ok(m["buy_no_goods"]);
         price = entry.second;
     } else {
-        // Names must match exactly, case included: a shop is not a place for guesses.
+        // A shop is not a place for guesses: the whole name (in any letter case, in
+        // the player's language or in English) or the id, never a fragment.
+        const std::string key = unicode::toLower(unicode::trim(ref));
+        std::vector<std::string> partly;
         for (const auto& [id, p] : npc->tradeItems) {
             const ItemDefinition* it = item(id);
-            if (it && (it->name == ref || id == ref)) {
+            if (!it) continue;
+            if (it->isCalled(key)) {
                 goods = it;
                 price = p;
                 break;
             }
+            if (it->nameContains(key)) partly.push_back(it->name);
+        }
+        if (!goods && !partly.empty()) {
+            return CommandResult::ok(m.msg("buy_whole_name", {{"names", m.joinList(partly)}}));
         }
         if (!goods) return CommandResult::ok(m.msg("buy_not_found", {{"name", ref}}));
     }
@@ -104,12 +112,21 @@ CommandResult GameSession::doSell(const std::vector<std::string>& words) {
     if (n && *n >= 1 && *n <= static_cast<long long>(inventory.size())) {
         id = inventory.entryAt(static_cast<std::size_t>(*n - 1)).first;
     } else {
-        for (const auto& [key, count] : inventory) {
-            const ItemDefinition* it = item(key);
-            if (it && (it->name == ref || key == ref)) {
-                id = key;
+        // Selling the wrong thing by a guess cannot be undone: whole names only, as
+        // for buying; a fragment of something carried is answered with its name.
+        const std::string key = unicode::toLower(unicode::trim(ref));
+        std::vector<std::string> partly;
+        for (const auto& [held, count] : inventory) {
+            const ItemDefinition* it = item(held);
+            if (!it) continue;
+            if (it->isCalled(key)) {
+                id = held;
                 break;
             }
+            if (it->nameContains(key)) partly.push_back(it->name);
+        }
+        if (id.empty() && !partly.empty()) {
+            return CommandResult::ok(m.msg("sell_whole_name", {{"names", m.joinList(partly)}}));
         }
         if (id.empty()) return CommandResult::ok(m.msg("sell_not_found", {{"name", ref}}));
     }

@@ -495,9 +495,9 @@ TEST_F(SessionCombat, VictoryOverAMonsterListedTwiceCountsItTwice) {
     EXPECT_EQ(reward.banter, "[🔮 Ayla] sparks fly");
 }
 
-TEST_F(SessionCombat, VictoryLootSkipsUnknownItemsAndFallenLeaderStillBanters) {
+TEST_F(SessionCombat, VictoryLootSkipsUnknownItemsAndOnlyAFighterSpeaks) {
     recruit(*s, {"ayla", "bron"});
-    s->companions.at("ayla").hp = 0;
+    s->companions.at("ayla").hp = 0;  // fallen before: she sits this fight out
     s->monsters.at("rat").loot = {"old_amulet", "vanished"};
     s->invAdd("old_amulet");
     fightIn("den");
@@ -505,9 +505,44 @@ TEST_F(SessionCombat, VictoryLootSkipsUnknownItemsAndFallenLeaderStillBanters) {
 
     const CommandResult r = s->finishEncounter(CombatOutcome::victory);
 
-    EXPECT_EQ(r.message, "Rat defeated\nloot Old Amulet\nRat defeated\nloot Old Amulet\n+6g +10xp\n\n[🔮 Ayla] sparks fly");
+    EXPECT_EQ(r.message, "Rat defeated\nloot Old Amulet\nRat defeated\nloot Old Amulet\n+6g +10xp\n\n[Bron] good fight");
     EXPECT_EQ(countOf(*s, "old_amulet"), 1);  // does not stack
     EXPECT_EQ(s->lastCombatReward->loot, (Strings{"Old Amulet", "Old Amulet"}));
+}
+
+// Who speaks after a win and which of their lines turns with the journey, so a run
+// of fights does not repeat one line; a companion who fell in the fight is silent,
+// and a role with fewer lines in the catalogue falls back to its first.
+TEST_F(SessionCombat, VictoryLinesTurnAmongTheCompanionsStillStanding) {
+    recruit(*s, {"ayla", "bron"});
+    struct Case {
+        int turns;
+        bool aylaFalls;
+        std::optional<std::string> banter;
+    };
+    const Case cases[] = {
+        {0, false, "[🔮 Ayla] sparks fly"},
+        {1, false, "[Bron] good fight"},
+        {2, false, "[🔮 Ayla] sparks fly"},  // the mage has one line only
+        {3, false, "[Bron] well struck"},
+        {4, true, "[Bron] well struck"},
+        {5, true, "[Bron] good fight"},  // the warrior's third line is missing here
+    };
+    for (const auto& c : cases) {
+        s->monsters.at("rat").alive = true;
+        s->monsters.at("rat").hp = 10;
+        fightIn("den");
+        s->turns = c.turns;
+        if (c.aylaFalls) {
+            actor(*s, "ayla#0").hp = 0;
+            actor(*s, "ayla#0").alive = false;
+        }
+        defeatEnemies(*s);
+        s->finishEncounter(CombatOutcome::victory);
+        ASSERT_NE(s->lastCombatReward, nullptr);
+        EXPECT_EQ(s->lastCombatReward->banter, c.banter) << "turns " << c.turns;
+        s->companions.at("ayla").hp = 40;
+    }
 }
 
 TEST_F(SessionCombat, VictoryWithoutAnEncounterFallsBackToTheFightsMonster) {

@@ -89,6 +89,8 @@ inline const char* kCatalogue = R"CAT({
     "sell_not_merchant": "{name} does not buy",
     "sell_not_found": "no {name} to sell",
     "sell_success": "sold {item} for {price}",
+    "buy_whole_name": "which: {names} for sale",
+    "sell_whole_name": "which: {names} to sell",
     "heal_cannot": "{name} cannot heal",
     "heal_need_gold": "healing costs {cost}",
     "heal_success": "{name} healed {amount} for {cost}",
@@ -128,6 +130,9 @@ struct TestWorld {
         {"id": "crystal_key", "name": "Crystal Key", "type": "key", "use_msg": "It hums."},
         {"id": "magic_gem", "name": "Magic Gem", "type": "quest", "usable": true, "use_msg": "The gem glows."}
     ])");
+    // A language overlay of the items (for `language`), when not null.
+    Json itemOverlay = nullptr;
+    std::string language = "en_US";
     Json monsters = Json::array();
     Json npcs = Json::array();
     Json companions = Json::array();
@@ -191,7 +196,8 @@ struct TestWorld {
         b.put("assets/data/rooms.json", rooms.dump());
         b.put("assets/data/status_effects.json", "[]");
         b.put("assets/data/sprites.json", "{}");
-        return std::make_shared<const WorldDefinition>(WorldRepository("en_US", b).loadFromAssets());
+        if (!itemOverlay.is_null()) b.put("assets/data/l10n/" + language + "/items.json", itemOverlay.dump());
+        return std::make_shared<const WorldDefinition>(WorldRepository(language, b).loadFromAssets());
     }
 
     static MessagesPtr catalogue() {

@@ -2,6 +2,7 @@
 // and the three machines.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 
 #include "domain/session_fixture.h"
@@ -571,4 +572,66 @@ TEST(Machine261, JamsButKeepsTheGold) {
     EXPECT_EQ(r.events[0].goldDelta, -5);
     EXPECT_EQ(s->gold, 25);
     EXPECT_TRUE(s->inventory.empty());
+}
+
+// Every item command takes an item by its whole name in any letter case, in the
+// player's language or in English; buying and selling take nothing less.
+TEST(ItemNames, EveryItemCommandTakesTheWholeNameInAnyCaseAndEitherLanguage) {
+    struct Names {
+        const char* language;
+        const char* pelt;   // the shown name of the pelt
+        const char* shield;
+        const char* stone;
+        std::vector<std::array<const char*, 3>> refs;  // pelt, shield, stone as typed
+    };
+    const Names languages[] = {
+        {"en_US", "Wolf Pelt", "Oak Shield", "Heartstone",
+         {{"wolf pelt", "oak shield", "heartstone"},
+          {"WOLF PELT", "OAK SHIELD", "HEARTSTONE"},
+          {"wOlF pElT", "Oak shield", "HeartStone"}}},
+        {"ru", "Волчья шкура", "Дубовый щит", "Сердце-камень",
+         {{"волчья шкура", "дубовый щит", "сердце-камень"},
+          {"ВОЛЧЬЯ ШКУРА", "ДУБОВЫЙ ЩИТ", "СЕРДЦЕ-КАМЕНЬ"},
+          {"вОлЧьЯ Шкура", "Дубовый ЩИТ", "сердце-Камень"},
+          {"wolf pelt", "Oak Shield", "HEARTSTONE"}}},
+        {"de", "Wolfsfell", "Eichenschild", "Herzstein",
+         {{"wolfsfell", "eichenschild", "herzstein"},
+          {"WOLFSFELL", "EICHENSCHILD", "HERZSTEIN"},
+          {"wolf PELT", "oak shield", "heartStone"}}},
+    };
+    for (const auto& lang : languages) {
+        for (const auto& ref : lang.refs) {
+            const std::string where = std::string(lang.language) + " '" + ref[0] + "'";
+            TestWorld w;
+            w.item(R"({"id": "wolf_pelt", "name": "Wolf Pelt", "type": "material", "value": 10})")
+                .item(R"({"id": "oak_shield", "name": "Oak Shield", "type": "armor", "value": 8})")
+                .item(R"({"id": "heartstone", "name": "Heartstone", "type": "treasure", "usable": true})")
+                .npc(R"({"id": "mara", "name": "Mara", "type": "merchant", "trade_items": [["oak_shield", 5]],
+                         "buys_types": ["material", "armor"]})")
+                .room(R"({"id": "shop", "name": "Shop", "npc_id": "mara", "items": ["wolf_pelt"]})");
+            w.language = lang.language;
+            if (w.language != "en_US") {
+                w.itemOverlay = Json::array({
+                    {{"id", "wolf_pelt"}, {"name", lang.pelt}},
+                    {{"id", "oak_shield"}, {"name", lang.shield}},
+                    {{"id", "heartstone"}, {"name", lang.stone}},
+                });
+            }
+            auto s = w.session();
+            s->currentRoomId = "shop";
+            s->invAdd("heartstone");
+            const std::string pelt = ref[0], shield = ref[1], stone = ref[2];
+            const std::pair<std::string, std::string> steps[] = {
+                {"take " + pelt, std::string("took ") + lang.pelt},
+                {"drop " + pelt, std::string("dropped ") + lang.pelt},
+                {"take " + pelt, std::string("took ") + lang.pelt},
+                {"sell " + pelt, std::string("sold ") + lang.pelt + " for 5"},
+                {"buy " + shield, std::string("bought ") + lang.shield + " for 5"},
+                {"use " + stone, std::string("used ") + lang.stone},
+            };
+            for (const auto& [command, reply] : steps) {
+                EXPECT_EQ(s->processCommand(command).message, reply) << where << ": " << command;
+            }
+        }
+    }
 }

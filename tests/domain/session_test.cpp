@@ -188,6 +188,32 @@ TEST(Movement, DarknessGatesVisitsAndHooks) {
     EXPECT_EQ(s->processCommand("attack").message, "combat_turn_mode_hint");
 }
 
+// A room names the whole group the player is about to fight, each kind once with its
+// count, and only the ones still alive.
+TEST(Movement, ARoomNamesEveryMonsterOfItsGroup) {
+    SessionWorld w;
+    auto s = w.session(false);
+    s->invAdd("lantern");
+    struct Case {
+        std::vector<std::string> group;
+        bool ghostAlive;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{}, true, "[Elite]🐺 Wolf 12/12"},
+        {{"wolf"}, true, "[Elite]🐺 Wolf 12/12"},
+        {{"wolf", "wolf"}, true, "2 foes: [Elite]🐺 Wolf ×2"},
+        {{"wolf", "ghost", "wolf"}, true, "3 foes: [Elite]🐺 Wolf ×2, Ghost"},
+        {{"wolf", "ghost"}, false, "[Elite]🐺 Wolf 12/12"},
+    };
+    for (const auto& c : cases) {
+        s->room("cave_dark").monsterIds = c.group;
+        s->monster("ghost")->alive = c.ghostAlive;
+        EXPECT_EQ(s->roomDescription("cave_dark"), "[Dark Cave]\nDripping.\n\n" + std::string(c.line) + "\n\nExits: S, U, E")
+            << c.group.size() << " in the group";
+    }
+}
+
 TEST(Movement, ExitToMissingRoomIsNoExitAndGraveGateOpensOnce) {
     SessionWorld w;
     auto s = w.session(false);

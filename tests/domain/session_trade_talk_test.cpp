@@ -54,7 +54,7 @@ TEST(Trade, ListingHidesUndefinedGoodsButKeepsTheirNumbers) {
     EXPECT_EQ(s->processCommand("sell 1").message, "Smith does not buy");
 }
 
-TEST(Trade, BuyByNumberAndExactNameNeverChargesForNothing) {
+TEST(Trade, BuyByNumberAndWholeNameNeverChargesForNothing) {
     auto s = tradeWorld().session();
     s->currentRoomId = "shop";
     struct Step {
@@ -69,7 +69,7 @@ TEST(Trade, BuyByNumberAndExactNameNeverChargesForNothing) {
         {"buy 2", "bought Bread for 4", -4, 26},  // numbered past the hidden entry
         {"buy 0", "no 0 for sale", std::nullopt, 26},
         {"buy 9", "no 9 for sale", std::nullopt, 26},
-        {"buy bread", "no bread for sale", std::nullopt, 26},  // names are case-sensitive
+        {"buy bre", "which: Bread for sale", std::nullopt, 26},  // never a guess at a fragment
         {"buy Bread", "bought Bread for 4", -4, 22},
         {"buy loaf", "bought Bread for 4", -4, 18},
         {"buy Sword", "bought Sword for 12", -12, 6},
@@ -107,7 +107,8 @@ TEST(Trade, SellPricesAndRefusals) {
     };
     const Step steps[] = {
         {"sell", "sell_what", std::nullopt},
-        {"sell bread", "no bread to sell", std::nullopt},
+        {"sell brea", "which: Bread to sell", std::nullopt},  // carried, so never "no such thing"
+        {"sell wheat", "no wheat to sell", std::nullopt},
         {"sell Seal", "sell_refused", std::nullopt},  // quest items are not bought here
         {"sell 4", "sell_refused", std::nullopt},
         {"sell Bread", "sold Bread for 3", 3},  // value 7

@@ -40,6 +40,7 @@ ItemDefinition ItemDefinition::fromJson(const Json& object) {
     ItemDefinition it;
     it.id = id;
     it.name = r.text("name");
+    it.englishName = it.name;
     it.desc = r.textOr("desc", "");
     it.type = parseEnum(r, "type", "TREASURE", itemTypeFromString);
     it.usable = r.boolOr("usable", false);
@@ -58,6 +59,16 @@ ItemDefinition ItemDefinition::fromJson(const Json& object) {
     it.skillMaxBonus = r.wholeOr("skill_max_bonus", 0);
     it.combatOnly = r.boolOr("combat_only", false);
     return it;
+}
+
+bool ItemDefinition::isCalled(const std::string& lowerRef) const {
+    return unicode::toLower(name) == lowerRef || unicode::toLower(id) == lowerRef ||
+           (englishName != name && unicode::toLower(englishName) == lowerRef);
+}
+
+bool ItemDefinition::nameContains(const std::string& lowerRef) const {
+    return unicode::toLower(name).find(lowerRef) != std::string::npos ||
+           (englishName != name && unicode::toLower(englishName).find(lowerRef) != std::string::npos);
 }
 
 MonsterState MonsterState::fromJson(const Json& object) {
@@ -191,11 +202,13 @@ CompanionBonus CompanionState::getBonus() const {
     return {};
 }
 
-std::string CompanionState::banter(const GameMessages& messages) const {
+std::string CompanionState::banter(const GameMessages& messages, int variant) const {
     std::string out = "[";
     if (!emoji.empty()) out += emoji + " ";
     out += name + "] ";
-    out += messages["companion_banter_" + std::string(vorn::name(role))];
+    const std::string key = "companion_banter_" + std::string(vorn::name(role));
+    const std::string other = key + "_" + std::to_string(variant + 1);
+    out += messages[variant > 0 && messages.has(other) ? other : key];
     return out;
 }
 

@@ -26,6 +26,9 @@ using TextMap = OrderedMap<std::string, std::string>;
 struct ItemDefinition {
     std::string id;
     std::string name;
+    // The name in the world's base (English) file, which a player may type in any
+    // language; the same as `name` when no overlay renamed the item.
+    std::string englishName;
     std::string desc;
     ItemType type = ItemType::treasure;
     bool usable = false;
@@ -48,6 +51,11 @@ struct ItemDefinition {
     static ItemDefinition fromJson(const Json& object);
 
     std::string label() const { return emoji.empty() ? name : emoji + " " + name; }
+    // `lowerRef` is a reference already trimmed and lower-cased. The whole name in
+    // the player's language or in English, or the id, in any letter case.
+    bool isCalled(const std::string& lowerRef) const;
+    // A piece of either name (any letter case), for the commands that take fragments.
+    bool nameContains(const std::string& lowerRef) const;
     std::string iconAsset() const { return icon.empty() ? "assets/images/items/" + id + ".png" : icon; }
     bool stackable() const {
         return type == ItemType::food || type == ItemType::treasure || type == ItemType::material;
@@ -144,7 +152,12 @@ struct CompanionState {
 
     CompanionState withNpcAppearance(const NpcState& npc) const;
     CompanionBonus getBonus() const;
-    std::string banter(const GameMessages& messages) const;
+    // How many victory lines each role has in the catalogue ("companion_banter_"
+    // + role, then the same key with "_2", "_3").
+    static constexpr int kBanterLines = 3;
+    // `variant` 0 is the role's first line; a variant the catalogue lacks falls
+    // back to it.
+    std::string banter(const GameMessages& messages, int variant = 0) const;
     std::string recruitDisplay(const GameMessages& messages) const;
 };
 
