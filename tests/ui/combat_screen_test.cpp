@@ -180,6 +180,9 @@ TEST_F(CombatScreenTest, SkillRestoringItemsOnlyReachAlliesBelowTheirMaximum) {
     EXPECT_FALSE(st().onKey(Qt::Key_Return));
     fight->encounter().actorById("bram#0")->skillCharges = 1;
     key(Qt::Key_Return);
+    ASSERT_TRUE(st().aimingItem());
+    EXPECT_EQ(st().highlightedTargetId(), "bram#0") << "the receivers offered are the same";
+    key(Qt::Key_Return);
     EXPECT_EQ(fight->held("focus_draught"), 0);
     EXPECT_EQ(st().activeActorId, "bram#0");
 }
@@ -188,7 +191,7 @@ TEST_F(CombatScreenTest, TakingOrdersBackRefundsItemsAndCharges) {
     open({hero(30, 40, 2), companion("bram", "Bram", 1, CompanionRole::rogue, 2, 2)}, {wolf(0, 1000)});
     fight->give("lesser_potion", 1);
     choose(CombatCommandOption::item);
-    key(Qt::Key_Return);  // the hero drinks it
+    key(Qt::Key_Return, 2);  // the potion, then the hero as its receiver
     EXPECT_EQ(fight->held("lesser_potion"), 0) << "taken when the order is accepted";
     choose(CombatCommandOption::skill);
     key(Qt::Key_Return);
@@ -327,7 +330,7 @@ TEST_F(CombatScreenTest, TheMeleeStartsAndAHaltEndsItAfterTheRunningRound) {
     fight->random->queueReals({0, 0, 0.9, 0.9, 0.9}).queueDice({1, 1, 1});
     fight->give("lesser_potion", 1);
     choose(CombatCommandOption::item);
-    key(Qt::Key_Return);
+    key(Qt::Key_Return, 2);
     EXPECT_EQ(fight->held("lesser_potion"), 0);
     key(Qt::Key_Down, 4);
     st().onKey(Qt::Key_Return);  // Bram starts the melee
