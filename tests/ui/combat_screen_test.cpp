@@ -18,6 +18,7 @@
 #include "ui/combat/turn_combat_state.h"
 #include "ui/components/game_button.h"
 #include "ui/components/landscape_overlay.h"
+#include "ui/game_ui_theme.h"
 #include "ui/ending/ending_overlay.h"
 #include "ui/navigation/navigator.h"
 #include "ui/ui_timing.h"
@@ -571,6 +572,44 @@ TEST_F(CombatScreenTest, TheBackKeyOpensThePauseMenuWhereverTheFightRefusesIt) {
     ASSERT_TRUE(waitUntil(pauseShown));
     closeMenu();
     ASSERT_TRUE(settled());
+}
+
+// The chosen command wears its frame in the label's ink, also once the target
+// choice it led to is left again, by Escape or by Cancel.
+TEST_F(CombatScreenTest, TheChosenCommandStaysFramedAfterBackingOut) {
+    open({hero()}, {wolf(0, 1000)});
+    auto framed = [&](CombatCommandOption o) {
+        s().refreshNow();
+        spin(2);
+        CombatCommandMenu* menu = s().commandMenu();
+        if (!menu->isVisible()) return false;
+        const QImage shot = menu->grab().toImage();
+        const QRect b = menu->button(o)->geometry();
+        const QColor ink = CombatCommandMenu::selectionColor(GameUiTheme::of(menu));
+        // The middle of the frame's left and top sides, a little outside the button.
+        const double dpr = shot.devicePixelRatio();
+        for (QPoint at : {QPoint(b.left() - 3, b.center().y()), QPoint(b.center().x(), b.top() - 3)}) {
+            const QColor c = shot.pixelColor(QPointF(at * dpr).toPoint());
+            if (std::abs(c.red() - ink.red()) > 24 || std::abs(c.green() - ink.green()) > 24 ||
+                std::abs(c.blue() - ink.blue()) > 24)
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(framed(CombatCommandOption::attack));
+    EXPECT_FALSE(framed(CombatCommandOption::skill));
+    key(Qt::Key_Down);
+    EXPECT_TRUE(framed(CombatCommandOption::skill));
+    key(Qt::Key_Up);
+    key(Qt::Key_Return);
+    ASSERT_EQ(st().phase, CombatUiPhase::pickingTarget);
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(framed(CombatCommandOption::attack)) << "after Escape";
+    key(Qt::Key_Return);
+    s().readyCancelButton()->click();
+    spin(3);
+    ASSERT_EQ(st().phase, CombatUiPhase::pickingCommand);
+    EXPECT_TRUE(framed(CombatCommandOption::attack)) << "after Cancel";
 }
 
 TEST_F(CombatScreenTest, TheMenuButtonOpensThePauseMenu) {
