@@ -1,6 +1,7 @@
 #include "screens/turn_combat_screen.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -21,6 +22,7 @@
 #include "ui/combat/combat_round_log.h"
 #include "ui/combat/combat_text.h"
 #include "ui/combat/combat_turn_order_bar.h"
+#include "ui/combat/combat_unit_card.h"
 #include "ui/combat/combat_tutorial_steps.h"
 #include "ui/combat/combat_victory_overlay.h"
 #include "ui/combat/turn_combat_state.h"
@@ -148,9 +150,166 @@ void TurnCombatScreen::keyPressEvent(QKeyEvent* e) {
         else if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) _tutorial->next();
         return;
     }
-    if (_keys && _keys->handle(*e)) return;
+    if (_keys && _keys->handle(*e)) {
+        // A cursor moved by the keys takes the focus ring along, wherever Tab had left it.
+        if (QWidget* f = window()->focusWidget(); f && f != this && isAncestorOf(f)) _focusToCursor = true;
+        scheduleRebuild();
+        return;
+    }
     // The fight cannot be left by the back key: a refused back opens the pause menu.
     if (back) showPauseMenu();
+}
+
+std::vector<QWidget*> TurnCombatScreen::stepControls() const {
+    std::vector<QWidget*> out;
+    const TurnCombatState& s = *_state;
+    const CombatEncounter* enc = s.encounter();
+    if (_endedPage || !enc || s.ended || s.tutorialActive) return out;
+    auto add = [&](QWidget* w) {
+        if (w && w->isVisibleTo(this) && w->isEnabled()) out.push_back(w);
+    };
+    if (enc->meleeActive) {
+        add(_menu->button(CombatCommandOption::melee));
+        add(_execute->button());
+    } else if (!s.animating) {
+        switch (s.phase) {
+            case CombatUiPhase::pickingCommand:
+                for (CombatCommandOption o : kCombatCommandOptions) add(_menu->button(o));
+                add(_execute->button());
+                break;
+            case CombatUiPhase::pickingTarget:
+                for (const CombatActor* a : s.currentPool()) add(_battlefield->cardFor(a->instanceId));
+                add(_readyCancel);
+                break;
+            case CombatUiPhase::pickingItem:
+                for (GameButton* b : _itemPicker->buttons()) add(b);
+                add(_readyCancel);
+                break;
+            case CombatUiPhase::readyToExecute:
+                add(_execute->button());
+                add(_readyCancel);
+                break;
+            default: break;
+        }
+    }
+    add(_menuButton);
+    return out;
+}
+
+QWidget* TurnCombatScreen::cursorControl() const {
+    const TurnCombatState& s = *_state;
+    const CombatEncounter* enc = s.encounter();
+    if (_endedPage || !enc || s.ended || s.tutorialActive || s.animating || enc->meleeActive) return nullptr;
+    QWidget* w = nullptr;
+    switch (s.phase) {
+        case CombatUiPhase::pickingCommand: w = _menu->button(s.option); break;
+        case CombatUiPhase::pickingTarget:
+            if (const auto id = s.highlightedTargetId()) w = _battlefield->cardFor(*id);
+            break;
+        case CombatUiPhase::pickingItem: {
+            const auto buttons = _itemPicker->buttons();
+            if (s.itemIndex >= 0 && s.itemIndex < static_cast<int>(buttons.size()))
+                w = buttons[static_cast<std::size_t>(s.itemIndex)];
+            break;
+        }
+        case CombatUiPhase::readyToExecute: w = _execute->button(); break;
+        default: break;
+    }
+    return w && w->isVisibleTo(this) && w->isEnabled() ? w : nullptr;
+}
+
+bool TurnCombatScreen::isCursorControl(const QWidget* w) const {
+    if (!w) return false;
+    if (qobject_cast<const CombatUnitCard*>(w)) return true;
+    for (CombatCommandOption o : kCombatCommandOptions)
+        if (_menu->button(o) == w) return true;
+    const auto items = _itemPicker->buttons();
+    return std::find(items.begin(), items.end(), w) != items.end();
+}
+
+void TurnCombatScreen::moveCursorTo(QWidget* control) {
+    TurnCombatState& s = *_state;
+    switch (s.phase) {
+        case CombatUiPhase::pickingCommand:
+            for (CombatCommandOption o : kCombatCommandOptions)
+                if (_menu->button(o) == control) s.option = o;
+            break;
+        case CombatUiPhase::pickingTarget: {
+            const auto pool = s.currentPool();
+            for (std::size_t i = 0; i < pool.size(); ++i)
+                if (_battlefield->cardFor(pool[i]->instanceId) == control) s.targetIndex = static_cast<int>(i);
+            break;
+        }
+        case CombatUiPhase::pickingItem: {
+            const auto buttons = _itemPicker->buttons();
+            const auto items = _controller.combatUsableItems();
+            for (std::size_t i = 0; i < buttons.size() && i < items.size(); ++i) {
+                if (buttons[i] != control) continue;
+                s.itemIndex = static_cast<int>(i);
+                s.itemId = items[i].id;
+                s.targetIndex = 0;
+            }
+            break;
+        }
+        default: break;
+    }
+}
+
+bool TurnCombatScreen::focusNextPrevChild(bool next) {
+    // A focused control hidden or disabled by a rebuild asks for the next one here:
+    // the rebuild's end places the focus for the new step instead.
+    if (_refreshing) return true;
+    const auto controls = stepControls();
+    if (Navigator::modalLayerOf(this) || controls.empty()) return QWidget::focusNextPrevChild(next);
+    QWidget* from = window()->focusWidget();
+    auto it = std::find(controls.begin(), controls.end(), from);
+    // Before any Tab the cursor's control is the current one, as Enter takes it.
+    if (it == controls.end()) it = std::find(controls.begin(), controls.end(), cursorControl());
+    QWidget* to = nullptr;
+    if (it == controls.end()) {
+        to = next ? controls.front() : controls.back();
+    } else {
+        const std::size_t n = controls.size(), i = static_cast<std::size_t>(it - controls.begin());
+        to = controls[next ? (i + 1) % n : (i + n - 1) % n];
+    }
+    _ringInUse = true;
+    moveCursorTo(to);
+    to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    refresh();
+    return true;
+}
+
+void TurnCombatScreen::placeFocus() {
+    QWidget* f = window() ? window()->focusWidget() : nullptr;
+    // Each new step starts on its cursor, whatever Tab reached in the last one.
+    const TurnCombatState& s = *_state;
+    const CombatEncounter* enc = s.encounter();
+    FocusStep step{s.phase, s.activeActorId, s.animating, enc && enc->meleeActive};
+    const bool newStep = step != _focusStep;
+    _focusStep = std::move(step);
+    const bool pull = std::exchange(_focusToCursor, false) || newStep;
+    if (!f) {
+        // A layer that went with the focus (the meter, the guide) leaves it to the page on top.
+        const Navigator* nav = Navigator::of(this);
+        if (!shown() || (nav && nav->topRoute() != this)) return;
+        setFocus(Qt::OtherFocusReason);
+        f = this;
+    }
+    // Only the page's own focus is placed: a menu or a question above it keeps its own.
+    if (f != this && !isAncestorOf(f)) return;
+    if (QWidget* layer = Navigator::modalLayerOf(this)) {
+        // The meter or the guide takes the keys now: the ring leaves the control beneath it.
+        if (f != this && f != layer && !layer->isAncestorOf(f)) setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (f == this && !_ringInUse) return;
+    const auto controls = stepControls();
+    QWidget* cursor = cursorControl();
+    const bool stays = std::find(controls.begin(), controls.end(), f) != controls.end() &&
+                       (f == cursor || (!isCursorControl(f) && !pull));
+    if (stays) return;
+    QWidget* to = _ringInUse && cursor ? cursor : this;
+    if (to != f) to->setFocus(Qt::OtherFocusReason);
 }
 
 bool TurnCombatScreen::compact() const { return LandscapeLayout::uiScaleOf(_page) < 0.85; }
@@ -177,6 +336,13 @@ void TurnCombatScreen::onController() {
 }
 
 void TurnCombatScreen::refresh() {
+    _refreshing = true;
+    rebuildParts();
+    _refreshing = false;
+    if (!_endedPage) placeFocus();
+}
+
+void TurnCombatScreen::rebuildParts() {
     _rebuildPending = false;
     TurnCombatState& s = *_state;
     CombatEncounter* enc = s.encounter();
@@ -216,7 +382,8 @@ void TurnCombatScreen::refresh() {
     bd.allyCommands = enc->allyCommands;
     if (!targeting) bd.activeActorId = s.activeActorId;
     if (targeting) {
-        bd.highlightedId = s.highlightedTargetId();
+        // While the item itself is chosen no receiver is marked: Enter goes on to choose one.
+        if (s.phase == CombatUiPhase::pickingTarget) bd.highlightedId = s.highlightedTargetId();
         bd.targetEnemies = !s.selectsAllyTargets();
         bd.onUnitTap = [this](const CombatActor& a) { _state->tapUnit(a); };
     }
@@ -242,7 +409,8 @@ void TurnCombatScreen::refresh() {
 
     _log->setData(s.logLines, s.roundSteps, isCompact || !side);
 
-    const bool picking = s.phase == CombatUiPhase::pickingItem;
+    // The picker stays while the chosen item's receiver is chosen, showing which item it is.
+    const bool picking = s.phase == CombatUiPhase::pickingItem || s.aimingItem();
     _itemPicker->setVisible(picking);
     if (picking) _itemPicker->setItems(_controller.combatUsableItems(), s.itemId);
 
@@ -419,6 +587,12 @@ void TurnCombatScreen::showPauseMenu() {
     TurnCombatState& s = *_state;
     if (s.pauseOpen || s.ended || !shown() || s.tutorialActive) return;
     s.pauseOpen = true;
+    // The menu hands the focus back to the step's cursor, never to its own button:
+    // an Enter after Resume goes on with the fight instead of opening the menu again.
+    if (QWidget* f = window()->focusWidget(); f && f != this && isAncestorOf(f)) {
+        QWidget* cursor = cursorControl();
+        (cursor ? cursor : static_cast<QWidget*>(this))->setFocus(Qt::OtherFocusReason);
+    }
     QPointer<TurnCombatScreen> self(this);
     GameExit::showCombatPauseMenu(this, _controller, [self] {
         if (self) {

@@ -4,12 +4,14 @@
 // page lays the battlefield, the side column and the command dock out from that
 // state, opens the pause menu and the combat guide, and leaves the fight.
 #include <optional>
+#include <vector>
 
 #include <QPointer>
 #include <QWidget>
 
 #include "services/observable.h"
 #include "ui/combat/combat_charge_meter.h"
+#include "ui/combat/turn_combat_state.h"
 #include "ui/navigation/landscape_page_route.h"
 #include "ui/tutorial/ui_tutorial_overlay.h"
 
@@ -64,11 +66,13 @@ protected:
     void showEvent(QShowEvent*) override;
     void keyPressEvent(QKeyEvent*) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     bool shown() const;
     void scheduleRebuild();
     void refresh();
+    void rebuildParts();
     void layoutPage();
     void onController();
     void scheduleTutorialCheck();
@@ -76,6 +80,13 @@ private:
     void endTutorial();
     void presentCombatEnd(int outcome);
     void leaveCombat();
+    // The controls the current step's Tab walks, Menu last, and the one of them
+    // the step's cursor is on (the control Enter takes without a Tab).
+    std::vector<QWidget*> stepControls() const;
+    QWidget* cursorControl() const;
+    bool isCursorControl(const QWidget* w) const;
+    void moveCursorTo(QWidget* control);
+    void placeFocus();
 
     GameController& _controller;
     TurnCombatState* _state;
@@ -106,6 +117,17 @@ private:
     QPointer<UiTutorialOverlay> _tutorial;
     CombatKeyboardScope* _keys = nullptr;
     bool _previewShown = false;
+    bool _refreshing = false;
+    bool _ringInUse = false;     // Tab was pressed in this fight: the focus follows the step's cursor
+    bool _focusToCursor = false;  // a key moved the cursor: the focus goes with it
+    struct FocusStep {
+        CombatUiPhase phase = CombatUiPhase::pickingCommand;
+        std::optional<std::string> actor;
+        bool animating = false;
+        bool melee = false;
+        bool operator==(const FocusStep&) const = default;
+    };
+    FocusStep _focusStep;
 };
 
 }  // namespace vorn

@@ -18,6 +18,7 @@
 #include "ui/combat/turn_combat_state.h"
 #include "ui/components/game_button.h"
 #include "ui/components/landscape_overlay.h"
+#include "ui/game_ui_theme.h"
 #include "ui/ending/ending_overlay.h"
 #include "ui/navigation/navigator.h"
 #include "ui/ui_timing.h"
@@ -180,6 +181,9 @@ TEST_F(CombatScreenTest, SkillRestoringItemsOnlyReachAlliesBelowTheirMaximum) {
     EXPECT_FALSE(st().onKey(Qt::Key_Return));
     fight->encounter().actorById("bram#0")->skillCharges = 1;
     key(Qt::Key_Return);
+    ASSERT_TRUE(st().aimingItem());
+    EXPECT_EQ(st().highlightedTargetId(), "bram#0") << "the receivers offered are the same";
+    key(Qt::Key_Return);
     EXPECT_EQ(fight->held("focus_draught"), 0);
     EXPECT_EQ(st().activeActorId, "bram#0");
 }
@@ -188,7 +192,7 @@ TEST_F(CombatScreenTest, TakingOrdersBackRefundsItemsAndCharges) {
     open({hero(30, 40, 2), companion("bram", "Bram", 1, CompanionRole::rogue, 2, 2)}, {wolf(0, 1000)});
     fight->give("lesser_potion", 1);
     choose(CombatCommandOption::item);
-    key(Qt::Key_Return);  // the hero drinks it
+    key(Qt::Key_Return, 2);  // the potion, then the hero as its receiver
     EXPECT_EQ(fight->held("lesser_potion"), 0) << "taken when the order is accepted";
     choose(CombatCommandOption::skill);
     key(Qt::Key_Return);
@@ -327,7 +331,7 @@ TEST_F(CombatScreenTest, TheMeleeStartsAndAHaltEndsItAfterTheRunningRound) {
     fight->random->queueReals({0, 0, 0.9, 0.9, 0.9}).queueDice({1, 1, 1});
     fight->give("lesser_potion", 1);
     choose(CombatCommandOption::item);
-    key(Qt::Key_Return);
+    key(Qt::Key_Return, 2);
     EXPECT_EQ(fight->held("lesser_potion"), 0);
     key(Qt::Key_Down, 4);
     st().onKey(Qt::Key_Return);  // Bram starts the melee
@@ -568,6 +572,44 @@ TEST_F(CombatScreenTest, TheBackKeyOpensThePauseMenuWhereverTheFightRefusesIt) {
     ASSERT_TRUE(waitUntil(pauseShown));
     closeMenu();
     ASSERT_TRUE(settled());
+}
+
+// The chosen command wears its frame in the label's ink, also once the target
+// choice it led to is left again, by Escape or by Cancel.
+TEST_F(CombatScreenTest, TheChosenCommandStaysFramedAfterBackingOut) {
+    open({hero()}, {wolf(0, 1000)});
+    auto framed = [&](CombatCommandOption o) {
+        s().refreshNow();
+        spin(2);
+        CombatCommandMenu* menu = s().commandMenu();
+        if (!menu->isVisible()) return false;
+        const QImage shot = menu->grab().toImage();
+        const QRect b = menu->button(o)->geometry();
+        const QColor ink = CombatCommandMenu::selectionColor(GameUiTheme::of(menu));
+        // The middle of the frame's left and top sides, a little outside the button.
+        const double dpr = shot.devicePixelRatio();
+        for (QPoint at : {QPoint(b.left() - 3, b.center().y()), QPoint(b.center().x(), b.top() - 3)}) {
+            const QColor c = shot.pixelColor(QPointF(at * dpr).toPoint());
+            if (std::abs(c.red() - ink.red()) > 24 || std::abs(c.green() - ink.green()) > 24 ||
+                std::abs(c.blue() - ink.blue()) > 24)
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(framed(CombatCommandOption::attack));
+    EXPECT_FALSE(framed(CombatCommandOption::skill));
+    key(Qt::Key_Down);
+    EXPECT_TRUE(framed(CombatCommandOption::skill));
+    key(Qt::Key_Up);
+    key(Qt::Key_Return);
+    ASSERT_EQ(st().phase, CombatUiPhase::pickingTarget);
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(framed(CombatCommandOption::attack)) << "after Escape";
+    key(Qt::Key_Return);
+    s().readyCancelButton()->click();
+    spin(3);
+    ASSERT_EQ(st().phase, CombatUiPhase::pickingCommand);
+    EXPECT_TRUE(framed(CombatCommandOption::attack)) << "after Cancel";
 }
 
 TEST_F(CombatScreenTest, TheMenuButtonOpensThePauseMenu) {

@@ -12,6 +12,9 @@
 #include "data/save_repository.h"
 #include "e2e_window.h"
 #include "services/tutorial_preferences.h"
+#include "ui/combat/combat_battlefield.h"
+#include "ui/combat/combat_command_menu.h"
+#include "ui/combat/combat_unit_card.h"
 #include "ui/combat/turn_combat_state.h"
 #include "ui/ending/ending_flow.h"
 #include "ui/exploration/exploration_model.h"
@@ -119,6 +122,29 @@ public:
         return std::nullopt;
     }
 
+    // The ring, when it shows, lies exactly around the focused control, and in a
+    // fight on the control Enter takes: the chosen command, the marked target.
+    std::optional<std::string> ringFault() const {
+        if (auto fault = focusFault()) return fault;
+        Navigator& nav = w.nav();
+        QWidget* ringed = nav.focusRingTarget();
+        if (!ringed) return std::nullopt;
+        if (ringed != w.app->focusWidget()) return "the ring is not on the focused control";
+        if (nav.focusRingRect() != QRect(ringed->mapTo(&nav, QPoint(0, 0)), ringed->size()))
+            return "the ring is not drawn around " + ringed->objectName().toStdString();
+        auto* fight = w.top<TurnCombatScreen>();
+        if (!fight) return std::nullopt;
+        const TurnCombatState& st = fight->state();
+        if (st.phase == CombatUiPhase::pickingCommand) {
+            for (CombatCommandOption o : kCombatCommandOptions) {
+                if (fight->commandMenu()->button(o) == ringed && o != st.option) return "the ring is on another command";
+            }
+        }
+        if (auto* card = qobject_cast<CombatUnitCard*>(ringed); card && card->data().actor.instanceId != st.highlightedTargetId())
+            return "the ring is on another target";
+        return std::nullopt;
+    }
+
     // --- getting to a state ---------------------------------------------------------------
 
     // A journey begun by the keys from the title: Enter takes the main button,
@@ -183,12 +209,13 @@ public:
         rest();
         w.title()->setFocus();
     }
-    // A fight of the hero against a wolf that cannot fall, on a combat page over the play.
-    TurnCombatScreen* toFight() {
+    // A fight of the hero (and any companions) against a wolf that cannot fall,
+    // unless it is given its hit points, on a combat page over the play.
+    TurnCombatScreen* toFight(std::vector<CombatActor> allies = {hero()}, int wolfHp = 100000) {
         toPlay();
         GameSession& s = *c().session;
-        s.encounter = std::make_shared<CombatEncounter>(std::vector<CombatActor>{hero()},
-                                                       std::vector<CombatActor>{wolf(0, 100000)}, HeldItemIds{});
+        s.encounter = std::make_shared<CombatEncounter>(std::move(allies), std::vector<CombatActor>{wolf(0, wolfHp)},
+                                                       HeldItemIds{});
         s.inCombat = true;
         TutorialPreferences::instance().markCombatSeen();
         auto* page = new TurnCombatScreen(c());
@@ -468,5 +495,167 @@ TEST(WindowKeys, AfterAFightEnterOpensTheCommandLineAgain) {
     const int before = k.commands();
     k.typeCommand("look");
     EXPECT_EQ(k.commands(), before + 1);
+    EXPECT_EQ(k.mice.presses, 0);
+}
+
+// Every step of a fight, whatever key came first (Tab, Shift+Tab, an arrow, Escape):
+// from there Enter alone gives the orders and plays the round, through the pause
+// menu where Escape or Shift+Tab led, and the ring never marks another control.
+TEST(WindowKeys, InEveryStepOfAFightEnterAloneFinishesTheRound) {
+    Keyboard k("en_US");
+    k.startJourneyByKeys();
+    if (::testing::Test::HasFatalFailure()) return;
+    using Reach = std::function<void(TurnCombatState&)>;
+    const std::vector<std::pair<const char*, Reach>> steps = {
+        {"command", [](TurnCombatState&) {}},
+        {"target enemy", [](TurnCombatState& st) { st.selectCommand(CombatCommandOption::attack); }},
+        {"target ally",
+         [](TurnCombatState& st) {
+             st.selectCommand(CombatCommandOption::defend);
+             st.selectCommand(CombatCommandOption::skill);  // the healer's
+         }},
+        {"item", [](TurnCombatState& st) { st.selectCommand(CombatCommandOption::item); }},
+        {"item receiver",
+         [](TurnCombatState& st) {
+             st.selectCommand(CombatCommandOption::item);
+             st.onKey(Qt::Key_Return);
+         }},
+        {"meter",
+         [](TurnCombatState& st) {
+             st.selectCommand(CombatCommandOption::skill);
+             st.onKey(Qt::Key_Return);
+         }},
+        {"queue",
+         [](TurnCombatState& st) {
+             st.selectCommand(CombatCommandOption::defend);
+             st.selectCommand(CombatCommandOption::defend);
+         }},
+    };
+    const std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> firsts = {
+        {Qt::Key_Tab, Qt::NoModifier}, {Qt::Key_Backtab, Qt::ShiftModifier}, {Qt::Key_Up, Qt::NoModifier},
+        {Qt::Key_Right, Qt::NoModifier}, {Qt::Key_Escape, Qt::NoModifier}};
+    for (const auto& [step, reach] : steps) {
+        for (const auto& [first, mods] : firsts) {
+            SCOPED_TRACE(std::string(step) + ", first " + QKeySequence(first | mods).toString().toStdString());
+            k.c().session->inventory.set("lesser_potion", 2);
+            TurnCombatScreen* fight =
+                k.toFight({hero(30, 40), companion("seren", "Seren", 1, CompanionRole::healer)});
+            reach(fight->state());
+            k.rest();
+            ASSERT_NE(fight->state().phase, CombatUiPhase::animating);
+            const int round = k.c().session->encounter->round;
+            k.key(first, mods);
+            if (auto fault = k.ringFault()) ADD_FAILURE() << "after the first key: " << *fault;
+            int enters = 0;
+            for (int turn = 0; turn < 200; ++turn) {
+                auto* f = k.w.top<TurnCombatScreen>();
+                const TurnCombatState* st = f ? &f->state() : nullptr;
+                if (st && st->phase == CombatUiPhase::pickingCommand && k.c().session->encounter->round > round) break;
+                if (st && (st->animating || st->phase == CombatUiPhase::animating)) {
+                    spin(5);
+                    continue;
+                }
+                ASSERT_LT(enters, 14) << "Enter alone does not finish the round, stuck on " << k.where();
+                k.key(Qt::Key_Return);
+                ++enters;
+                if (auto fault = k.ringFault()) ADD_FAILURE() << "after Enter " << enters << ": " << *fault;
+            }
+            EXPECT_GT(k.c().session->encounter->round, round) << "on " << k.where();
+            EXPECT_EQ(k.where(), "combat");
+        }
+    }
+    EXPECT_EQ(k.mice.presses, 0);
+}
+
+// A potion reaches a companion by the keys: the item, then its receiver.
+TEST(WindowKeys, APotionIsGivenToACompanionByTheKeys) {
+    Keyboard k("en_US");
+    k.startJourneyByKeys();
+    if (::testing::Test::HasFatalFailure()) return;
+    k.c().session->inventory.set("lesser_potion", 1);
+    TurnCombatScreen* fight = k.toFight({hero(), companion("bram", "Bram", 1, CompanionRole::rogue)});
+    TurnCombatState& st = fight->state();
+    k.c().session->encounter->actorById("bram#0")->hp = 10;
+    k.key(Qt::Key_Down, Qt::NoModifier);
+    k.key(Qt::Key_Down, Qt::NoModifier);
+    k.key(Qt::Key_Return);
+    ASSERT_EQ(st.phase, CombatUiPhase::pickingItem);
+    k.key(Qt::Key_Return);
+    ASSERT_TRUE(st.aimingItem());
+    EXPECT_EQ(st.highlightedTargetId(), "player#0");
+    k.key(Qt::Key_Right);
+    EXPECT_EQ(st.highlightedTargetId(), "bram#0");
+    // Escape steps back to the item, and Enter comes back to the receivers.
+    k.key(Qt::Key_Escape);
+    EXPECT_EQ(st.phase, CombatUiPhase::pickingItem);
+    EXPECT_EQ(st.itemId, "lesser_potion");
+    k.key(Qt::Key_Return);
+    k.key(Qt::Key_Tab);  // Tab walks the receivers too
+    EXPECT_EQ(st.highlightedTargetId(), "bram#0");
+    EXPECT_EQ(k.w.nav().focusRingTarget(), fight->battlefield()->cardFor("bram#0"));
+    if (auto fault = k.ringFault()) ADD_FAILURE() << *fault;
+    k.key(Qt::Key_Return);
+    const CombatCommand* order = k.c().session->encounter->allyCommands.find("player#0");
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->itemId, "lesser_potion");
+    EXPECT_EQ(order->targetId, "bram#0");
+    EXPECT_EQ(k.c().session->inventory.find("lesser_potion"), nullptr);
+}
+
+// One Tab in a fight, then only Enter: the fight is won and the page goes on.
+TEST(WindowKeys, AFightIsWonAfterOneTab) {
+    Keyboard k("en_US");
+    k.startJourneyByKeys();
+    if (::testing::Test::HasFatalFailure()) return;
+    k.toFight({hero()}, 1);
+    k.key(Qt::Key_Tab);
+    if (auto fault = k.ringFault()) ADD_FAILURE() << *fault;
+    for (int turn = 0; turn < 400 && !k.w.top<CombatVictoryOverlay>(); ++turn) {
+        auto* fight = k.w.top<TurnCombatScreen>();
+        ASSERT_NE(fight, nullptr) << "the fight ended on " << k.where();
+        if (fight->state().animating || fight->state().ended) spin(5);
+        else k.key(Qt::Key_Return);
+        if (auto fault = k.ringFault()) ADD_FAILURE() << *fault;
+    }
+    ASSERT_NE(k.w.top<CombatVictoryOverlay>(), nullptr) << k.where();
+    EXPECT_EQ(k.mice.presses, 0);
+}
+
+// An ending page: the ring is on its first button from the start; Enter or Space
+// press it, Tab or Shift+Tab reach the second, and Enter presses what the ring is on.
+TEST(WindowKeys, EndingPagesPressTheRingedButton) {
+    Keyboard k("en_US");
+    k.startJourneyByKeys();
+    if (::testing::Test::HasFatalFailure()) return;
+    struct Case {
+        std::vector<Qt::Key> keys;
+        const char* pressed;
+    };
+    const std::vector<Case> cases = {{{Qt::Key_Return}, "first"},
+                                     {{Qt::Key_Space}, "first"},
+                                     {{Qt::Key_Tab, Qt::Key_Return}, "second"},
+                                     {{Qt::Key_Backtab, Qt::Key_Return}, "second"},
+                                     {{Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Space}, "first"}};
+    for (EndingKind kind : {EndingKind::dragonClear, EndingKind::mainClear, EndingKind::siteClear, EndingKind::gameOver}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(endingKindName(kind)) + ", " + std::to_string(c.keys.size()) + " keys to the " +
+                         c.pressed);
+            k.toPlay();
+            std::vector<std::string> pressed;
+            auto* page = new EndingOverlay(kind, [&] { pressed.push_back("first"); }, [&] { pressed.push_back("second"); });
+            QPointer<EndingOverlay> alive(page);
+            k.w.nav().push(page, PageTransition{});
+            k.rest();
+            EXPECT_EQ(k.w.nav().focusRingTarget(), page->primaryButton());
+            if (auto fault = k.ringFault()) ADD_FAILURE() << *fault;
+            for (Qt::Key key : c.keys) {
+                k.key(key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+                if (auto fault = k.ringFault()) ADD_FAILURE() << *fault;
+            }
+            EXPECT_EQ(pressed, std::vector<std::string>{c.pressed});
+            if (alive) k.w.nav().popRoute(alive);
+            k.rest();
+        }
+    }
     EXPECT_EQ(k.mice.presses, 0);
 }

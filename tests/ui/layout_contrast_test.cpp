@@ -14,7 +14,9 @@
 #include <QPainter>
 
 #include "qt_app.h"
+#include "ui/combat/combat_command_menu.h"
 #include "ui/combat/combat_victory_overlay.h"
+#include "ui/components/picture_cache.h"
 #include "ui/components/game_panel.h"
 #include "ui/game_ui_theme.h"
 
@@ -107,6 +109,32 @@ TEST(ContrastTest, EveryInkOfEverySkinReadsOnItsPanel) {
         QImage page(64, 64, QImage::Format_ARGB32_Premultiplied);
         page.fill(scaffold);
         expectReadable(skinName(skin) + " page colour", page, page.rect(), {{"closing word", Qt::white}});
+    }
+}
+
+TEST(ContrastTest, TheChosenCommandsFrameShowsOnItsButtonAndTheDock) {
+    // The frame lies on the button's rim and on the light dock around it: against
+    // the worst tenth of each it must reach 3:1, as a control's outline must.
+    for (GameUiSkin skin : kSkins) {
+        const GameUiSkinData& d = GameUiTheme::data(skin);
+        const double frame = luminance(CombatCommandMenu::selectionColor(d));
+        const QPixmap& art = PictureCache::instance().picture(QString::fromLatin1(d.button));
+        ASSERT_FALSE(art.isNull()) << d.button;
+        QImage button(96, 60, QImage::Format_ARGB32_Premultiplied);
+        button.fill(Qt::transparent);
+        QPainter p(&button);
+        p.drawPixmap(QRectF(button.rect()), art, QRectF(art.rect()));
+        p.end();
+        const QImage dock = panelPicture(d, {false, false, false, 1.0, std::nullopt}, argb(d.scaffold));
+        const std::vector<std::pair<std::string, double>> under = {
+            {"button", luminanceAt(button, button.rect().adjusted(8, 8, -8, -8), 0.1)},
+            {"button", luminanceAt(button, button.rect().adjusted(8, 8, -8, -8), 0.9)},
+            {"dock", luminanceAt(dock, kInner, 0.1)},
+            {"dock", luminanceAt(dock, kInner, 0.9)}};
+        for (const auto& [what, l] : under) {
+            EXPECT_GE(contrast(frame, l), 3.0) << skinName(skin) << ": the chosen command's frame on the " << what
+                                               << " reaches only " << contrast(frame, l) << ":1";
+        }
     }
 }
 

@@ -3,6 +3,8 @@
 // floaters and a critical spark, a long fight's log at its newest rounds, the
 // timing meter mid-sweep, the item picker, the pause menu and the victory
 // spoils, in each of the four skins.
+#include <QApplication>
+#include <QKeyEvent>
 #include <QWidget>
 
 #include "domain/combat/combat_encounter.h"
@@ -203,6 +205,25 @@ void registerAll() {
         regs.emplace_back("combat_items_" + n, [sk](const Context& ctx) {
             Fight f = makeFight(ctx, sk, Cast::party);
             f.screen->state().selectCommand(CombatCommandOption::item);
+            return grab(f);
+        });
+        regs.emplace_back("combat_item_receiver_" + n, [sk](const Context& ctx) {
+            Fight f = makeFight(ctx, sk, Cast::party);
+            auto& st = f.screen->state();
+            // The item is chosen and the keys aim it at the second ally.
+            st.selectCommand(CombatCommandOption::item);
+            st.onKey(Qt::Key_Return);
+            st.onKey(Qt::Key_Right);
+            return grab(f);
+        });
+        regs.emplace_back("combat_tab_ring_" + n, [sk](const Context& ctx) {
+            Fight f = makeFight(ctx, sk, Cast::party);
+            f.window->show();
+            settle();
+            // One Tab: the ring and the chosen command's frame move to the second command together.
+            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+            QApplication::sendEvent(f.screen, &tab);
+            settle();
             return grab(f);
         });
         regs.emplace_back("combat_pause_" + n, [sk](const Context& ctx) {

@@ -12,6 +12,7 @@
 #include "l10n/app_localizations.h"
 #include "ui/combat/combat_text.h"
 #include "ui/components/game_button.h"
+#include "ui/game_ui_theme.h"
 #include "ui/layout/landscape_layout.h"
 
 namespace vorn {
@@ -137,13 +138,20 @@ void CombatCommandMenu::paintEvent(QPaintEvent*) {
     const QChar sep(0x1F);
     const QString key = QString::number(g.x()) + sep + QString::number(g.y()) + sep + QString::number(g.width()) +
                         sep + QString::number(g.height());
-    drawKept(p, key, [&](QPainter& mp) {
+    const QColor frame = selectionColor(GameUiTheme::of(this));
+    drawKept(p, key + sep + frame.name(), [&](QPainter& mp) {
         mp.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(g).adjusted(-2, -2, 2, 2);
-        QPainterPath path;
-        path.addRoundedRect(r.adjusted(1, 1, -1, -1), 4, 4);
-        mp.strokePath(path, QPen(QColor::fromRgba(combat_ui::kGold), 2));
+        // A thick frame in the label's ink shows on the light dock and on the button
+        // alike, on every skin; the gold line inside it keeps the fight's colour.
+        QPainterPath outer;
+        outer.addRoundedRect(QRectF(g).adjusted(-3.5, -3.5, 3.5, 3.5), 6, 6);
+        mp.strokePath(outer, QPen(frame, kSelectionWidth));
+        QPainterPath inner;
+        inner.addRoundedRect(QRectF(g).adjusted(-1, -1, 1, 1), 4, 4);
+        mp.strokePath(inner, QPen(QColor::fromRgba(combat_ui::kGold), 2));
     });
 }
+
+QColor CombatCommandMenu::selectionColor(const GameUiSkinData& skin) { return argb(skin.labelDark); }
 
 }  // namespace vorn

@@ -12,6 +12,7 @@
 namespace vorn {
 
 class GameButton;
+struct GameUiSkinData;
 
 struct CombatCommandMenuState {
     int selectedIndex = -1;
@@ -39,6 +40,9 @@ public:
     static double buttonWidthFor(const QWidget* w, double innerWidth);
 
     QRect opaqueRect() const override { return paintedOpaqueRect(); }
+    // The frame around the chosen command, and its width.
+    static QColor selectionColor(const GameUiSkinData& skin);
+    static constexpr double kSelectionWidth = 3;
 
 protected:
     void paintEvent(QPaintEvent*) override;

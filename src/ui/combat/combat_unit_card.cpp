@@ -15,6 +15,7 @@
 #include "ui/combat/combat_text.h"
 #include "ui/components/game_panel.h"
 #include "ui/game_ui_theme.h"
+#include "ui/navigation/navigator.h"
 #include "ui/sprites/entity_sprite.h"
 #include "ui/ui_timing.h"
 
@@ -64,6 +65,8 @@ CombatUnitCard::CombatUnitCard(const CombatUnitCardData& data, const SpriteCatal
         _frameT = v.toDouble();
         update();
     });
+    // Tab reaches a target as it reaches a button, and Enter on it takes it.
+    Navigator::setWearsFocusRing(this);
     setData(data, catalog);
 }
 

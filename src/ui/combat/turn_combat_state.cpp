@@ -60,7 +60,7 @@ const CombatActor* TurnCombatState::activeActor() const {
 }
 
 bool TurnCombatState::selectsAllyTargets() const {
-    if (phase == CombatUiPhase::pickingItem) return true;
+    if (phase == CombatUiPhase::pickingItem || aimingItem()) return true;
     if (phase != CombatUiPhase::pickingTarget || option != CombatCommandOption::skill) return false;
     const CombatActor* a = activeActor();
     return a && a->role == CompanionRole::healer;
@@ -72,7 +72,7 @@ std::vector<const CombatActor*> TurnCombatState::targetPool(bool enemies) const 
     if (enemies) return enc->livingEnemies();
     auto allies = enc->livingAllies();
     const auto& session = *_controller.session;
-    if (phase == CombatUiPhase::pickingItem && itemId) {
+    if ((phase == CombatUiPhase::pickingItem || aimingItem()) && itemId) {
         const ItemDefinition* def = session.item(*itemId);
         if (def && def->isSkillRestoreOnly()) {
             std::erase_if(allies, [&](const CombatActor* a) { return !session.canRestoreSkillChargesOn(*itemId, *a); });
@@ -215,7 +215,7 @@ void TurnCombatState::confirmTarget(const CombatActor& picked) {
     // The live combatant, not the copy a card was built from.
     const CombatActor* live = enc->actorById(picked.instanceId);
     const CombatActor& target = live ? *live : picked;
-    if (phase == CombatUiPhase::pickingItem && itemId) {
+    if ((phase == CombatUiPhase::pickingItem || aimingItem()) && itemId) {
         const std::string item = *itemId;
         const auto& session = *_controller.session;
         const ItemDefinition* def = session.item(item);
@@ -279,6 +279,11 @@ void TurnCombatState::cancelCharge() {
 }
 
 void TurnCombatState::pickItem(const std::string& picked) {
+    // The chosen item pressed again (Enter on it, a second tap) goes on to its receiver.
+    if (phase == CombatUiPhase::pickingItem && itemId == picked) {
+        aimItem();
+        return;
+    }
     itemId = picked;
     const auto items = _controller.combatUsableItems();
     auto it = std::find_if(items.begin(), items.end(), [&](const CombatUsableItem& i) { return i.id == picked; });
@@ -287,15 +292,32 @@ void TurnCombatState::pickItem(const std::string& picked) {
     rebuild();
 }
 
+bool TurnCombatState::aimItem() {
+    if (phase != CombatUiPhase::pickingItem || !itemId || currentPool().empty()) return false;
+    // The item is chosen: its receiver is chosen next, as an attack's target is.
+    phase = CombatUiPhase::pickingTarget;
+    targetIndex = 0;
+    rebuild();
+    return true;
+}
+
 void TurnCombatState::pressReadyCancel() {
-    if (phase == CombatUiPhase::readyToExecute) {
-        clearPendingCommands();
-    } else if (targeting()) {
+    if (phase == CombatUiPhase::readyToExecute) clearPendingCommands();
+    else if (targeting()) stepBack();
+}
+
+void TurnCombatState::stepBack() {
+    // An item's target goes back to the item; anything else to the menu, with the
+    // order it was on still chosen.
+    if (aimingItem()) {
+        phase = CombatUiPhase::pickingItem;
+    } else {
         phase = CombatUiPhase::pickingCommand;
         itemId.reset();
         chargeTargetId.reset();
-        rebuild();
     }
+    targetIndex = 0;
+    rebuild();
 }
 
 void TurnCombatState::clearPendingCommands() {
@@ -321,10 +343,7 @@ bool TurnCombatState::onKey(int key) {
         if (animating) return false;
         switch (phase) {
             case CombatUiPhase::pickingTarget:
-            case CombatUiPhase::pickingItem:
-                phase = CombatUiPhase::pickingCommand;
-                rebuild();
-                return true;
+            case CombatUiPhase::pickingItem: stepBack(); return true;
             case CombatUiPhase::charging: cancelCharge(); return true;
             case CombatUiPhase::readyToExecute: clearPendingCommands(); return true;
             default: return false;
@@ -353,6 +372,7 @@ bool TurnCombatState::onKey(int key) {
                     rebuild();
                     return true;
                 }
+                return g == KeyGroup::confirm && aimItem();
             }
             const auto pool = currentPool();
             if (pool.empty()) return false;

@@ -69,6 +69,8 @@ public:
     std::vector<const CombatActor*> currentPool() const { return targetPool(!selectsAllyTargets()); }
     std::optional<std::string> highlightedTargetId() const;
     bool targeting() const { return phase == CombatUiPhase::pickingTarget || phase == CombatUiPhase::pickingItem; }
+    // The item is chosen and its receiver is being chosen.
+    bool aimingItem() const { return phase == CombatUiPhase::pickingTarget && option == CombatCommandOption::item; }
     bool meleeRunning() const;
     int sweepDurationMs() const;
     QString chargeHint() const;
@@ -83,7 +85,11 @@ public:
     void finishCharge(double power);
     void cancelCharge();
     void pickItem(const std::string& itemId);
+    // From the chosen item on to choosing who receives it; false with no one to receive it.
+    bool aimItem();
     void pressReadyCancel();
+    // One step back from a half-given order: from a target to its item or the menu.
+    void stepBack();
     void clearPendingCommands();
     bool onKey(int key);
 

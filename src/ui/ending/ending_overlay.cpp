@@ -93,6 +93,9 @@ EndingOverlay::EndingOverlay(EndingKind kind, std::function<void()> onPrimary, s
     };
     _primary = make(_texts.primaryLabel, std::move(onPrimary), "ending-primary");
     _secondary = make(_texts.secondaryLabel, std::move(onSecondary), "ending-secondary");
+    // The page's focus is its first button's: the ring shows where Enter goes from
+    // the first key on, and the first Tab reaches the second button.
+    setFocusProxy(_primary);
     _buttonsFade = new QGraphicsOpacityEffect(_buttons);
     _buttonsFade->setOpacity(0);
     _buttons->setGraphicsEffect(_buttonsFade);
@@ -216,8 +219,9 @@ void EndingOverlay::paintEvent(QPaintEvent*) {
 }
 
 void EndingOverlay::keyPressEvent(QKeyEvent* e) {
-    // Enter and Space take the first button (waking, keeping on); the page never
-    // closes by the back key: it is a choice, and both ways are its buttons.
+    // A focused button takes Enter and Space itself; with the focus on the page they
+    // take the first button (waking, keeping on). The page never closes by the back
+    // key: it is a choice, and both ways are its buttons.
     e->accept();
     const int key = e->key();
     if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && !e->isAutoRepeat() &&

@@ -96,6 +96,7 @@ constexpr const char* kTakesArrows = "vornTakesArrowKeys";
 constexpr const char* kInitialFocus = "vornInitialFocus";
 constexpr const char* kSkipInitialFocus = "vornSkipInitialFocus";
 constexpr const char* kModalLayer = "vornModalLayer";
+constexpr const char* kWearsRing = "vornWearsFocusRing";
 constexpr int kRingPad = 4;
 
 bool isArrow(int key) {
@@ -559,14 +560,22 @@ QWidget* Navigator::focusRingTarget() const {
     return ring && ring->isVisible() ? ring->target() : nullptr;
 }
 
+QRect Navigator::focusRingRect() const {
+    if (!focusRingTarget()) return {};
+    return _ring->geometry().adjusted(kRingPad, kRingPad, -kRingPad, -kRingPad);
+}
+
+void Navigator::setWearsFocusRing(QWidget* widget) { widget->setProperty(kWearsRing, true); }
+
 void Navigator::updateRing() {
     auto* ring = static_cast<FocusRing*>(_ring);
     if (!ring) return;
     QWidget* top = topRoute();
     QWidget* f = window() ? window()->focusWidget() : nullptr;
     // Only the controls Tab walks wear the ring; a text field shows its own cursor.
-    if (!f || !top || !qobject_cast<QAbstractButton*>(f) || !(f->focusPolicy() & Qt::TabFocus) || !f->isVisible() ||
-        !top->isAncestorOf(f)) {
+    const bool wears = f && (f->property(kWearsRing).toBool() ||
+                             (qobject_cast<QAbstractButton*>(f) && (f->focusPolicy() & Qt::TabFocus)));
+    if (!wears || !top || !f->isVisible() || !top->isAncestorOf(f)) {
         ring->follow(nullptr);
         return;
     }

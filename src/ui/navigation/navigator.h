@@ -89,6 +89,11 @@ public:
     bool moveFocus(bool next);
     // The widget the focus ring is drawn around, or null.
     QWidget* focusRingTarget() const;
+    // The rectangle, in the navigator's coordinates, the ring is drawn around; empty without a ring.
+    QRect focusRingRect() const;
+    // A control that is no button but takes Enter while it has the focus (a
+    // combatant the keys aim at): it wears the ring like a button does.
+    static void setWearsFocusRing(QWidget* widget);
 
 Q_SIGNALS:
     void stackChanged();
