@@ -4,6 +4,7 @@
 // language's own word happens to be spelt the same.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <regex>
 #include <set>
@@ -81,9 +82,15 @@ std::vector<std::string> latinWords(const std::string& text) {
     return out;
 }
 
-bool onlyFixedWords(const std::string& tag, const std::string& text) {
-    for (const auto& w : latinWords(text))
+bool isLowerCase(const std::string& word) {
+    return std::all_of(word.begin(), word.end(), [](char ch) { return ch >= 'a' && ch <= 'z'; });
+}
+
+bool onlyFixedWords(const std::string& tag, const std::string& text, bool commandsAllowed = false) {
+    for (const auto& w : latinWords(text)) {
+        if (commandsAllowed && isLowerCase(w)) continue;
         if (!kFixedWords.count(w) && !kLoanWords.count({tag, w})) return false;
+    }
     return true;
 }
 
@@ -121,17 +128,22 @@ TEST(ShownTexts, NoLanguageLeavesAnEnglishTextBehind) {
     }
 }
 
-// Languages that do not write in Latin letters show none beyond the fixed words:
-// a half-translated title such as "가방 · Inventory" is caught here.
+// Languages that do not write in Latin letters show none beyond the fixed words
+// and the typed commands (lower-case, as the player types them): a half-translated
+// title such as "가방 · Inventory" or a reward's "EXP" is caught here.
 TEST(ShownTexts, OtherScriptsCarryNoEnglishWords) {
-    for (const char* tag : {"ja", "ko", "zh_Hans", "zh_Hant", "ru"}) {
-        const Json table = Json::parse(AppLocalizations::embeddedTable(tag));
-        std::vector<std::string> english;
-        for (const auto& [key, value] : table.items()) {
-            if (key.starts_with("@") || !value.is_string()) continue;
-            if (!onlyFixedWords(tag, value.get<std::string>())) english.push_back(key + ": " + value.get<std::string>());
+    for (const auto& c : catalogues()) {
+        for (const char* tag : {"ja", "ko", "zh_Hans", "zh_Hant", "ru"}) {
+            const Json table = c.of(tag);
+            std::vector<std::string> english;
+            for (const auto& [key, value] : table.items()) {
+                if (key.starts_with("@") || !value.is_string()) continue;
+                if (!onlyFixedWords(tag, value.get<std::string>(), true))
+                    english.push_back(key + ": " + value.get<std::string>());
+            }
+            EXPECT_TRUE(english.empty()) << tag << " " << c.what << " shows English:\n"
+                                         << ::testing::PrintToString(english);
         }
-        EXPECT_TRUE(english.empty()) << tag << " shows English:\n" << ::testing::PrintToString(english);
     }
 }
 
