@@ -97,7 +97,8 @@ void StatusEffectService::cleanse(CombatActor& target, const std::vector<std::st
         const StatusEffectSpec* spec = registry.spec(id);
         const std::string& effectName = spec ? spec->name : id;
         steps.push_back(statusStep(CombatActionKind::statusExpire, target.instanceId, target.instanceId, 0,
-                                   messages.msg("status_cleanse", {{"target", target.nameArg()}, {"effect", effectName}}),
+                                   messages.msg("status_cleanse",
+                                                {{"target", target.nameArg()}, {"effect", effectName}}),
                                    id));
     }
 }
@@ -140,7 +141,8 @@ void StatusEffectService::tickRoundEnd(CombatActor& actor, std::vector<CombatAct
             remove[i] = anyRemoved = true;
             steps.push_back(statusStep(
                 CombatActionKind::statusExpire, actor.instanceId, actor.instanceId, 0,
-                messages.msg("status_expire", {{"name", actor.nameArg()}, {"emoji", spec->emoji}, {"effect", spec->name}}),
+                messages.msg("status_expire",
+                             {{"name", actor.nameArg()}, {"emoji", spec->emoji}, {"effect", spec->name}}),
                 s.statusId));
         }
     }
