@@ -274,7 +274,7 @@ TEST_F(SaveRepositoryTest, RelativeTimeIsWrittenInTheLanguageAsked) {
         system_clock::duration age;
         const char* text;
     } cases[] = {
-        {"ru", 10s, "только что"}, {"ru", 3min, "3 мин"},  {"ru", 2h, "2 ч"},       {"ru", 24h * 5, "5 дн."},
+        {"ru", 10s, "сейчас"}, {"ru", 3min, "3 мин"},  {"ru", 2h, "2 ч"},       {"ru", 24h * 5, "5 дн."},
         {"ko", 10s, "방금"},       {"ko", 3min, "3분 전"}, {"ja", 2h, "2時間前"},  {"de", 24h * 5, "5 T."},
     };
     for (const auto& c : cases) {
