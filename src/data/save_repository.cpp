@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "domain/game_session.h"
+#include "l10n/app_localizations.h"
 
 namespace vorn {
 
@@ -135,6 +136,11 @@ std::string SaveSlotInfo::layerEmojiLine() const {
 }
 
 std::string SaveSlotInfo::formatRelativeTime(std::chrono::system_clock::time_point time, const UtcClock& now) {
+    return formatRelativeTime(time, now, AppLocalizations::of());
+}
+
+std::string SaveSlotInfo::formatRelativeTime(std::chrono::system_clock::time_point time, const UtcClock& now,
+                                             const AppLocalizations& texts) {
     using namespace std::chrono;
     // In microseconds from the start: the difference of two far-apart clock values
     // would overflow the clock's own nanoseconds.
@@ -143,10 +149,10 @@ std::string SaveSlotInfo::formatRelativeTime(std::chrono::system_clock::time_poi
     const long long mins = micros / 60000000LL;
     const long long hours = micros / 3600000000LL;
     const long long days = micros / 86400000000LL;
-    if (mins < 1) return "now";
-    if (hours < 1) return std::to_string(mins) + "m";
-    if (days > 0) return std::to_string(days) + "d";
-    return std::to_string(hours) + "h";
+    if (mins < 1) return texts.saveAgeNow();
+    if (hours < 1) return texts.saveAgeMinutes(mins);
+    if (days > 0) return texts.saveAgeDays(days);
+    return texts.saveAgeHours(hours);
 }
 
 std::optional<SaveSlotInfo> SaveRepository::saveSlot(int slot, const GameSession& session, WriteWhen when) {

@@ -13,6 +13,8 @@
 
 namespace vorn {
 
+class AppLocalizations;
+
 class GameSession;
 
 using UtcClock = std::function<std::chrono::system_clock::time_point()>;
@@ -33,8 +35,11 @@ struct SaveSlotInfo {
     static SaveSlotInfo fromJson(const Json& document, const UtcClock& now = systemUtcClock());
 
     std::string layerEmojiLine() const;
+    // In the screens' language unless told otherwise.
     static std::string formatRelativeTime(std::chrono::system_clock::time_point time,
                                           const UtcClock& now = systemUtcClock());
+    static std::string formatRelativeTime(std::chrono::system_clock::time_point time, const UtcClock& now,
+                                          const AppLocalizations& texts);
 };
 
 class SaveRepository {

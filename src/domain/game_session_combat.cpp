@@ -146,9 +146,13 @@ std::vector<CombatUsableItem> GameSession::combatUsableItems() const {
         const bool potionLike = it->type == ItemType::potion || it->type == ItemType::food;
         row.heal = it->heal >= 1 ? it->heal : (potionLike && !it->isSkillRestoreOnly() ? 10 : 0);
         std::vector<std::string> parts;
-        if (it->heal >= 1) parts.push_back("HP+" + std::to_string(it->heal));
-        if (it->skillCharges >= 1) parts.push_back("Skill+" + std::to_string(it->skillCharges));
-        for (const auto& e : it->combatEffects) parts.push_back(e.cleanse ? messages()["item_effect_cleanse"] : e.effectId);
+        if (it->heal >= 1) parts.push_back(messages().msg("combat_item_heal_hint", {{"amount", it->heal}}));
+        if (it->skillCharges >= 1)
+            parts.push_back(messages().msg("combat_item_skill_hint", {{"amount", it->skillCharges}}));
+        for (const auto& e : it->combatEffects) {
+            const StatusEffectSpec* spec = e.cleanse ? nullptr : statusEffects().spec(e.effectId);
+            parts.push_back(e.cleanse ? messages()["item_effect_cleanse"] : spec ? spec->name : e.effectId);
+        }
         for (std::size_t i = 0; i < parts.size(); ++i) row.effectHint += (i ? " \u00B7 " : "") + parts[i];
         row.id = id;
         row.label = it->label();

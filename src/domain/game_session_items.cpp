@@ -110,7 +110,7 @@ std::string GameSession::doInventory() const {
                 for (std::size_t i = 0; i < bonuses.size(); ++i) line += (i ? " " : "") + bonuses[i];
                 line += "]";
             }
-            line += " (" + unicode::toUpper(name(it->type)) + ")";
+            line += " (" + m.itemTypeName(name(it->type)) + ")";
             lines.push_back(std::move(line));
         }
     }
@@ -123,7 +123,7 @@ std::string GameSession::doInventory() const {
             const CompanionState* c = companions.find(cid);
             if (!c) continue;
             lines.push_back(m.msg("inventory_companion_line", {{"name", c->name},
-                                                                {"role", name(c->role)},
+                                                                {"role", m.companionRoleName(name(c->role))},
                                                                 {"hp", c->hp},
                                                                 {"max_hp", c->maxHp}}));
         }

@@ -184,7 +184,10 @@ std::string GameSession::doParty() const {
         if (!c) continue;
         const CompanionBonus bonus = c->getBonus();
         out += "\n" + m.msg("party_member_line",
-                            {{"name", c->name}, {"role", name(c->role)}, {"hp", c->hp}, {"max_hp", c->maxHp}});
+                            {{"name", c->name},
+                             {"role", m.companionRoleName(name(c->role))},
+                             {"hp", c->hp},
+                             {"max_hp", c->maxHp}});
         out += "\n" + m.msg("party_member_bonus", {{"atk", bonus.dmg}, {"def", bonus.def}});
         out += "\n" + m.msg("party_member_ability", {{"desc", c->abilityDesc}});
     }

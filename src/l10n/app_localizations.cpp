@@ -417,5 +417,10 @@ std::string AppLocalizations::tutorialStepStatus(std::string_view mapLabel, std:
 std::string AppLocalizations::combatQueueEntry(std::string_view name, std::string_view order) const {
     return fill<Fmt::combatQueueEntry>(*this, name, order);
 }
+std::string AppLocalizations::saveAgeMinutes(long long count) const {
+    return fill<Fmt::saveAgeMinutes>(*this, N(count));
+}
+std::string AppLocalizations::saveAgeHours(long long count) const { return fill<Fmt::saveAgeHours>(*this, N(count)); }
+std::string AppLocalizations::saveAgeDays(long long count) const { return fill<Fmt::saveAgeDays>(*this, N(count)); }
 
 }  // namespace vorn

@@ -77,7 +77,13 @@ constexpr Particle kParticles[] = {
     {"과(와)", "과", "와"}, {"이나(나)", "이나", "나"}, {"(이)", "이", ""},
 };
 
-std::size_t appendParticle(std::string& out, std::string_view value, std::string_view rest) {
+std::size_t appendParticle(std::string& out, std::string_view value, std::string_view rest, bool thing) {
+    // "에게" ("to", "at") is for beings; a thing takes "에" ("에게는" becomes "에는").
+    constexpr std::string_view kToBeing = "에게";
+    if (thing && rest.starts_with(kToBeing)) {
+        out += "에";
+        return kToBeing.size();
+    }
     bool rieul = false;
     if (rest.starts_with("(으)로")) {
         const int consonant = endsInConsonant(value, &rieul);
@@ -148,7 +154,7 @@ std::string GameMessages::format(std::string_view templ, const MsgParams& params
             const std::string& text = value->text();
             out.append(text);
             i = close + 1;
-            i += appendParticle(out, text, templ.substr(i));
+            i += appendParticle(out, text, templ.substr(i), value->isThing());
         } else {
             // Not a known placeholder: keep the brace and look again just after it,
             // so "{{name}" still finds "{name}".

@@ -25,10 +25,18 @@ public:
     MsgArg(long long v) : _text(std::to_string(v)) {}
     MsgArg(unsigned v) : _text(std::to_string(v)) {}
     MsgArg(unsigned long v) : _text(std::to_string(v)) {}
+    // The name of a thing rather than a being: Korean joins it with 에, not 에게.
+    static MsgArg thing(std::string s) {
+        MsgArg a(std::move(s));
+        a._thing = true;
+        return a;
+    }
     const std::string& text() const { return _text; }
+    bool isThing() const { return _thing; }
 
 private:
     std::string _text;
+    bool _thing = false;
 };
 
 using MsgParams = std::vector<std::pair<std::string, MsgArg>>;
@@ -242,6 +250,12 @@ public:
     std::string combatRoundStart(int round) const { return msg("combat_round_start", {{"round", round}}); }
     std::string meleeRoundContinue(int round) const { return msg("melee_round_continue", {{"round", round}}); }
     std::string monsterRankName(std::string_view rank) const { return (*this)["monster_rank_" + std::string(rank)]; }
+    // Item kinds and companion roles stay English words in data and saves; the
+    // player reads them in the catalogue's language.
+    std::string itemTypeName(std::string_view type) const { return (*this)["item_type_" + std::string(type)]; }
+    std::string companionRoleName(std::string_view role) const {
+        return (*this)["companion_role_" + std::string(role)];
+    }
     std::string mapDirName(std::string_view dir) const { return (*this)["map_dir_" + std::string(dir)]; }
     std::string mapLayerName(std::string_view layer) const { return (*this)["map_layer_" + std::string(layer)]; }
 

@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include "l10n/app_localizations.h"
+#include "ui/exploration/exploration_model.h"
 #include "services/audio/game_audio_service.h"
 #include "ui/components/picture_cache.h"
 #include "ui/game_ui_theme.h"
@@ -23,16 +24,6 @@ int slot(Direction d) {
         case Direction::west: return 1;
         case Direction::east: return 2;
         default: return 3;
-    }
-}
-
-std::string arrowLabel(Direction d) {
-    const auto& t = AppLocalizations::of();
-    switch (d) {
-        case Direction::north: return t.dirNorth();
-        case Direction::west: return t.dirWest();
-        case Direction::east: return t.dirEast();
-        default: return t.dirSouth();
     }
 }
 
@@ -63,7 +54,7 @@ DirectionPad::DirectionPad(std::function<void(Direction)> onMove, QWidget* paren
     for (Direction d : kOrder) {
         auto* b = new ArrowButton(this);
         b->setObjectName(QStringLiteral("pad-") + QString::fromLatin1(name(d).data(), static_cast<qsizetype>(name(d).size())));
-        b->setAccessibleName(QString::fromStdString(arrowLabel(d)));
+        b->setAccessibleName(QString::fromStdString(directionLetter(d)));
         b->setAttribute(Qt::WA_TransparentForMouseEvents);
         b->setFocusPolicy(Qt::NoFocus);
         connect(b, &QAbstractButton::clicked, this, [this, d] { step(d); });

@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "l10n/app_localizations.h"
+#include "ui/exploration/exploration_model.h"
 #include "ui/components/game_button.h"
 #include "ui/components/game_text.h"
 #include "ui/game_ui_theme.h"
@@ -11,9 +11,10 @@
 namespace vorn {
 namespace {
 
-GameIconButton* letterButton(QWidget* parent, const QString& letter, const std::string& semantics) {
+GameIconButton* letterButton(QWidget* parent, Direction d) {
     auto* b = new GameIconButton(36, parent);
-    b->setSemanticsLabel(QString::fromStdString(semantics));
+    const QString letter = QString::fromStdString(directionLetter(d));
+    b->setSemanticsLabel(letter);
     b->setIconPainter([b, letter](QPainter& p, const QRectF&) {
         TextStyle s;
         s.size = std::max(8.0, 0.35 * b->width());
@@ -32,9 +33,8 @@ GameIconButton* letterButton(QWidget* parent, const QString& letter, const std::
 
 VerticalUpDownPad::VerticalUpDownPad(std::function<void(Direction)> onMove, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("up-down-pad"));
-    const auto& t = AppLocalizations::of();
-    _up = letterButton(this, QStringLiteral("U"), t.dirUp());
-    _down = letterButton(this, QStringLiteral("D"), t.dirDown());
+    _up = letterButton(this, Direction::up);
+    _down = letterButton(this, Direction::down);
     _up->setObjectName(QStringLiteral("pad-up"));
     _down->setObjectName(QStringLiteral("pad-down"));
     _up->setOnPressed([onMove] { onMove(Direction::up); });

@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include "l10n/app_localizations.h"
+#include "ui/exploration/exploration_model.h"
 #include "state/game_controller.h"
 #include "support/clamp.h"
 #include "ui/components/game_button.h"
@@ -47,10 +48,10 @@ VornMapPanel::VornMapPanel(GameController& controller, QWidget* parent)
 
 QString VornMapPanel::exitGlyph(Direction d) {
     switch (d) {
-        case Direction::north: return QStringLiteral("N");
-        case Direction::south: return QStringLiteral("S");
-        case Direction::east: return QStringLiteral("E");
-        case Direction::west: return QStringLiteral("W");
+        case Direction::north:
+        case Direction::south:
+        case Direction::east:
+        case Direction::west: return qs(directionLetter(d));
         case Direction::up: return QStringLiteral("▲");
         case Direction::down: return QStringLiteral("▼");
     }

@@ -1,4 +1,5 @@
 #include "data/save_repository.h"
+#include "l10n/app_localizations.h"
 
 #include <gtest/gtest.h>
 
@@ -264,6 +265,23 @@ TEST_F(SaveRepositoryTest, RelativeTimeSteps) {
     for (const auto& [age, text] : cases) {
         EXPECT_EQ(SaveSlotInfo::formatRelativeTime(kNow - age, [] { return kNow; }), text)
             << duration_cast<seconds>(age).count();
+    }
+}
+
+TEST_F(SaveRepositoryTest, RelativeTimeIsWrittenInTheLanguageAsked) {
+    const struct {
+        const char* tag;
+        system_clock::duration age;
+        const char* text;
+    } cases[] = {
+        {"ru", 10s, "сейчас"}, {"ru", 3min, "3 мин"},  {"ru", 2h, "2 ч"},       {"ru", 24h * 5, "5 дн."},
+        {"ko", 10s, "방금"},       {"ko", 3min, "3분 전"}, {"ja", 2h, "2時間前"},  {"de", 24h * 5, "5 T."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SaveSlotInfo::formatRelativeTime(kNow - c.age, [] { return kNow; },
+                                                   AppLocalizations::forLanguageTag(c.tag)),
+                  c.text)
+            << c.tag;
     }
 }
 

@@ -120,17 +120,17 @@ TEST(InventoryListing, LinesNumbersBonusesAndCompanions) {
     s->companions.at("ayla").recruited = true;
     EXPECT_EQ(s->processCommand("inv").message, lines({
                                                     "[👝 Pouch] 4/10, 8 units",
-                                                    "  (1) 🔪 Knife [ATK+2] (WEAPON)",
-                                                    "  (2) Bread x3 (FOOD)",
-                                                    "  (3) Coin (TREASURE)",
-                                                    "  (4) Blade (WEAPON)",
-                                                    "  (5) Spiked Shield [ATK+1 DEF+2] (ARMOR)",
+                                                    "  (1) 🔪 Knife [ATK+2] (blade-kind)",
+                                                    "  (2) Bread x3 (food-kind)",
+                                                    "  (3) Coin (treasure-kind)",
+                                                    "  (4) Blade (blade-kind)",
+                                                    "  (5) Spiked Shield [ATK+1 DEF+2] (armour-kind)",
                                                     "",
                                                     "HP 60/60",
                                                     "ATK 8 DEF 1",
                                                     "gold 30 score 0",
                                                     "inventory_companions_header",
-                                                    "- Ayla mage 40/40",
+                                                    "- Ayla caster 40/40",
                                                 }));
 }
 

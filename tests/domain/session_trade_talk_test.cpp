@@ -172,8 +172,8 @@ TEST(Recruit, PriceDepartureAndPartyOrder) {
     EXPECT_EQ(s->processCommand("recruit").message, "Kai joins: Kai grins.");
     EXPECT_EQ(s->processCommand("companions").message,
               "party_header\n"
-              "Lia the Bold warrior 50/50\natk 3 def 2\ncan hold the line\n"
-              "Kai mage 30/30\natk 5 def -1\ncan burn");
+              "Lia the Bold fighter 50/50\natk 3 def 2\ncan hold the line\n"
+              "Kai caster 30/30\natk 5 def -1\ncan burn");
 }
 
 // ---------------------------------------------------------------------------------------

@@ -53,7 +53,7 @@ TEST(AppTextTables, EveryLanguageDefinesEveryMemberWithItsArguments) {
         members.emplace(AppLocalizations::memberName(static_cast<Txt>(i)));
     for (std::size_t i = 0; i < AppLocalizations::formatCount; ++i)
         members.emplace(AppLocalizations::memberName(static_cast<Fmt>(i)));
-    ASSERT_EQ(members.size(), 189u);
+    ASSERT_EQ(members.size(), 197u);
 
     for (std::string_view tag : LocaleTag::supportedTags) {
         SCOPED_TRACE(std::string(tag));
@@ -189,11 +189,14 @@ TEST(AppTextRules, LanguagesDifferWhereTheGameSaysSo) {
                                             labels[6], labels[7]);
     };
     EXPECT_EQ(commands(byTag("en_US")),
-              "Choose A, S, I, D, M, or F; then click X. For S, a charge meter appears—click K in the bright zone.");
+              "Choose A, S, I, D, M, or F; then click X or press Enter. For S, a charge meter appears—click K or press "
+              "Enter while the needle is in the bright zone.");
     EXPECT_EQ(commands(byTag("ja")),
-              "「A」「S」「I」「D」「M」「F」を選び、完了後に「X」。スキル時は蓄力ゲージが出るので、明るい区間で「K」。");
+              "「A」「S」「I」「D」「M」「F」を選び、完了後に「X」をクリックするかEnterキー。スキル時は蓄力ゲージが出るので、"
+              "針が明るい区間にあるうちに「K」をクリックするかEnterキー。");
     EXPECT_EQ(commands(byTag("ko")),
-              "「A」「S」「I」「D」「M」「F」를 고른 뒤 「X」. 스킬은 충전 게이지가 뜨며 밝은 구간에서 「K」.");
+              "「A」「S」「I」「D」「M」「F」를 고른 뒤 「X」 클릭 또는 Enter 키. 스킬은 충전 게이지가 뜨며, 바늘이 밝은 구간에 "
+              "있을 때 「K」 클릭 또는 Enter 키.");
 
     // Portugal and Brazil part in one member only.
     const auto& pt = byTag("pt");

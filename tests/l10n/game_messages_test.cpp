@@ -88,6 +88,23 @@ TEST(GameMessagesFormat, KoreanParticlesFollowTheNameTheyJoin) {
         {"is", "Tom", "Tom이(가) 있다."},
     };
     for (const auto& c : cases) EXPECT_EQ(m.msg(c.key, {{"name", c.name}}), c.shown) << c.key << " " << c.name;
+    // "에게" is for beings; a thing named by the log takes "에", whatever follows.
+    const GameMessages hit(GameMessages::Table{{"hit", "{target}에게 {damage}의 피해."},
+                                               {"resist", "{target}에게는 통하지 않았다."},
+                                               {"thing_is", "{target}이(가) 흔들린다."}});
+    const struct {
+        const char* key;
+        MsgArg target;
+        const char* shown;
+    } targets[] = {
+        {"hit", MsgArg("회색 늑대"), "회색 늑대에게 1의 피해."},
+        {"hit", MsgArg::thing("지하의 문"), "지하의 문에 1의 피해."},
+        {"resist", MsgArg("박쥐"), "박쥐에게는 통하지 않았다."},
+        {"resist", MsgArg::thing("균열 코어"), "균열 코어에는 통하지 않았다."},
+        {"thing_is", MsgArg::thing("지하의 문"), "지하의 문이 흔들린다."},
+    };
+    for (const auto& c : targets)
+        EXPECT_EQ(hit.msg(c.key, {{"target", c.target}, {"damage", 1}}), c.shown) << c.key << " " << c.target.text();
     // Outside a placeholder the text stays as written.
     EXPECT_EQ(GameMessages(GameMessages::Table{{"k", "이(가) {name}"}}).msg("k", {{"name", "빵"}}), "이(가) 빵");
 }

@@ -892,8 +892,8 @@ TEST(CombatItemPicker, SubLabelsAndTheChosenItemsArt) {
         CombatUsableItem item;
         const char* sub;
     };
-    const Case cases[] = {{{1, "", 15, "potion", "🧪 Potion"}, "+15HP"},
-                          {{1, "", 0, "smoke", "Smoke"}, "use"},
+    const Case cases[] = {{{1, "", 15, "potion", "🧪 Potion"}, "Heal +15"},
+                          {{1, "", 0, "smoke", "Smoke"}, "Use"},
                           {{3, "HP+5", 5, "bread", "Bread"}, "x3 HP+5"},
                           {{1, "Skill+1", 0, "focus", "Focus"}, "Skill+1"}};
     std::vector<CombatUsableItem> items;

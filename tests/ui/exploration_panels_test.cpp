@@ -1,6 +1,7 @@
 // The bag panel and the dialogue overlay over the fixture world.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -252,6 +253,23 @@ TEST_F(PanelTest, EachEntryStatesTheWeightTheBagsTotalCounts) {
     }
     EXPECT_EQ(sum, 7);
     EXPECT_EQ(s.totalWeight(), sum);
+}
+
+// The bag names an item's kind in the catalogue's words, not as the data's code.
+TEST_F(PanelTest, EntriesNameTheKindInThePlayersLanguage) {
+    GameSession& s = *controller->session;
+    s.messagesPtr = std::make_shared<const GameMessages>(
+        GameMessages::Table{{"item_type_weapon", "Waffe"}, {"item_type_armor", "Rüstung"}});
+    s.items.set("sword", ItemDefinition::fromJson(Json::parse(
+                             R"({"id": "sword", "name": "Sword", "type": "weapon", "weight": 4, "dmg_bonus": 2})")));
+    s.inventory.set("sword", 1);
+    const auto entries = inventoryEntries(&s, InventoryPanelMode::all);
+    const auto sword = std::find_if(entries.begin(), entries.end(), [](const auto& e) { return e.id == "sword"; });
+    ASSERT_NE(sword, entries.end());
+    EXPECT_NE(inventoryRowSubLabel(*sword).find("Waffe"), std::string::npos) << inventoryRowSubLabel(*sword);
+    EXPECT_NE(inventoryInfoLine(*sword).find(AppLocalizations::of().itemType("Waffe")), std::string::npos)
+        << inventoryInfoLine(*sword);
+    EXPECT_EQ(inventoryRowSubLabel(*sword).find("WEAPON"), std::string::npos);
 }
 
 TEST(ExplorationModelTest, PartyTextIsCutAtACharacterBoundary) {

@@ -253,14 +253,23 @@ TEST(CreditsRoll, SkipStopsTheRollAndTheEndGivesTheSamePage) {
     ui::setClockForTests(nullptr);
 }
 
-TEST(CreditsRoll, EighteenEntriesWithTheTitleInTheCurrentLanguage) {
-    const auto lines = CreditsRoll::lines();
-    ASSERT_EQ(lines.size(), 18u);
-    EXPECT_EQ(lines[0].name, QStringLiteral("Tallowick"));
-    EXPECT_TRUE(lines[15].role.isEmpty());
-    EXPECT_EQ(lines[15].name, QStringLiteral("Vorn Vovaz"));
-    EXPECT_EQ(lines[16].name.toStdString(), AppLocalizations::of().appTitle());
-    EXPECT_FALSE(lines[14].name.isEmpty());
+TEST(CreditsRoll, TheClosingLinesNameTheGameOnceAndTheStudioInTheCurrentLanguage) {
+    for (const char* tag : {"en_US", "ru", "ja"}) {
+        SCOPED_TRACE(tag);
+        const auto& t = AppLocalizations::forLanguageTag(tag);
+        AppLocalizations::setCurrent(t);
+        const auto lines = CreditsRoll::lines();
+        ASSERT_EQ(lines.size(), 17u);
+        EXPECT_EQ(lines[0].name, QStringLiteral("Tallowick"));
+        EXPECT_FALSE(lines[14].name.isEmpty());
+        int titles = 0;
+        for (const auto& l : lines) titles += l.name.contains(QStringLiteral("Vorn Vovaz"));
+        EXPECT_EQ(titles, 1);
+        EXPECT_TRUE(lines[15].role.isEmpty());
+        EXPECT_EQ(lines[15].name.toStdString(), t.appTitle());
+        EXPECT_EQ(lines[16].name.toStdString(), t.creditStudioLine());
+    }
+    AppLocalizations::setCurrent(AppLocalizations::forLanguageTag("en_US"));
 }
 
 TEST(EndingOverlay, ShortScreensUseTheSmallSizes) {

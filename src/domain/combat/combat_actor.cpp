@@ -22,7 +22,8 @@ CombatActor::CombatActor(std::string instanceId_, std::string baseId_, CombatSid
       aiType(options.aiType),
       commandOrder(options.commandOrder),
       skillChargeMax(std::max(0, options.skillChargeMax)),
-      skillCharges(combat::totalClamp(options.skillCharges.value_or(skillChargeMax), 0, skillChargeMax)) {}
+      skillCharges(combat::totalClamp(options.skillCharges.value_or(skillChargeMax), 0, skillChargeMax)),
+      thing(options.thing) {}
 
 bool CombatActor::trySpendSkillCharge() {
     if (skillCharges < 1) return false;

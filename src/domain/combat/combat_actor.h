@@ -9,6 +9,7 @@
 #include "domain/combat/combat_types.h"
 #include "domain/combat/status_effect.h"
 #include "domain/models/enums.h"
+#include "l10n/game_messages.h"
 
 namespace vorn {
 
@@ -24,6 +25,7 @@ struct CombatActorOptions {
     int commandOrder = 0;
     int skillChargeMax = 0;
     std::optional<int> skillCharges = std::nullopt;  // none: full (skillChargeMax)
+    bool thing = false;
 };
 
 struct CombatActor {
@@ -51,6 +53,10 @@ struct CombatActor {
     bool defending = false;
     bool alive = true;  // changed only by the round's death check
     std::vector<ActiveStatusEffect> statuses;
+    bool thing;  // a gate or a core rather than a creature
+
+    // The name as the log's sentences take it.
+    MsgArg nameArg() const { return thing ? MsgArg::thing(name) : MsgArg(name); }
 
     bool canUseSkill() const { return side == CombatSide::ally && skillCharges > 0; }
     // Takes one charge; false and nothing taken when none is left.

@@ -56,7 +56,8 @@ CombatEncounter CombatEncounterFactory::build(const CombatEncounterInput& input,
                                                 .defense = combat::saturate(defense),
                                                 .speed = m.speed,
                                                 .aiType = m.aiType,
-                                                .commandOrder = ordinal});
+                                                .commandOrder = ordinal,
+                                                .thing = m.thing});
     }
 
     return CombatEncounter(std::move(allies), std::move(enemies), input.ownedItemIds);

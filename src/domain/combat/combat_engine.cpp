@@ -274,7 +274,7 @@ bool CombatEngine::_rollPlayerMiss(const CombatEncounter& encounter, const Comba
     if (!(chance > 0.0)) return false;
     if (_random->nextDouble() >= chance) return false;
     steps.push_back(plainStep(CombatActionKind::attack, attacker.instanceId,
-                              _messages->combatMiss(attacker.name, target.name), target.instanceId));
+                              _messages->combatMiss(attacker.name, target.nameArg()), target.instanceId));
     return true;
 }
 
@@ -344,9 +344,9 @@ void CombatEngine::_applyMonsterSkillEffects(const CombatActor& attacker, Combat
 CombatActionStep CombatEngine::_hitStep(CombatActionKind kind, const CombatActor& actor, const CombatActor& target,
                                         int damage, bool critical, double multiplier) const {
     std::string message;
-    if (critical) message = _messages->combatCrit(actor.name, target.name, damage);
-    else if (kind == CombatActionKind::skill) message = _messages->combatSkill(actor.name, target.name, damage);
-    else message = _messages->combatAttack(actor.name, target.name, damage);
+    if (critical) message = _messages->combatCrit(actor.name, target.nameArg(), damage);
+    else if (kind == CombatActionKind::skill) message = _messages->combatSkill(actor.name, target.nameArg(), damage);
+    else message = _messages->combatAttack(actor.name, target.nameArg(), damage);
     CombatActionStep step = plainStep(kind, actor.instanceId, std::move(message), target.instanceId, damage);
     step.isCrit = critical;
     step.multiplier = multiplier;

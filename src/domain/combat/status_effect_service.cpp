@@ -37,7 +37,7 @@ bool StatusEffectService::applyEffect(CombatActor& target, const std::string& st
         const double roll = random.nextDouble();
         if (roll > options.chance) {
             steps.push_back(statusStep(CombatActionKind::statusResist, sourceId, target.instanceId, 0,
-                                       messages.statusResist(target.name, spec->name), statusId));
+                                       messages.statusResist(target.nameArg(), spec->name), statusId));
             return false;
         }
     }
@@ -63,7 +63,7 @@ bool StatusEffectService::applyEffect(CombatActor& target, const std::string& st
     }
 
     steps.push_back(statusStep(CombatActionKind::statusApply, sourceId, target.instanceId, 0,
-                               messages.statusApply(target.name, spec->emoji, spec->name), statusId));
+                               messages.statusApply(target.nameArg(), spec->emoji, spec->name), statusId));
     return true;
 }
 
@@ -97,7 +97,8 @@ void StatusEffectService::cleanse(CombatActor& target, const std::vector<std::st
         const StatusEffectSpec* spec = registry.spec(id);
         const std::string& effectName = spec ? spec->name : id;
         steps.push_back(statusStep(CombatActionKind::statusExpire, target.instanceId, target.instanceId, 0,
-                                   messages.msg("status_cleanse", {{"target", target.name}, {"effect", effectName}}),
+                                   messages.msg("status_cleanse",
+                                                {{"target", target.nameArg()}, {"effect", effectName}}),
                                    id));
     }
 }
@@ -116,7 +117,7 @@ void StatusEffectService::tickRoundEnd(CombatActor& actor, std::vector<CombatAct
             const int damage = combat::saturate(std::int64_t(spec->damagePerStack) * s.stacks);
             actor.hp = combat::shiftedHp(actor.hp, -std::int64_t(damage), actor.maxHp);
             steps.push_back(statusStep(CombatActionKind::statusTick, actor.instanceId, actor.instanceId, damage,
-                                       messages.msg("status_tick_damage", {{"name", actor.name},
+                                       messages.msg("status_tick_damage", {{"name", actor.nameArg()},
                                                                            {"emoji", spec->emoji},
                                                                            {"effect", spec->name},
                                                                            {"damage", damage}}),
@@ -128,7 +129,7 @@ void StatusEffectService::tickRoundEnd(CombatActor& actor, std::vector<CombatAct
             if (actor.hp > before) {
                 const int gain = actor.hp - before;
                 steps.push_back(statusStep(CombatActionKind::statusTick, actor.instanceId, actor.instanceId, gain,
-                                           messages.msg("status_tick_heal", {{"name", actor.name},
+                                           messages.msg("status_tick_heal", {{"name", actor.nameArg()},
                                                                              {"emoji", spec->emoji},
                                                                              {"effect", spec->name},
                                                                              {"amount", gain}}),
@@ -140,7 +141,8 @@ void StatusEffectService::tickRoundEnd(CombatActor& actor, std::vector<CombatAct
             remove[i] = anyRemoved = true;
             steps.push_back(statusStep(
                 CombatActionKind::statusExpire, actor.instanceId, actor.instanceId, 0,
-                messages.msg("status_expire", {{"name", actor.name}, {"emoji", spec->emoji}, {"effect", spec->name}}),
+                messages.msg("status_expire",
+                             {{"name", actor.nameArg()}, {"emoji", spec->emoji}, {"effect", spec->name}}),
                 s.statusId));
         }
     }

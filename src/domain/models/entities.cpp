@@ -90,6 +90,7 @@ MonsterState MonsterState::fromJson(const Json& object) {
     m.exp = r.wholeOr("exp", 10);
     m.gold = r.wholeOr("gold", 0);
     m.hostile = r.boolOr("hostile", true);
+    m.thing = r.boolOr("thing", false);
     if (const Json* d = r.get("dialog")) {
         if (d->is_string()) {
             TextMap t;

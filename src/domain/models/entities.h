@@ -83,6 +83,7 @@ struct MonsterState {
     int exp = 10;
     int gold = 0;
     bool hostile = true;
+    bool thing = false;  // a gate or a core rather than a creature; the log's grammar follows
     std::shared_ptr<const TextMap> dialog;  // never read by the rules; kept and shared
     std::string emoji;
     bool alive = true;

@@ -16,6 +16,7 @@
 #include <QRectF>
 
 #include "domain/combat/combat_types.h"
+#include "l10n/app_localizations.h"
 #include "ui/combat/combat_sweep_underlay.h"
 #include "ui/combat/combat_text.h"
 #include "ui/components/game_text.h"
@@ -32,6 +33,20 @@ QColor CombatFloaterLook::colorFor(CombatFloaterKind kind) {
     }
     return Qt::white;
 }
+
+namespace {
+// Floaters paint every frame; the word is converted once per language, not per frame.
+const QString& critWord() {
+    static const std::string* source = nullptr;
+    static QString word;
+    const std::string& now = AppLocalizations::of().combatCritFloater();
+    if (&now != source) {
+        source = &now;
+        word = QString::fromStdString(now);
+    }
+    return word;
+}
+}  // namespace
 
 namespace {
 double clampedPower(double power) { return std::isnan(power) ? 1.0 : totalClamp(power, 1.0, 4.0); }
@@ -68,7 +83,7 @@ FloaterText floaterText(const CombatFloaterSpec& spec) {
     f.crit.strokeColor = QColor(0, 0, 0, 222);
     f.crit.align = Qt::AlignHCenter | Qt::AlignTop;
     f.numberSize = measureText(spec.text, f.number, 0).size;
-    f.critSize = spec.isCrit ? measureText(QStringLiteral("CRIT"), f.crit, 0).size : QSizeF();
+    f.critSize = spec.isCrit ? measureText(critWord(), f.crit, 0).size : QSizeF();
     f.w = std::max(f.numberSize.width(), f.critSize.width()) + 4;
     f.h = f.numberSize.height() + f.critSize.height();
     return f;
@@ -97,7 +112,7 @@ constexpr double kLargestScale = 1.15;  // the motion's peak: the kept picture i
 void drawFloaterText(QPainter& p, const CombatFloaterSpec& spec, const FloaterText& f) {
     double y = -f.h / 2;
     if (spec.isCrit) {
-        drawText(p, QRectF(-f.w / 2, y, f.w, f.critSize.height()), QStringLiteral("CRIT"), f.crit);
+        drawText(p, QRectF(-f.w / 2, y, f.w, f.critSize.height()), critWord(), f.crit);
         y += f.critSize.height();
     }
     drawText(p, QRectF(-f.w / 2, y, f.w, f.numberSize.height()), spec.text, f.number);

@@ -63,8 +63,9 @@ CombatItemPicker::CombatItemPicker(std::function<void(const std::string&)> onPic
 QString CombatItemPicker::subLabelFor(const CombatUsableItem& item) {
     if (item.count >= 2) return QStringLiteral("x%1 %2").arg(item.count).arg(qs(item.effectHint));
     if (!item.effectHint.empty()) return qs(item.effectHint);
-    if (item.heal < 1) return QStringLiteral("use");
-    return QStringLiteral("+%1HP").arg(item.heal);
+    const auto& t = AppLocalizations::of();
+    if (item.heal < 1) return qs(t.use());
+    return qs(t.itemHeal(item.heal));
 }
 
 void CombatItemPicker::setItems(const std::vector<CombatUsableItem>& items,

@@ -107,7 +107,7 @@ int TurnCombatState::sweepDurationMs() const {
 }
 
 QString TurnCombatState::chargeHint() const {
-    if (!_controller.session) return QStringLiteral("Stop in the bright zone for a critical hit.");
+    if (!_controller.session) return {};
     return QString::fromStdString(_controller.session->messages().combatChargeHint());
 }
 
@@ -536,7 +536,7 @@ void TurnCombatState::applyCombatFx(const CombatActionStep& step) {
                 // The medium haptic of a critical hit has no desktop counterpart.
                 if (step.isCrit) ++critCounts[target];
             } else if (step.kind == CombatActionKind::attack) {
-                addFloater(target, QStringLiteral("Miss"), CombatFloaterKind::miss, false, 1.0);
+                addFloater(target, QString::fromStdString(AppLocalizations::of().combatMissFloater()), CombatFloaterKind::miss, false, 1.0);
             }
             return;
         case CombatActionKind::heal:

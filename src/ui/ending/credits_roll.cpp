@@ -132,9 +132,8 @@ std::vector<CreditLine> CreditsRoll::lines() {
         {qs(t.creditQa()), orrin},
         {qs(t.creditSpecialThanks()), orrin},
         {qs(t.creditTechSupport()), QString::fromLatin1(kCreditsTechSupportLine)},
-        {QString(), QStringLiteral("Vorn Vovaz")},
         {QString(), qs(t.appTitle())},
-        {QString(), QStringLiteral("A Tallowick Game")},
+        {QString(), qs(t.creditStudioLine())},
     };
 }
 

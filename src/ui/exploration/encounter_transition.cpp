@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
+#include "l10n/app_localizations.h"
 #include "support/clamp.h"
 #include "ui/components/game_text.h"
 #include "ui/components/picture_cache.h"
@@ -147,7 +148,7 @@ void paintTitles(QPainter& p, const QRectF& area, double t, const QString& subti
         p.setRenderHint(QPainter::SmoothPixmapTransform, false);
         p.drawPixmap(target, banner, QRectF(banner.rect()));
     } else {
-        drawText(p, bannerBox, QStringLiteral("ENCOUNTER!"), fallbackBannerStyle(), true);
+        drawText(p, bannerBox, QString::fromStdString(AppLocalizations::of().combatEncounterBanner()), fallbackBannerStyle(), true);
     }
     p.restore();
 

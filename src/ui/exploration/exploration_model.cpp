@@ -7,7 +7,6 @@
 #include "domain/game_session.h"
 #include "l10n/app_localizations.h"
 #include "state/game_controller.h"
-#include "support/unicode.h"
 #include "ui/components/game_text.h"
 
 namespace vorn {
@@ -180,7 +179,7 @@ std::vector<InventoryEntry> inventoryEntries(const GameSession* s, InventoryPane
         if (!item) continue;
         if (mode == InventoryPanelMode::usable && !usableFromBag(*item)) continue;
         if (mode == InventoryPanelMode::droppable && id == s->equippedBag) continue;
-        out.push_back({count, id, index, item});
+        out.push_back({count, id, index, item, s->messages().itemTypeName(name(item->type))});
     }
     return out;
 }
@@ -208,14 +207,12 @@ int inventoryItemCount(const GameSession& s) {
     return static_cast<int>(std::min<long long>(n, 2147483647LL));
 }
 
-std::string itemTypeLabel(const ItemDefinition& item) { return unicode::toUpper(name(item.type)); }
-
 std::string inventoryRowSubLabel(const InventoryEntry& e) {
     const auto& t = AppLocalizations::of();
     const ItemDefinition& item = *e.item;
     std::vector<std::string> parts;
     if (e.count > 1) parts.push_back("x" + std::to_string(e.count));
-    parts.push_back(itemTypeLabel(item));
+    parts.push_back(e.typeName);
     if (item.heal > 0) parts.push_back(t.itemHeal(item.heal));
     if (item.dmgBonus > 0) parts.push_back(t.statAtkShort(item.dmgBonus));
     if (item.defBonus > 0) parts.push_back(t.statDefShort(item.defBonus));
@@ -226,7 +223,7 @@ std::string inventoryInfoLine(const InventoryEntry& e) {
     const auto& t = AppLocalizations::of();
     const ItemDefinition& item = *e.item;
     std::vector<std::string> parts;
-    parts.push_back(t.itemType(itemTypeLabel(item)));
+    parts.push_back(t.itemType(e.typeName));
     // The weight the bag's total counts, so the details and the header agree.
     parts.push_back(t.itemWeight(item.carriedWeight()));
     if (item.value > 0) parts.push_back(t.itemValue(item.value));
@@ -249,6 +246,19 @@ std::string partyText(const GameSession& s) {
     const QString q = QString::fromStdString(joined);
     if (graphemeCount(q) <= 8) return joined;
     return truncateGraphemes(q, 8).toStdString() + "…";
+}
+
+std::string directionLetter(Direction d) {
+    const auto& t = AppLocalizations::of();
+    switch (d) {
+        case Direction::north: return t.dirNorth();
+        case Direction::south: return t.dirSouth();
+        case Direction::east: return t.dirEast();
+        case Direction::west: return t.dirWest();
+        case Direction::up: return t.dirUp();
+        case Direction::down: return t.dirDown();
+    }
+    return {};
 }
 
 std::string commandEchoText(const std::string& text) {

@@ -84,6 +84,7 @@ struct InventoryEntry {
     std::string id;
     int index = 0;  // 1-based position in the whole inventory, the number the game reads
     const ItemDefinition* item = nullptr;
+    std::string typeName;  // the item's kind in the player's language
 };
 
 // Usable from the bag: marked usable or a bag, and neither combat-only nor a
@@ -95,7 +96,6 @@ std::optional<int> inventoryNumberOf(const GameSession& session, const std::stri
 // 1-based position of a room in the teleport scroll's destination list, or none.
 std::optional<int> teleportNumberOf(const GameSession& session, const std::string& roomId);
 int inventoryItemCount(const GameSession& session);
-std::string itemTypeLabel(const ItemDefinition& item);
 std::string inventoryRowSubLabel(const InventoryEntry& entry);
 std::string inventoryInfoLine(const InventoryEntry& entry);
 
@@ -106,6 +106,8 @@ std::string inventoryInfoLine(const InventoryEntry& entry);
 std::string partyText(const GameSession& session);
 // The text a command echo shows: exactly one "> " in front.
 std::string commandEchoText(const std::string& entryText);
+// A direction's letter on the pads and the map's chips, in the player's language.
+std::string directionLetter(Direction d);
 // Arrow keys, WASD, Page Up/Down and Q/E (by the produced letter); none otherwise.
 std::optional<Direction> directionForKey(int qtKey);
 // Hit points as the bar's fill: 0 when the maximum is below 1.

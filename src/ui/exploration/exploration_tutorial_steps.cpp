@@ -7,6 +7,16 @@ namespace {
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
+// The command row's placeholder opens with its own label ("Befehl cmd:"); the
+// guide's sentence already says what the examples are, so it takes them alone.
+std::string commandExamples(const std::string& hint) {
+    auto at = hint.find("cmd:");
+    if (at == std::string::npos) return hint;
+    at += 4;
+    while (at < hint.size() && hint[at] == ' ') ++at;
+    return hint.substr(at);
+}
+
 }  // namespace
 
 std::vector<UiTutorialStep> buildExplorationTutorialSteps(
@@ -27,7 +37,7 @@ std::vector<UiTutorialStep> buildExplorationTutorialSteps(
     steps.push_back({targets.dock, qs(t.tutorialStepCommands(t.cmdLook(), t.cmdBag(), t.cmdTake(), t.use(),
                                                             t.cmdTalk(), t.cmdMore())),
                      {}});
-    steps.push_back({targets.input, qs(t.tutorialStepMoveInput(t.cmdHint())), {}});
+    steps.push_back({targets.input, qs(t.tutorialStepMoveInput(commandExamples(t.cmdHint()))), {}});
     return steps;
 }
 

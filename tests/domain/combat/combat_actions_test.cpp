@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "combat_test_world.h"
+#include "domain/combat/combat_encounter_factory.h"
 
 using namespace vorn;
 using namespace vorn::testing;
@@ -91,6 +92,34 @@ TEST(CombatWeaponAttack, DamagePipeline) {
                                  std::to_string(c.damage))
             << c.what;
         EXPECT_EQ(d.w.random->log().front(), "d4");
+    }
+}
+
+// Korean joins a creature with 에게 and a thing with 에; the monster's record says
+// which it is, and the fight's log line follows it from the record on.
+TEST(CombatWeaponAttack, TheLogJoinsAThingAndACreatureAsTheirGrammarWants) {
+    const struct {
+        const char* record;
+        const char* line;
+    } cases[] = {
+        {R"({"id": "gate", "name": "지하의 문", "hp": 5000, "atk": 1, "thing": true})", "Hero의 공격! 지하의 문에 7의 피해."},
+        {R"({"id": "wolf", "name": "회색 늑대", "hp": 5000, "atk": 1})", "Hero의 공격! 회색 늑대에게 7의 피해."},
+    };
+    for (const auto& c : cases) {
+        Duel d;
+        d.w.engine.setMessages(std::make_shared<const GameMessages>(GameMessages::Table{
+            {"combat_attack", "{attacker}의 공격! {target}에게 {damage}의 피해."}}));
+        CombatEncounterInput in;
+        in.heroHp = in.heroMaxHp = 40;
+        in.heroAttack = 10;
+        in.monsters = {MonsterState::fromJson(Json::parse(c.record))};
+        in.monsters[0].defense = 4;
+        const CombatEncounter built = CombatEncounterFactory::build(in, *d.w.messages);
+        d.setup(heroActor(40, 10), built.enemies.at(0));
+        d.w.random->queueDice({3}).queueReals({0.5});
+        const auto steps = d.act(CombatCommand::attack(built.enemies.at(0).instanceId));
+        ASSERT_EQ(steps.size(), 1u);
+        EXPECT_EQ(steps[0].message, c.line);
     }
 }
 
