@@ -116,6 +116,7 @@ public:
         hide();
     }
     void follow(QWidget* target) {
+        const bool sameTarget = _target == target;
         _target = target;
         if (!target) {
             hide();
@@ -130,7 +131,10 @@ public:
             hide();
             return;
         }
-        setGeometry(r.adjusted(-kRingPad, -kRingPad, kRingPad, kRingPad));
+        const QRect ring = r.adjusted(-kRingPad, -kRingPad, kRingPad, kRingPad);
+        // Followed on every move of everything around its control: only a change repaints.
+        if (sameTarget && isVisible() && geometry() == ring) return;
+        setGeometry(ring);
         show();
         raise();
         update();
