@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -26,7 +27,6 @@
 #include "widgets/map_graph_canvas.h"
 #include "widgets/npc_dialogue_overlay.h"
 #include "widgets/quick_command_panel.h"
-#include "widgets/status_bar.h"
 #include "widgets/story_log_view.h"
 #include "widgets/vorn_map_panel.h"
 
@@ -114,57 +114,54 @@ public:
 
 struct PanelCase {
     const char* what;
-    std::function<void(ExplorationKeys&)> open;   // by no Tab at all
+    const char* opener;  // the page's button Tab and Enter press, or none
+    std::function<void(ExplorationKeys&)> open;   // what opens it otherwise
     std::function<void(ExplorationKeys&)> close;  // by keys only
+    bool ringBackOnOpener = false;                 // the opener still stands when it closes
 };
 
 }  // namespace
 
 // Whatever was open, once it has gone Enter reaches the command row and Shift+arrows
-// the map, not a button the panel's opener or a vanished control left the focus on.
+// the map: the ring comes back only on an opener that still stands, and one Escape
+// lets it go; a vanished control never hands the focus to the next button.
 TEST_F(ExplorationKeys, AfterEachPanelClosesThePageKeepsItsKeys) {
-    auto tap = [](const char* name) {
-        return [name](ExplorationKeys& t) {
-            auto* b = findNamed<GameButton>(t.screen, name);
-            ASSERT_NE(b, nullptr) << name;
-            b->click();
-            t.rest();
-            ASSERT_NE(t.panel(), nullptr) << name << " opened nothing";
-        };
-    };
     auto escape = [](ExplorationKeys& t) { t.key(Qt::Key_Escape); };
     const std::vector<PanelCase> cases = {
-        {"bag", tap("quick-command-inv"), escape},
-        {"bag, an item's detail", tap("quick-command-inv"),
+        {"bag", "quick-command-inv", {}, escape, true},
+        {"bag, an item's detail", "quick-command-inv", {},
          [](ExplorationKeys& t) {
              t.key(Qt::Key_Return);  // the first row's detail
              t.key(Qt::Key_Escape);
              t.key(Qt::Key_Escape);
-         }},
-        {"settings", [](ExplorationKeys& t) {
-             t.screen->statusBar()->findChild<SettingsGearButton*>()->click();
-             t.rest();
-         }, escape},
-        {"take picker, a thing taken", tap("quick-command-take"),
-         [](ExplorationKeys& t) { t.key(Qt::Key_Return); }},
-        {"take picker, the last thing taken", tap("quick-command-take"),
+         },
+         true},
+        {"settings", "settings-gear", {}, escape, true},
+        {"take picker, a thing taken", "quick-command-take", {}, [](ExplorationKeys& t) { t.key(Qt::Key_Return); },
+         true},
+        {"take picker, the last thing taken", "quick-command-take", {},
          [](ExplorationKeys& t) {
              t.key(Qt::Key_Return);
-             findNamed<GameButton>(t.screen, "quick-command-take")->click();
-             t.rest();
+             ASSERT_EQ(t.nav->topRoute(), t.screen);
+             t.key(Qt::Key_Return);  // the ring is back on Take: the picker again
              t.key(Qt::Key_Return);
-         }},
-        {"talk", [](ExplorationKeys& t) {
+         },
+         false},
+        {"talk", nullptr,
+         [](ExplorationKeys& t) {
              t.controller->executeCommand("talk");
              t.rest();
              ASSERT_NE(t.screen->dialogue(), nullptr);
-         }, escape},
-        {"guide", [](ExplorationKeys& t) {
+         },
+         escape},
+        {"guide", nullptr,
+         [](ExplorationKeys& t) {
              TutorialPreferences::instance().requestExploreReplay();
              ASSERT_TRUE(waitUntil([&] { return t.screen->tutorial() != nullptr; }));
              t.rest();
              t.key(Qt::Key_Return);
-         }, escape},
+         },
+         escape},
     };
     for (const PanelCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -172,33 +169,35 @@ TEST_F(ExplorationKeys, AfterEachPanelClosesThePageKeepsItsKeys) {
         screen->rebuildNow();
         rest();
         screen->setFocus();
-        c.open(*this);
+        QPointer<QWidget> opener;
+        if (c.opener) {
+            opener = findNamed<QAbstractButton>(screen, c.opener);
+            ASSERT_TRUE(tabTo(opener)) << c.opener;
+            key(Qt::Key_Return);
+        } else {
+            c.open(*this);
+        }
         if (HasFatalFailure()) return;
+        ASSERT_TRUE(panel() || screen->dialogue() || screen->tutorial()) << "nothing opened";
         c.close(*this);
+        if (HasFatalFailure()) return;
         EXPECT_EQ(nav->topRoute(), screen);
         EXPECT_EQ(screen->dialogue(), nullptr);
         EXPECT_EQ(screen->tutorial(), nullptr);
+        if (c.ringBackOnOpener) {
+            EXPECT_EQ(focused(), opener.data());
+            expectRingOnFocus("back on the opener");
+            key(Qt::Key_Escape);
+        }
+        EXPECT_EQ(focused(), screen);
         expectPageKeys();
     }
 }
 
-// A panel opened by Tab and Enter gives the ring back to its opener; then Escape
-// or an arrow hands the keys back to the page.
-TEST_F(ExplorationKeys, APanelOpenedByTabReturnsTheRingToItsOpenerUntilEscapeOrAnArrow) {
+// A button reached by Tab lets the keys go on an arrow, which also walks; Shift+arrows
+// pan the map whatever wears the ring.
+TEST_F(ExplorationKeys, AnArrowOnATabbedButtonWalksAndShiftArrowsPan) {
     auto* bag = findNamed<GameButton>(screen, "quick-command-inv");
-    ASSERT_TRUE(tabTo(bag));
-    key(Qt::Key_Return);
-    ASSERT_NE(panel(), nullptr);
-    key(Qt::Key_Escape);
-    EXPECT_EQ(focused(), bag);
-    expectRingOnFocus("back on the opener");
-    key(Qt::Key_Escape);
-    EXPECT_EQ(nav->topRoute(), screen) << "Escape asked to leave instead of letting the button go";
-    expectPageKeys();
-
-    // An arrow lets it go as well, and walks.
-    field()->clear();
-    screen->setFocus();
     ASSERT_TRUE(tabTo(bag));
     const std::string room = controller->session->currentRoomId;
     key(Qt::Key_Right);
