@@ -55,6 +55,8 @@ ExplorationScreen::ExplorationScreen(GameController& controller, QWidget* parent
     setFocusPolicy(Qt::StrongFocus);
     // The arrows walk the hero even while a dock button wears the focus ring.
     Navigator::setTakesArrowKeys(this);
+    // Enter, Shift+arrows and the movement keys stay the page's once a panel or picker has gone.
+    Navigator::setKeepsPageKeys(this);
     if (_controller.uiPulse) _lastPulseSerial = _controller.uiPulse->serial;
     _subscriptions.emplace_back(&_controller, _controller.addListener([this] { onControllerChanged(); }));
     auto& tutorial = TutorialPreferences::instance();
@@ -237,10 +239,22 @@ void ExplorationScreen::keyPressEvent(QKeyEvent* e) {
         return;
     }
     QLineEdit* field = _input->field();
+    const bool pageKey = key == Qt::Key_PageUp || key == Qt::Key_PageDown;
     if (field->hasFocus()) {
         // What the field leaves: Escape steps out of the row and keeps its text.
         if (back) setFocus(Qt::OtherFocusReason);
+        // With nothing typed, the paging keys read back through the story.
+        else if (pageKey && field->text().isEmpty()) _log->scrollByPage(key == Qt::Key_PageDown ? 1 : -1);
         return;
+    }
+    // A control the player walked to by Tab gives the keys back to the page on
+    // Escape or an arrow; the arrow then does what it does on the page.
+    QWidget* focused = focusWidget();
+    const bool onControl = focused && focused != this && isAncestorOf(focused);
+    const bool arrow = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right;
+    if (onControl && (back || arrow)) {
+        setFocus(Qt::OtherFocusReason);
+        if (back) return;
     }
     if (back) {
         if (!repeat) GameExit::returnToTitle(this, _controller);

@@ -117,6 +117,7 @@ LandscapeOverlayRoute* InventoryPanel::show(QWidget* context, GameController& co
 }
 
 void InventoryPanel::select(const std::optional<std::string>& id) {
+    _cameBackFrom = id ? std::nullopt : _selected;
     _selected = id;
     rebuild();
 }
@@ -174,16 +175,36 @@ void InventoryPanel::rebuild() {
     next->show();
     if (auto* route = LandscapeOverlay::routeOf(this)) route->relayoutPanel();
     // The focus ring moves on to the new list or detail rather than vanishing with the old one.
+    // Back from an item's detail, the list comes back on that item.
     if (hadFocus) {
         if (Navigator* nav = Navigator::of(this)) {
+            QWidget* target = nullptr;
             for (QWidget* w : nav->focusableIn(nav->routeOf(this))) {
-                if (next->isAncestorOf(w)) {
-                    w->setFocus(Qt::OtherFocusReason);
+                if (!next->isAncestorOf(w)) continue;
+                if (!target) target = w;
+                if (_cameBackFrom && w->objectName() == qs("inventory-item-" + *_cameBackFrom)) {
+                    target = w;
                     break;
                 }
             }
+            if (target) {
+                target->setFocus(Qt::OtherFocusReason);
+                showFocusedRow(target);
+            }
         }
     }
+    _cameBackFrom.reset();
+}
+
+void InventoryPanel::showFocusedRow(QWidget* row) {
+    // The rows take their places once the list is laid out, on the next turn.
+    QPointer<QWidget> guard(row);
+    ui::later(this, [guard] {
+        if (!guard || !guard->hasFocus()) return;
+        for (QWidget* p = guard->parentWidget(); p; p = p->parentWidget()) {
+            if (auto* area = qobject_cast<QScrollArea*>(p)) area->ensureWidgetVisible(guard, 0, 0);
+        }
+    });
 }
 
 QWidget* InventoryPanel::buildList() {

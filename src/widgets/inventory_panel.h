@@ -51,10 +51,12 @@ private:
     void afterAction(const std::string& id, bool keepInEveryMode);
     void useTeleportScroll();
     void closeOverlay();
+    void showFocusedRow(QWidget* row);
 
     GameController& _controller;
     InventoryPanelMode _mode;
     std::optional<std::string> _selected;
+    std::optional<std::string> _cameBackFrom;  // the item whose detail the list was left for
     Observable::ListenerId _listener = 0;
     QVBoxLayout* _layout;
     QPointer<QWidget> _content;

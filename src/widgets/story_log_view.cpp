@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
@@ -14,6 +15,7 @@
 #include "state/game_controller.h"
 #include "ui/components/skin_scroll_bar.h"
 #include "ui/exploration/exploration_model.h"
+#include "ui/navigation/navigator.h"
 #include "ui/ui_timing.h"
 
 namespace vorn {
@@ -41,6 +43,8 @@ StoryLogView::StoryLogView(GameController& controller, QWidget* parent)
     setBorder(true);
     setTextured(true);
     setFrameOpacity(0.52);
+    setFocusPolicy(Qt::TabFocus);
+    Navigator::setWearsRing(this);
     connect(_bar, &QScrollBar::valueChanged, this, [this] { update(); });
     _fadeAnim->setStartValue(0.0);
     _fadeAnim->setEndValue(1.0);
@@ -181,6 +185,26 @@ void StoryLogView::resizeEvent(QResizeEvent* e) {
 
 void StoryLogView::wheelEvent(QWheelEvent* e) {
     _bar->setValue(_bar->value() - e->angleDelta().y() / 2);
+    e->accept();
+}
+
+void StoryLogView::scrollByPage(int direction) {
+    const int page = std::max(1, static_cast<int>(listRect().height() - lineHeight()));
+    _bar->setValue(_bar->value() + direction * page);
+}
+
+void StoryLogView::keyPressEvent(QKeyEvent* e) {
+    const bool plain = !(e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    const int line = std::max(1, static_cast<int>(lineHeight()));
+    switch (plain ? e->key() : Qt::Key_unknown) {
+        case Qt::Key_Up: _bar->setValue(_bar->value() - line); break;
+        case Qt::Key_Down: _bar->setValue(_bar->value() + line); break;
+        case Qt::Key_PageUp: scrollByPage(-1); break;
+        case Qt::Key_PageDown: scrollByPage(1); break;
+        case Qt::Key_Home: _bar->setValue(_bar->minimum()); break;
+        case Qt::Key_End: _bar->setValue(_bar->maximum()); break;
+        default: GamePanel::keyPressEvent(e); return;
+    }
     e->accept();
 }
 

@@ -39,6 +39,8 @@ public:
     // The panel's height that shows `lines` lines of the log whole, and how many it shows now.
     int heightForLines(int lines) const;
     int visibleLines() const;
+    // Scrolls by a page of the view, back (-1) or on (+1), keeping a line of the last page.
+    void scrollByPage(int direction);
     // Drawn line pictures are kept up to this many bytes, however long the log.
     static constexpr qint64 pictureBudgetBytes = 6 * 1024 * 1024;
     qint64 pictureBytes() const { return _pictureBytes; }
@@ -48,6 +50,8 @@ protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
     void wheelEvent(QWheelEvent*) override;
+    // Walked to by Tab, the log reads back by the arrows, the paging keys, Home and End.
+    void keyPressEvent(QKeyEvent*) override;
     void hideEvent(QHideEvent*) override;
 
 private:

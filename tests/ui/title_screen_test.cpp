@@ -243,6 +243,41 @@ TEST(SaveSlotPicker, ReadModeDimsEmptySlotsAndReturnsTheChosenOne) {
     EXPECT_EQ(*result, 2);
 }
 
+// Continuing with several saves starts on the journey played last, so Enter goes on
+// with it; writing a new journey never starts on the one it would overwrite.
+TEST(SaveSlotPicker, TheFocusStartsOnTheJourneyPlayedLastWhenReading) {
+    struct Case {
+        const char* what;
+        SaveSlotPickerMode mode;
+        std::optional<int> active;
+        int focused;
+    };
+    const std::vector<Case> cases = {
+        {"read, the last played in the middle", SaveSlotPickerMode::read, 2, 2},
+        {"read, the last played deleted since", SaveSlotPickerMode::read, 1, 0},
+        {"read, none played yet", SaveSlotPickerMode::read, std::nullopt, 0},
+        {"write", SaveSlotPickerMode::write, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TitleStage st;
+        st.occupy({0, 2, 3});
+        HomeScreen* home = st.open();
+        home->controller().activeSlot = c.active;
+        std::optional<std::optional<int>> result;
+        SaveSlotPicker::show(home, home->controller(), c.mode, [&](std::optional<int> v) { result = v; });
+        spin();
+        auto* grid = pickerGrid(st);
+        ASSERT_NE(grid, nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), grid->tile(c.focused));
+        EXPECT_EQ(st.nav->focusRingTarget(), grid->tile(c.focused));
+        QTest::keyClick(st.window.get(), Qt::Key_Return);
+        spin(8);
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(*result, c.focused);
+    }
+}
+
 TEST(SaveSlotPicker, AFilledTileShowsItsSummaryAndNoLayerLineWithoutLayers) {
     SaveSlotInfo info;
     info.score = 42;

@@ -64,6 +64,17 @@ Play makePlay(const Context& ctx, MapLayer layer, bool exploreAll, QSize size = 
     return p;
 }
 
+// Fourteen of the world's things in the bag: more rows than the list shows.
+void fillBag(Play& p) {
+    GameSession* s = p.controller->session.get();
+    if (!s) return;
+    int n = 0;
+    for (const auto& [id, item] : s->items) {
+        if (n++ >= 14) break;
+        s->invAdd(id);
+    }
+}
+
 QImage grab(Play& p) {
     p.window->show();
     settle();
@@ -136,16 +147,22 @@ const bool kRegistered = [] {
     });
     Registrar("exploration_inventory_full", [](const Context& ctx) {
         Play p = makePlay(ctx, MapLayer::surface, true);
-        GameSession* s = p.controller->session.get();
-        if (s) {
-            int n = 0;
-            for (const auto& [id, item] : s->items) {
-                if (n++ >= 14) break;
-                s->invAdd(id);
-            }
-        }
+        fillBag(p);
         grab(p);
         InventoryPanel::show(p.screen, *p.controller, InventoryPanelMode::all, GameUiSkin::fantasy);
+        settle(10);
+        return p.window->grab().toImage();
+    });
+    // The bag walked down by keys until its list scrolls: the ring on the row Enter opens.
+    Registrar("exploration_inventory_scrolled_ring", [](const Context& ctx) {
+        Play p = makePlay(ctx, MapLayer::surface, true);
+        fillBag(p);
+        grab(p);
+        InventoryPanel::show(p.screen, *p.controller, InventoryPanelMode::all, GameUiSkin::fantasy);
+        settle(10);
+        if (Navigator* nav = Navigator::of(p.screen)) {
+            for (int i = 0; i < 9; ++i) nav->moveFocus(true);
+        }
         settle(10);
         return p.window->grab().toImage();
     });

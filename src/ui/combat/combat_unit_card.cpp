@@ -66,7 +66,7 @@ CombatUnitCard::CombatUnitCard(const CombatUnitCardData& data, const SpriteCatal
         update();
     });
     // Tab reaches a target as it reaches a button, and Enter on it takes it.
-    Navigator::setWearsFocusRing(this);
+    Navigator::setWearsRing(this);
     setData(data, catalog);
 }
 

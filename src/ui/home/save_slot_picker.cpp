@@ -8,6 +8,7 @@
 #include "ui/components/landscape_overlay.h"
 #include "ui/home/save_slot_tile.h"
 #include "ui/layout/landscape_layout.h"
+#include "ui/navigation/navigator.h"
 #include "ui/ui_timing.h"
 
 namespace vorn {
@@ -52,6 +53,8 @@ void SaveSlotGrid::rebuild() {
         std::function<void()> onDelete;
         if (info) onDelete = [this, i] { confirmDelete(i); };
         auto* t = new SaveSlotTile(i, info, selectable, std::move(onSelect), std::move(onDelete), this);
+        // Continuing starts on the journey played last, so Enter goes on with it.
+        if (_mode == SaveSlotPickerMode::read && info && _controller->activeSlot == i) Navigator::setStartsFocus(t);
         t->show();
         _tiles.push_back(t);
     }

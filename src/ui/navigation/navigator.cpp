@@ -96,7 +96,9 @@ constexpr const char* kTakesArrows = "vornTakesArrowKeys";
 constexpr const char* kInitialFocus = "vornInitialFocus";
 constexpr const char* kSkipInitialFocus = "vornSkipInitialFocus";
 constexpr const char* kModalLayer = "vornModalLayer";
-constexpr const char* kWearsRing = "vornWearsFocusRing";
+constexpr const char* kKeepsPageKeys = "vornKeepsPageKeys";
+constexpr const char* kWearsRing = "vornWearsRing";
+constexpr const char* kStartsFocus = "vornStartsFocus";
 constexpr int kRingPad = 4;
 
 bool isArrow(int key) {
@@ -114,13 +116,25 @@ public:
         hide();
     }
     void follow(QWidget* target) {
+        const bool sameTarget = _target == target;
         _target = target;
         if (!target) {
             hide();
             return;
         }
-        const QRect r(target->mapTo(parentWidget(), QPoint(0, 0)), target->size());
-        setGeometry(r.adjusted(-kRingPad, -kRingPad, kRingPad, kRingPad));
+        // A control scrolled partly out of its list wears the ring on the part that shows.
+        QRect r(target->mapTo(parentWidget(), QPoint(0, 0)), target->size());
+        for (QWidget* p = target->parentWidget(); p && p != parentWidget(); p = p->parentWidget()) {
+            r &= QRect(p->mapTo(parentWidget(), QPoint(0, 0)), p->size());
+        }
+        if (r.isEmpty()) {
+            hide();
+            return;
+        }
+        const QRect ring = r.adjusted(-kRingPad, -kRingPad, kRingPad, kRingPad);
+        // Followed on every move of everything around its control: only a change repaints.
+        if (sameTarget && isVisible() && geometry() == ring) return;
+        setGeometry(ring);
         show();
         raise();
         update();
@@ -464,6 +478,12 @@ void Navigator::setSkippedByInitialFocus(QWidget* widget) { widget->setProperty(
 
 void Navigator::setModalLayer(QWidget* layer) { layer->setProperty(kModalLayer, true); }
 
+void Navigator::setKeepsPageKeys(QWidget* page) { page->setProperty(kKeepsPageKeys, true); }
+
+void Navigator::setWearsRing(QWidget* widget) { widget->setProperty(kWearsRing, true); }
+
+void Navigator::setStartsFocus(QWidget* widget, bool starts) { widget->setProperty(kStartsFocus, starts); }
+
 QWidget* Navigator::modalLayerOf(const QWidget* route) {
     if (!route) return nullptr;
     QWidget* found = nullptr;
@@ -490,6 +510,13 @@ std::vector<QWidget*> Navigator::focusableIn(const QWidget* route) const {
     return out;
 }
 
+void Navigator::revealFocused(QWidget* target, const QWidget* route) {
+    // A list inside a panel that scrolls itself: the list's own scroll first, then the panel's.
+    for (QWidget* p = target->parentWidget(); p && p != route; p = p->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(p)) area->ensureWidgetVisible(target, 0, 0);
+    }
+}
+
 bool Navigator::moveFocus(bool next) {
     QWidget* top = topRoute();
     const auto controls = focusableIn(top);
@@ -505,18 +532,24 @@ bool Navigator::moveFocus(bool next) {
         target = controls[next ? (i + 1) % n : (i + n - 1) % n];
     }
     target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-    // Not every window is told of its focus (an inactive one is not): the ring follows at once.
+    revealFocused(target, top);
+    // Not every window is told of its focus (an inactive one is not): the ring
+    // follows at once, around the control where the scroll has put it.
     updateRing();
-    for (QWidget* p = target->parentWidget(); p && p != top; p = p->parentWidget()) {
-        if (auto* area = qobject_cast<QScrollArea*>(p)) {
-            area->ensureWidgetVisible(target);
-            break;
-        }
-    }
     return true;
 }
 
 bool Navigator::focusNextPrevChild(bool next) {
+    // A focused control going away on a page that keeps its keys gives them back
+    // to the page: the next button would take Enter from the command row.
+    QWidget* top = topRoute();
+    QWidget* current = window() ? window()->focusWidget() : nullptr;
+    if (top && current && (!current->isVisible() || !current->isEnabled()) && top->property(kKeepsPageKeys).toBool() &&
+        (current == top || top->isAncestorOf(current))) {
+        top->setFocus(Qt::OtherFocusReason);
+        updateRing();
+        return true;
+    }
     // Tab and Shift+Tab walk the top route only, round and round; with nothing to
     // walk to (a focused control going away) the focus is let go.
     return moveFocus(next);
@@ -537,6 +570,14 @@ void Navigator::focusTop() {
     QWidget* target = nullptr;
     if (top.focus && top.focus->isVisibleTo(route) && top.focus->isEnabled()) target = top.focus;
     if (!target && top.overlay) {
+        for (QWidget* w : focusableIn(route)) {
+            if (w->property(kStartsFocus).toBool()) {
+                target = w;
+                break;
+            }
+        }
+    }
+    if (!target && top.overlay) {
         if (auto* chosen = qobject_cast<QWidget*>(route->property(kInitialFocus).value<QObject*>());
             chosen && route->isAncestorOf(chosen) && chosen->isEnabled()) {
             target = chosen;
@@ -552,6 +593,8 @@ void Navigator::focusTop() {
     }
     if (!target) target = route;
     target->setFocus(Qt::OtherFocusReason);
+    // A control of a list that comes back with the focus comes back into view.
+    revealFocused(target, route);
     updateRing();
 }
 
@@ -561,11 +604,10 @@ QWidget* Navigator::focusRingTarget() const {
 }
 
 QRect Navigator::focusRingRect() const {
-    if (!focusRingTarget()) return {};
-    return _ring->geometry().adjusted(kRingPad, kRingPad, -kRingPad, -kRingPad);
+    auto* ring = static_cast<FocusRing*>(_ring);
+    if (!ring || !ring->isVisible()) return {};
+    return ring->geometry().adjusted(kRingPad, kRingPad, -kRingPad, -kRingPad);
 }
-
-void Navigator::setWearsFocusRing(QWidget* widget) { widget->setProperty(kWearsRing, true); }
 
 void Navigator::updateRing() {
     auto* ring = static_cast<FocusRing*>(_ring);
@@ -573,6 +615,8 @@ void Navigator::updateRing() {
     QWidget* top = topRoute();
     QWidget* f = window() ? window()->focusWidget() : nullptr;
     // Only the controls Tab walks wear the ring; a text field shows its own cursor.
+    // A control that is no button but takes Enter (the story log, the language
+    // list, a combatant the keys aim at) wears it once it says so.
     const bool wears = f && (f->property(kWearsRing).toBool() ||
                              (qobject_cast<QAbstractButton*>(f) && (f->focusPolicy() & Qt::TabFocus)));
     if (!wears || !top || !f->isVisible() || !top->isAncestorOf(f)) {
@@ -586,7 +630,7 @@ void Navigator::updateRing() {
 bool Navigator::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Hide || type == QEvent::Show) {
-        if (_ring && watched == static_cast<FocusRing*>(_ring)->target()) updateRing();
+        if (ringFollows(watched)) updateRing();
         return false;
     }
     if (type != QEvent::KeyPress || _dispatching) return false;
@@ -599,6 +643,19 @@ bool Navigator::eventFilter(QObject* watched, QEvent* event) {
     // Taken here: the press goes no further up the tree it was first sent to.
     ke->accept();
     return true;
+}
+
+// The ring moves with its control and with everything that carries it: a list
+// scrolled by keys or by the wheel, a panel that grows or moves, a resized window.
+bool Navigator::ringFollows(const QObject* watched) const {
+    auto* ring = static_cast<FocusRing*>(_ring);
+    if (!ring || !watched || !watched->isWidgetType()) return false;
+    const QWidget* target = ring->target();
+    if (!target) return false;
+    for (const QWidget* w = target; w && w != this; w = w->parentWidget()) {
+        if (w == watched) return true;
+    }
+    return false;
 }
 
 bool Navigator::dispatchKey(QWidget* receiver, QKeyEvent* e) {
@@ -623,7 +680,11 @@ bool Navigator::dispatchKey(QWidget* receiver, QKeyEvent* e) {
             if (!e->isAutoRepeat() && button->isEnabled()) button->click();
             return true;
         }
-        if (isArrow(key) && !(e->modifiers() & Qt::ShiftModifier)) {
+        if (isArrow(key) && (e->modifiers() & Qt::ShiftModifier) && top->property(kKeepsPageKeys).toBool() &&
+            !modalLayerOf(top)) {
+            // Shift+arrows pan the page's map whatever button wears the ring.
+            target = top;
+        } else if (isArrow(key) && !(e->modifiers() & Qt::ShiftModifier)) {
             if (!top->property(kTakesArrows).toBool()) {
                 moveFocus(key == Qt::Key_Down || key == Qt::Key_Right);
                 return true;

@@ -82,6 +82,14 @@ public:
     // A layer a page lays over itself (its guide, a talk, an intro): while it
     // shows, the page's keys go to it and Tab walks its controls only.
     static void setModalLayer(QWidget* layer);
+    // A page whose own keys (Enter, Shift+arrows, the movement keys) stay its own:
+    // the arrows with any modifier reach it whatever has the focus, and a focused
+    // control that goes away hands the focus back to the page, not to the next button.
+    static void setKeepsPageKeys(QWidget* page);
+    // A control that is not a button but is walked by Tab and wears the ring (a list, the log).
+    static void setWearsRing(QWidget* widget);
+    // The control an overlay's focus starts on, when it is one of the overlay's (else its first button).
+    static void setStartsFocus(QWidget* widget, bool starts = true);
     static QWidget* modalLayerOf(const QWidget* route);
     // The controls Tab walks in a route, in focus-chain order.
     std::vector<QWidget*> focusableIn(const QWidget* route) const;
@@ -89,11 +97,8 @@ public:
     bool moveFocus(bool next);
     // The widget the focus ring is drawn around, or null.
     QWidget* focusRingTarget() const;
-    // The rectangle, in the navigator's coordinates, the ring is drawn around; empty without a ring.
+    // The rectangle the ring is drawn around, in the navigator's coordinates; empty when none shows.
     QRect focusRingRect() const;
-    // A control that is no button but takes Enter while it has the focus (a
-    // combatant the keys aim at): it wears the ring like a button does.
-    static void setWearsFocusRing(QWidget* widget);
 
 Q_SIGNALS:
     void stackChanged();
@@ -118,6 +123,8 @@ private:
     void focusTop();
     bool dispatchKey(QWidget* receiver, QKeyEvent* e);
     void updateRing();
+    bool ringFollows(const QObject* watched) const;
+    static void revealFocused(QWidget* target, const QWidget* route);
     void layoutRoute(const Route& r);
     Route* find(const QWidget* w);
     Route* pageBelow(std::size_t index);

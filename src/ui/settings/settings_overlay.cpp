@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -196,7 +197,10 @@ SettingsPanel::SettingsPanel(GameUiSkin skin, TutorialScope scope, std::function
     lr->addWidget(langLabel, 1);
     _language = new QComboBox(langRow);
     _language->setObjectName(QStringLiteral("settings-language"));
-    _language->setFocusPolicy(Qt::NoFocus);
+    // Walked to by Tab; a language walked past is only shown until Enter takes it.
+    _language->setFocusPolicy(Qt::TabFocus);
+    Navigator::setWearsRing(_language);
+    _language->installEventFilter(this);
     for (const auto& lang : settingsLanguagesSorted()) {
         _language->addItem(QString::fromUtf8(lang.nativeName), QString::fromLatin1(lang.tag));
     }
@@ -397,6 +401,51 @@ void SettingsPanel::showSelected() {
     const int index = _language->findData(_selectedLocaleTag);
     if (index >= 0) _language->setCurrentIndex(index);
     _updatingList = false;
+}
+
+bool SettingsPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _language) {
+        if (event->type() == QEvent::KeyPress) return languageKey(*static_cast<QKeyEvent*>(event));
+        // Left without Enter: the list shows the language in force again.
+        if (event->type() == QEvent::FocusOut && !_language->view()->isVisible()) showSelected();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool SettingsPanel::languageKey(const QKeyEvent& e) {
+    if (e.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    const int count = _language->count();
+    int index = _language->currentIndex();
+    switch (e.key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (!e.isAutoRepeat()) onLanguageChanged(_language->currentData().toString());
+            return true;
+        case Qt::Key_Up:
+        case Qt::Key_PageUp: index = std::max(0, index - 1); break;
+        case Qt::Key_Down:
+        case Qt::Key_PageDown: index = std::min(count - 1, index + 1); break;
+        case Qt::Key_Home: index = 0; break;
+        case Qt::Key_End: index = count - 1; break;
+        default: {
+            // A letter finds the next language by its name, and only shows it: the
+            // list's own search would switch at once.
+            const QString text = e.text();
+            if (text.isEmpty() || !text.at(0).isPrint() || text.at(0).isSpace()) return false;
+            for (int step = 1; step <= count; ++step) {
+                const int i = (index + step) % count;
+                if (_language->itemText(i).startsWith(text, Qt::CaseInsensitive)) {
+                    index = i;
+                    break;
+                }
+            }
+            break;
+        }
+    }
+    _updatingList = true;
+    _language->setCurrentIndex(index);
+    _updatingList = false;
+    return true;
 }
 
 void SettingsPanel::chooseLanguage(const QString& tag) {

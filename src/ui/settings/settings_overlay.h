@@ -16,6 +16,7 @@
 #include "ui/game_ui_theme.h"
 
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QVBoxLayout;
 
@@ -79,8 +80,11 @@ public:
 
 protected:
     void showEvent(QShowEvent*) override;
+    // The language list by keyboard: the arrows walk it, Enter changes to the entry shown.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool languageKey(const QKeyEvent& e);
     void sizeButtons();
     void refresh();
     void showSelected();
