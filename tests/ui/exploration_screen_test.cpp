@@ -850,3 +850,40 @@ TEST_F(FloatingPadTest, TheSettingsSwitchShowsAMovePadInTheLogsCornerThatWalksBy
     spin();
     EXPECT_EQ(floating(), nullptr);
 }
+
+// The pad covers the log's corner, where the newest line ends: at every size
+// that line keeps clear of it (above it or wrapped before it), and the log
+// takes the room back when the pad goes.
+TEST_F(FloatingPadTest, TheNewestLogLineStaysAboveThePadAtEverySize) {
+    for (int i = 0; i < 30; ++i) {
+        controller->log.push_back({"Line " + std::to_string(i) + ": a path leads north between the birches, and "
+                                   "brambles crowd the way south, where the trade road runs (trade, buy, sell).",
+                                   false});
+    }
+    UiPreferences::instance().setShowFloatingMovePad(true);
+    StoryLogView* log = screen->storyLog();
+    for (QSize size : {QSize(480, 270), QSize(800, 450), QSize(1280, 720), QSize(1920, 1080)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        window->resize(size);
+        nav->setGeometry(QRect(QPoint(0, 0), size));
+        spin();
+        screen->rebuildNow();
+        spin(4);
+        FloatingMovePad* pad = floating();
+        ASSERT_NE(pad, nullptr);
+        ASSERT_TRUE(pad->isVisible());
+        EXPECT_TRUE(log->atEnd());
+        const QRectF newest = log->newestLineRect().translated(log->pos());
+        ASSERT_FALSE(newest.isEmpty());
+        EXPECT_FALSE(newest.intersects(QRectF(pad->geometry()))) << "the newest line runs under the pad";
+        EXPECT_LE(newest.bottom(), log->geometry().bottom()) << "the newest line's end is scrolled out of the log";
+    }
+    UiPreferences::instance().setShowFloatingMovePad(false);
+    spin();
+    screen->rebuildNow();
+    spin(4);
+    EXPECT_EQ(log->bottomInset(), 0);
+    EXPECT_GT(log->newestLineRect().right(), log->width() * 0.7) << "the lines still wrap before the pad";
+    EXPECT_TRUE(log->atEnd());
+    EXPECT_GT(log->newestLineRect().bottom(), log->height() * 0.8) << "the room kept for the pad stays empty";
+}
