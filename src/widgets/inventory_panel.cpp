@@ -46,13 +46,20 @@ public:
         viewport()->setAutoFillBackground(false);
         rows->setAutoFillBackground(false);
         setWidget(rows);
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        // Tall as its rows up to the cap; in a panel at its own cap it gives up
+        // height down to one row, so the header above it stays in view.
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     }
     QSize sizeHint() const override {
         const QSize rows = widget()->sizeHint();
         return {rows.width(), std::min(rows.height(), cap())};
     }
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize minimumSizeHint() const override {
+        const QLayout* list = widget()->layout();
+        const QLayoutItem* first = list && list->count() > 0 ? list->itemAt(0) : nullptr;
+        const int row = first ? first->sizeHint().height() : 0;
+        return {sizeHint().width(), std::min(sizeHint().height(), row)};
+    }
     int cap() const {
         const QWidget* win = window();
         const int h = win && win != this ? win->height() : 0;
@@ -172,6 +179,8 @@ void InventoryPanel::rebuild() {
     _content = next;
     _layout->addWidget(next);
     next->show();
+    // The list scrolls its rows under a header that stays; a detail scrolls with its panel.
+    LandscapeOverlay::setBodyScrollsItself(this, s && !_selected);
     if (auto* route = LandscapeOverlay::routeOf(this)) route->relayoutPanel();
     // The focus ring moves on to the new list or detail rather than vanishing with the old one.
     if (hadFocus) {

@@ -149,6 +149,21 @@ const bool kRegistered = [] {
         settle(10);
         return p.window->grab().toImage();
     });
+    // The Use picker with three things to use: every row shows under its fixed header.
+    Registrar("exploration_use_picker_three", [](const Context& ctx) {
+        Play p = makePlay(ctx, MapLayer::surface, true);
+        GameSession* s = p.controller->session.get();
+        if (s) {
+            s->inventory.clear();
+            for (const char* id : {"lesser_potion", "bread", "magic_scroll"}) {
+                if (s->item(id)) s->invAdd(id);
+            }
+        }
+        grab(p);
+        if (auto* b = named(p.screen, "quick-command-use")) b->click();
+        settle(10);
+        return p.window->grab().toImage();
+    });
     Registrar("exploration_inventory_detail", [](const Context& ctx) {
         Play p = makePlay(ctx, MapLayer::surface, true);
         grab(p);
