@@ -79,6 +79,13 @@ LandscapeOverlayRoute::LandscapeOverlayRoute(GameUiSkin skin, const QString& tit
     relayoutPanel();
 }
 
+QSize LandscapeOverlayRoute::bodyRoom() const {
+    const QSizeF screen(_screenSize);
+    const int innerW = px(LandscapeLayout::overlayPanelWidth(screen)) - 24;
+    const int titleH = std::max(_close->height(), _titleText->heightForWidth(innerW - _close->width() - 8));
+    return {innerW, px(0.92 * screen.height()) - (10 + 10 + titleH + 8 + 2)};
+}
+
 void LandscapeOverlayRoute::relayoutPanel() {
     // A body that scrolls itself gets no bar of the panel's: one shown would
     // also narrow the body and wrap its lines past the height measured here.

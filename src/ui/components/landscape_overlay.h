@@ -34,6 +34,9 @@ public:
     const QString& title() const { return _title; }
     // Recomputes the panel's height after the body changed its content.
     void relayoutPanel();
+    // The most room the body can have: the panel's inner width, and the height
+    // left under the title in a panel at its cap.
+    QSize bodyRoom() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;
