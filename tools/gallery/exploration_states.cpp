@@ -1,10 +1,11 @@
 // Gallery states of the exploration screen: each layer side by side with a long
 // log, the stacked layout, the on-screen move pad, the dock's pickers and More
-// sheet, the bag, a talk with a portrait and with the emoji, and the map explored
-// and fogged.
+// sheet, the Use picker, the bag, a talk with a portrait and with the emoji, the
+// map explored and fogged, the status bar after a gold toast and with a party.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QScreen>
 
 #include "domain/game_session.h"
 #include "domain/map_service.h"
@@ -16,6 +17,7 @@
 #include "ui/components/game_button.h"
 #include "ui/components/landscape_overlay.h"
 #include "ui/navigation/navigator.h"
+#include "widgets/gold_delta_toast.h"
 #include "widgets/inventory_panel.h"
 #include "widgets/quick_command_panel.h"
 #include "widgets/vorn_map_panel.h"
@@ -117,6 +119,29 @@ const bool kRegistered = [] {
         const QImage image = grab(p);
         UiPreferences::instance().setShowFloatingMovePad(false);
         return image;
+    });
+    // A talk's gift of gold: its toast risen and gone, the bar as the window shows it
+    // (not painted afresh, so a part left unrepainted would show).
+    Registrar("exploration_gold_toast_ended", [](const Context& ctx) {
+        Play p = makePlay(ctx, MapLayer::surface, true);
+        grab(p);
+        if (GameSession* s = p.controller->session.get()) s->addGold(1234);
+        p.controller->pulseGoldDelta(1234);
+        settleFor(GoldDeltaToast::durationMs);
+        settle(10);
+        QWidget* win = p.window.get();
+        return win->screen()->grabWindow(win->winId(), 0, 0, win->width(), win->height()).toImage();
+    });
+    // Three companions in the status bar, each by name where the bar has the room.
+    Registrar("exploration_party_three", [](const Context& ctx) {
+        Play p = makePlay(ctx, MapLayer::surface, true);
+        if (GameSession* s = p.controller->session.get()) {
+            for (const auto& [id, c] : s->companions) {
+                if (s->companionList.size() >= 3) break;
+                s->companionList.push_back(id);
+            }
+        }
+        return grab(p);
     });
     Registrar("exploration_more_sheet", [](const Context& ctx) {
         Play p = makePlay(ctx, MapLayer::surface, true);
