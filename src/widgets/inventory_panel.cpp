@@ -252,7 +252,8 @@ QWidget* InventoryPanel::buildList() {
         list->addWidget(row);
     }
     QPointer<GameOutlinedText> above(header);
-    col->addWidget(new CappedList(rows, [above](int width) { return above ? above->heightForWidth(width) + kHeaderGap : 0; }));
+    auto headerHeight = [above](int width) { return above ? above->heightForWidth(width) + kHeaderGap : 0; };
+    col->addWidget(new CappedList(rows, headerHeight));
     return box;
 }
 

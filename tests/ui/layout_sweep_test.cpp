@@ -708,6 +708,14 @@ TEST_F(SizeSweep, TheLatePagesStayWholeAtEverySize) {
         << describeStack(w->nav());
     spin(6);
     expectExplorationWhole("woken after a lost fight");
+    {
+        // The map and the skin show the layer of the room the hero woke in.
+        const GameSession* s = w->session();
+        ASSERT_NE(s, nullptr);
+        const MapLayer here = mapLayerOfRoom(s->currentRoomId, s->mapMeta);
+        EXPECT_EQ(w->controller()->mapLayer, here);
+        EXPECT_TRUE(GameUiTheme::of(w->top<ExplorationScreen>()->storyLog()) == GameUiTheme::dataForMapLayer(here));
+    }
 
     // The dragon again from the second slot: its page, then the journey's.
     leaveToTitle();
