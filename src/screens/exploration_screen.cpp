@@ -522,6 +522,8 @@ void ExplorationScreen::layoutPlay() {
         _log->setGeometry(0, logTop, w, std::max(0, y + middleH - logTop));
     }
     if (_floatingPad) _floatingPad->placeIn(_log->geometry());
+    const bool padShows = _floatingPad && _floatingPad->isVisibleTo(_play);
+    _log->setFloatingCover(padShows ? _floatingPad->geometry().translated(-_log->pos()) : QRect());
     _dock->setGeometry(0, bottom + gap, w, dockH);
     _input->setGeometry(0, bottom + gap + dockH + gap, w, inputH);
     if (_tutorial) _tutorial->setGeometry(_play->rect());

@@ -419,12 +419,17 @@ void GameController::consumePendingEnding() {
 }
 
 // Whoever falls wakes somewhere else: the log says where, as an arrival does,
-// rather than leaving the room of the fall as the newest thing read.
-void GameController::describeWakingRoom() { append(session->roomDescription(session->currentRoomId)); }
+// rather than leaving the room of the fall as the newest thing read, and the
+// map and the skin show the layer of that room, as an arrival's would.
+void GameController::describeWakingRoom() {
+    syncMapLayerToPlayer();
+    append(session->roomDescription(session->currentRoomId));
+}
 
 void GameController::reviveFromDeath() {
     if (!session) return;
     if (session->gameOver || session->inCombat) session->reviveAfterDeath();
+    syncMapLayerToPlayer();
     notify();
 }
 

@@ -1,5 +1,7 @@
 #include "widgets/inventory_panel.h"
 
+#include <functional>
+
 #include <QEvent>
 #include <QKeyEvent>
 #include <QScrollArea>
@@ -35,7 +37,8 @@ GameOutlinedText* label(const QString& text, double size, int weight, QColor col
 class CappedList : public QScrollArea {
 public:
     static constexpr double share = 0.55;
-    explicit CappedList(QWidget* rows) {
+    // `above` is what the panel shows over the list, at a width.
+    CappedList(QWidget* rows, std::function<int(int)> above) : _above(std::move(above)) {
         setObjectName(QStringLiteral("inventory-rows"));
         setFrameShape(QFrame::NoFrame);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -46,17 +49,30 @@ public:
         viewport()->setAutoFillBackground(false);
         rows->setAutoFillBackground(false);
         setWidget(rows);
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        // Tall as its rows up to the cap; in a panel at its own cap it gives up
+        // height down to one row, so the header above it stays in view.
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     }
     QSize sizeHint() const override {
         const QSize rows = widget()->sizeHint();
         return {rows.width(), std::min(rows.height(), cap())};
     }
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize minimumSizeHint() const override { return {sizeHint().width(), std::min(sizeHint().height(), minimumRow())}; }
     int cap() const {
         const QWidget* win = window();
         const int h = win && win != this ? win->height() : 0;
-        return h > 0 ? std::max(1, static_cast<int>(h * share)) : widget()->sizeHint().height();
+        int cap = h > 0 ? std::max(1, static_cast<int>(h * share)) : widget()->sizeHint().height();
+        // Never taller than its panel leaves under the header, so the header stays.
+        if (const auto* route = LandscapeOverlay::routeOf(this); route && _above) {
+            const QSize room = route->bodyRoom();
+            cap = std::min(cap, std::max(minimumRow(), room.height() - _above(room.width())));
+        }
+        return cap;
+    }
+    int minimumRow() const {
+        const QLayout* list = widget()->layout();
+        const QLayoutItem* first = list && list->count() > 0 ? list->itemAt(0) : nullptr;
+        return first ? first->sizeHint().height() : 0;
     }
 
 protected:
@@ -86,6 +102,7 @@ protected:
     }
 
 private:
+    std::function<int(int)> _above;
     QPointer<QWidget> _watched;
 };
 
@@ -173,6 +190,8 @@ void InventoryPanel::rebuild() {
     _content = next;
     _layout->addWidget(next);
     next->show();
+    // The list scrolls its rows under a header that stays; a detail scrolls with its panel.
+    LandscapeOverlay::setBodyScrollsItself(this, s && !_selected);
     if (auto* route = LandscapeOverlay::routeOf(this)) route->relayoutPanel();
     // The focus ring moves on to the new list or detail rather than vanishing with the old one.
     // Back from an item's detail, the list comes back on that item.
@@ -215,10 +234,12 @@ QWidget* InventoryPanel::buildList() {
     auto* col = new QVBoxLayout(box);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    col->addWidget(label(qs(t.inventoryHeader(s.equippedBagLabel(), s.totalWeight(), s.bagCapacity(),
-                                              inventoryItemCount(s), s.gold)),
-                         12, 600, panelInkSecondary(this)));
-    col->addSpacing(8);
+    GameOutlinedText* header = label(qs(t.inventoryHeader(s.equippedBagLabel(), s.totalWeight(), s.bagCapacity(),
+                                                         inventoryItemCount(s), s.gold)),
+                                     12, 600, panelInkSecondary(this));
+    col->addWidget(header);
+    constexpr int kHeaderGap = 8;
+    col->addSpacing(kHeaderGap);
     const auto entries = inventoryEntries(&s, _mode);
     if (entries.empty()) {
         const std::string& empty = _mode == InventoryPanelMode::usable      ? t.noUsableItems()
@@ -251,7 +272,9 @@ QWidget* InventoryPanel::buildList() {
         if (i > 0) list->addSpacing(6);
         list->addWidget(row);
     }
-    col->addWidget(new CappedList(rows));
+    QPointer<GameOutlinedText> above(header);
+    auto headerHeight = [above](int width) { return above ? above->heightForWidth(width) + kHeaderGap : 0; };
+    col->addWidget(new CappedList(rows, headerHeight));
     return box;
 }
 

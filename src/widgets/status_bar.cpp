@@ -59,6 +59,8 @@ StatusBar::StatusBar(GameController& controller, QWidget* parent)
     connect(_gold, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
         _displayedGold = static_cast<int>(std::lround(_goldFrom + (_goldTo - _goldFrom) * v.toDouble()));
         update();
+        // Counting past a power of ten widens the gold and moves what follows it.
+        relayoutIfMoved();
     });
     _listener = _controller.addListener([this] { onController(); });
     refresh();
@@ -83,6 +85,7 @@ void StatusBar::onController() {
         _displayedGold = s->gold;
         update();
     }
+    relayoutIfMoved();
 }
 
 void StatusBar::animateGoldTo(int target) {
@@ -120,8 +123,8 @@ std::vector<StatusBar::Stat> StatusBar::stats() const {
     out.push_back({QStringLiteral("💰"), n(_displayedGold), false, _toastDelta.has_value()});
     out.push_back({QStringLiteral("🏆"), n(s->score)});
     out.push_back({QStringLiteral("🎒"), n(s->totalWeight()) + "/" + n(s->bagCapacity()), false, false, true});
-    const std::string party = partyText(*s);
-    if (!party.empty()) out.push_back({QStringLiteral("👥"), qs(party)});
+    if (!s->companionList.empty() && !_party.isEmpty())
+        out.push_back({QStringLiteral("👥"), _party, false, false, false, true});
     return out;
 }
 
@@ -143,8 +146,10 @@ double StatusBar::statWidth(const Stat& st) const {
     if (st.hpBar) w += 72 * s + 3;
     // Numbers are measured at their widest digits, so a count-up never shifts the row.
     QString probe = st.value;
-    for (QChar& c : probe) {
-        if (c.isDigit()) c = QLatin1Char('8');
+    if (!st.party) {
+        for (QChar& c : probe) {
+            if (c.isDigit()) c = QLatin1Char('8');
+        }
     }
     w += measureText(probe, valueStyle(this, e), 0).size.width() + 1;
     if (st.toast && _toast) w += 4 + _toast->sizeHint().width();
@@ -188,6 +193,21 @@ void StatusBar::showEvent(QShowEvent* e) {
     relayout();
 }
 
+QString StatusBar::layoutKey() const {
+    QString key = _toast ? QStringLiteral("t") : QString();
+    if (const GameSession* s = _controller.session.get()) key += qs(partyText(*s));
+    for (const auto& st : stats()) {
+        if (st.party) continue;
+        key += QLatin1Char('|');
+        for (QChar c : st.value) key += c.isDigit() ? QLatin1Char('8') : c;
+    }
+    return key;
+}
+
+void StatusBar::relayoutIfMoved() {
+    if (layoutKey() != _laidOutFor) relayout();
+}
+
 void StatusBar::relayout() {
     const double s = LandscapeLayout::uiScaleOf(this);
     const double gap = 8 * s;
@@ -205,11 +225,24 @@ void StatusBar::relayout() {
     }
     const double btnW = std::max(LandscapeLayout::minTouch(this, 68), _neededMapWidth);
     const double gearSide = LandscapeLayout::minTouch(this, 32);
-    const auto row = stats();
-    double natural = 0;
-    for (const auto& st : row) natural += statWidth(st) + gap;
-    natural += btnW + gap + gearSide;
     const double avail = std::max(1.0, width() - 20 * s);
+    // The party takes the room the rest of the row leaves, cut only past it.
+    _party = _controller.session ? qs(partyText(*_controller.session)) : QString();
+    auto naturalWidth = [&](const std::vector<Stat>& stats, bool withParty) {
+        double w = btnW + gap + gearSide;
+        for (const auto& st : stats) {
+            if (withParty || !st.party) w += statWidth(st) + gap;
+        }
+        return w;
+    };
+    if (!_party.isEmpty()) {
+        const double others = naturalWidth(stats(), false);
+        const double e = 22 * s;
+        const double room = avail - others - (e + 2 + 1) - gap;
+        _party = cutToWidth(_party, valueStyle(this, e), room);
+    }
+    const auto row = stats();
+    const double natural = naturalWidth(row, true);
     const double availH = std::max(1.0, height() - 12 * s);
     _fit = std::min({1.0, avail / std::max(1.0, natural), availH / std::max(btnH, gearSide)});
     const double left = 10 * s, mid = height() / 2.0;
@@ -234,29 +267,55 @@ void StatusBar::relayout() {
         _gear->setFixedSize(px(gearSide * _fit), px(gearSide * _fit));
         _gear->move(px(x), px(mid - gearSide * _fit / 2));
     }
+    _laidOutFor = layoutKey();
+    update();
+}
+
+std::vector<StatusBar::Placed> StatusBar::placed() const {
+    std::vector<Placed> out;
+    const double s = LandscapeLayout::uiScaleOf(this);
+    const double e22 = 22 * s * _fit;
+    const double gap = 8 * s * _fit;
+    const double mid = height() / 2.0;
+    double x = 10 * s;
+    for (auto& st : stats()) {
+        const double w = statWidth(st) * _fit;
+        Placed pl{std::move(st), {}, {}, {}};
+        double cx = x;
+        pl.icon = QRectF(cx, mid - e22 / 2, e22, e22);
+        cx += e22 + 2;
+        if (pl.stat.hpBar) {
+            pl.hpBar = QRectF(cx, mid - 6 * s * _fit, 72 * s * _fit, 12 * s * _fit);
+            cx += 72 * s * _fit + 3;
+        }
+        pl.text = QRectF(cx, mid - e22 * 0.7, x + w - cx + 2, e22 * 1.4);
+        out.push_back(std::move(pl));
+        x += w + gap;
+    }
+    return out;
+}
+
+std::vector<QRectF> StatusBar::statTextRects() const {
+    std::vector<QRectF> out;
+    const double s = LandscapeLayout::uiScaleOf(this);
+    const TextStyle vs = valueStyle(this, 22 * s * _fit);
+    for (const Placed& pl : placed()) {
+        const QSizeF used = measureText(pl.stat.value, vs, 0).size;
+        out.emplace_back(pl.text.left(), pl.text.center().y() - used.height() / 2, used.width(), used.height());
+    }
+    return out;
 }
 
 void StatusBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     _backdrop.paint(p, this);
     if (!_controller.session) return;
-    const double s = LandscapeLayout::uiScaleOf(this);
-    const double e22 = 22 * s * _fit;
-    const double gap = 8 * s * _fit;
-    const double mid = height() / 2.0;
+    const double e22 = 22 * LandscapeLayout::uiScaleOf(this) * _fit;
     const TextStyle vs = valueStyle(this, e22);
-    double x = 10 * s;
-    for (const auto& st : stats()) {
-        const double w = statWidth(st) * _fit;
-        double cx = x;
-        drawEmojiIcon(p, QRectF(cx, mid - e22 / 2, e22, e22), st.emoji, e22 * 0.9);
-        cx += e22 + 2;
-        if (st.hpBar) {
-            GameProgressBar::paintBar(p, QRectF(cx, mid - 6 * s * _fit, 72 * s * _fit, 12 * s * _fit), hpBarValue());
-            cx += 72 * s * _fit + 3;
-        }
-        drawText(p, QRectF(cx, mid - e22 * 0.7, x + w - cx + 2, e22 * 1.4), st.value, vs);
-        x += w + gap;
+    for (const Placed& pl : placed()) {
+        drawEmojiIcon(p, pl.icon, pl.stat.emoji, e22 * 0.9);
+        if (pl.stat.hpBar) GameProgressBar::paintBar(p, pl.hpBar, hpBarValue());
+        drawText(p, pl.text, pl.stat.value, vs);
     }
 }
 

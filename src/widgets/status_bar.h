@@ -40,6 +40,8 @@ public:
     // The texts of the stats in row order, for tests and the gallery.
     QStringList statTexts() const;
     double hpBarValue() const;
+    // Where each stat's value text is drawn, in row order, as wide as the text.
+    std::vector<QRectF> statTextRects() const;
     QSize sizeHint() const override;
 
 protected:
@@ -54,12 +56,24 @@ private:
         bool hpBar = false;
         bool toast = false;
         bool bag = false;
+        bool party = false;
     };
     std::vector<Stat> stats() const;
+    struct Placed {
+        Stat stat;
+        QRectF icon, hpBar, text;  // the text's box runs to the stat's end
+    };
+    // The row as it is painted.
+    std::vector<Placed> placed() const;
     void onController();
     void animateGoldTo(int target);
     void showToast(int delta);
+    // Places the row's controls and the party's cut for the bar's width, and
+    // repaints the whole bar: what moved must not stay drawn where it was.
     void relayout();
+    // What the row's places depend on: each value at its widest digits, the toast.
+    QString layoutKey() const;
+    void relayoutIfMoved();
     double statWidth(const Stat& st) const;
 
     GameController& _controller;
@@ -79,6 +93,8 @@ private:
     int _gearSkin = -1;
     QWidget* _bagStat;
     double _fit = 1.0;  // the row's scale-down to the panel
+    QString _party;      // the companions as the bar has room for them
+    QString _laidOutFor;  // the layout key the controls were placed for
     PanelBackdrop _backdrop{GamePanel::Look{true, true, false, 1.0, std::nullopt}};
 };
 

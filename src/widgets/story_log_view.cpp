@@ -124,7 +124,7 @@ int StoryLogView::visibleLines() const {
 
 void StoryLogView::syncLayout() {
     const auto& log = _controller.log;
-    const double w = std::max(1.0, listRect().width());
+    const double w = textWidth();
     bool restart = w != _layoutWidth || log.size() < _prints.size();
     if (!restart) {
         // Entries are only ever appended; a changed one means a new log. The tail is
@@ -146,10 +146,46 @@ void StoryLogView::syncLayout() {
         _contentHeight += h + kLineGap;
     }
     const double viewH = listRect().height() + 4 + 8;
-    const int maxScroll = std::max(0, static_cast<int>(std::ceil(_contentHeight + 4 + 8 - viewH)));
+    const int maxScroll = std::max(0, static_cast<int>(std::ceil(_contentHeight + 4 + 8 + bottomInset() - viewH)));
     _bar->setRange(0, maxScroll);
     _bar->setPageStep(std::max(1, static_cast<int>(viewH)));
     _bar->setSingleStep(20);
+}
+
+StoryLogView::CoverInsets StoryLogView::coverInsets() const {
+    if (_cover.isEmpty()) return {};
+    const QRectF list = listRect();
+    const double below = std::max(0.0, std::ceil(list.bottom() - _cover.top()) + 2);
+    const double beside = std::max(0.0, std::ceil(list.right() - _cover.left()) + 2);
+    // Lines end above the cover or wrap before it, whichever leaves more of the
+    // list to read: a small pad in a big log costs a strip at the bottom, one
+    // covering a small log's corner would leave a line or two above it.
+    const double keptAbove = list.width() * std::max(0.0, list.height() - below);
+    const double keptBeside = std::max(0.0, list.width() - beside) * list.height();
+    if (keptBeside > keptAbove) return {0, static_cast<int>(beside)};
+    return {static_cast<int>(below), 0};
+}
+
+int StoryLogView::bottomInset() const { return coverInsets().bottom; }
+
+double StoryLogView::textWidth() const { return std::max(1.0, listRect().width() - coverInsets().right); }
+
+void StoryLogView::setFloatingCover(const QRect& cover) {
+    if (cover == _cover) return;
+    const bool wasAtEnd = atEnd();
+    _cover = cover;
+    syncLayout();
+    if (wasAtEnd) _bar->setValue(_bar->maximum());
+    update();
+}
+
+QRectF StoryLogView::newestLineRect() const {
+    const auto& log = _controller.log;
+    if (_prints.empty() || _prints.size() != log.size()) return {};
+    const std::size_t i = _prints.size() - 1;
+    const QRectF list = listRect();
+    const QSizeF used = measureText(lineText(log[i]), lineStyle(this, log[i].isCommand), _layoutWidth).size;
+    return QRectF(QPointF(list.left(), list.top() + _tops[i] - _bar->value()), used);
 }
 
 void StoryLogView::dropPictures() {
@@ -237,7 +273,7 @@ void StoryLogView::paintEvent(QPaintEvent*) {
         if (_tops[i] > bottom) break;
         last = i;
         const double next = i + 1 < _tops.size() ? _tops[i + 1] : _contentHeight;
-        const QSizeF boxSize(list.width(), next - _tops[i] - kLineGap + 2);
+        const QSizeF boxSize(_layoutWidth, next - _tops[i] - kLineGap + 2);
         QPixmap& pic = _pictures[i];
         if (pic.isNull()) {
             pic = QPixmap((boxSize * dpr).toSize().expandedTo(QSize(1, 1)));

@@ -41,6 +41,17 @@ public:
     int visibleLines() const;
     // Scrolls by a page of the view, back (-1) or on (+1), keeping a line of the last page.
     void scrollByPage(int direction);
+    // What floats over the log's lower right corner (the move pad), in the
+    // log's coordinates; none when empty. The lines keep clear of it: the log
+    // scrolls past its end by as much as it covers, or its lines wrap before
+    // it, whichever leaves more to read.
+    void setFloatingCover(const QRect& cover);
+    int bottomInset() const;
+    // The width the lines are laid out in.
+    double textWidth() const;
+    // Where the newest line's text is drawn now, in the log's coordinates
+    // (empty while the log is empty).
+    QRectF newestLineRect() const;
     // Drawn line pictures are kept up to this many bytes, however long the log.
     static constexpr qint64 pictureBudgetBytes = 6 * 1024 * 1024;
     qint64 pictureBytes() const { return _pictureBytes; }
@@ -59,6 +70,10 @@ private:
     void scheduleScrollToBottom();
     void syncLayout();
     QRectF listRect() const;
+    struct CoverInsets {
+        int bottom = 0, right = 0;
+    };
+    CoverInsets coverInsets() const;
     double lineHeight() const;
     void dropPictures();
     // Keeps the pictures of lines [first, last] and as many neighbours as fit the budget.
@@ -83,6 +98,7 @@ private:
     QRgb _pictureInk = 0;
     double _layoutWidth = -1;
     double _contentHeight = 0;
+    QRect _cover;
     PanelBackdrop _backdrop{GamePanel::Look{true, true, true, 0.52, std::nullopt}};
 };
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "domain/combat/combat_command.h"
@@ -645,6 +646,41 @@ TEST_F(ControllerTest, DeathOutsideAFightRevivesAndLeavesTheGameOverPending) {
     ctrl.handleResult(CommandResult::ok("Both."), false);
     EXPECT_EQ(ctrl.pendingEnding, EndingKind::gameOver);
     EXPECT_TRUE(unlocked("ending_main"));
+}
+
+// The map may show another layer than the hero's (a tab the player chose) when
+// the hero falls; the map and the skin follow the room the hero wakes in.
+TEST_F(ControllerTest, AFallShowsTheLayerOfTheRoomTheHeroWakesIn) {
+    struct Case {
+        const char* name;
+        std::function<void(GameController&)> fall;
+    };
+    const Case cases[] = {
+        {"a lost fight", [this](GameController& ctrl) {
+             enterLair();
+             ctrl.session->playerHp = 0;
+             ctrl.mapLayer = MapLayer::cave;
+             ctrl.finishCombat(CombatOutcome::defeat);
+         }},
+        {"a fall outside a fight", [this](GameController& ctrl) {
+             run("east");
+             ctrl.session->playerHp = 0;
+             ctrl.mapLayer = MapLayer::cave;
+             run("look");
+         }},
+        {"the game-over page's wake", [](GameController& ctrl) {
+             ctrl.session->gameOver = true;
+             ctrl.session->previousRoomId = "forest_entrance";
+             ctrl.mapLayer = MapLayer::cave;
+             ctrl.reviveFromDeath();
+         }},
+    };
+    for (const Case& cs : cases) {
+        auto& ctrl = start();
+        cs.fall(ctrl);
+        EXPECT_EQ(ctrl.session->currentRoomId, "forest_entrance") << cs.name;
+        EXPECT_EQ(ctrl.mapLayer, MapLayer::surface) << cs.name;
+    }
 }
 
 // --- autosave ------------------------------------------------------------------------------

@@ -272,7 +272,7 @@ TEST_F(PanelTest, EntriesNameTheKindInThePlayersLanguage) {
     EXPECT_EQ(inventoryRowSubLabel(*sword).find("WEAPON"), std::string::npos);
 }
 
-TEST(ExplorationModelTest, PartyTextIsCutAtACharacterBoundary) {
+TEST(ExplorationModelTest, PartyTextNamesEveryCompanionAndIsCutOnlyToItsRoom) {
     auto c = vorn::testing::makeExplorationController();
     GameSession& s = *c->session;
     EXPECT_EQ(partyText(s), "");
@@ -285,10 +285,28 @@ TEST(ExplorationModelTest, PartyTextIsCutAtACharacterBoundary) {
     b.name = "Bé👍🏽ll";
     s.companions.set("b", b);
     s.companionList = {"a", "ghost", "b"};
-    // "Ann, Bé👍🏽ll" is 11 characters: cut after the eighth, the emoji whole.
-    EXPECT_EQ(partyText(s), "Ann, Bé👍🏽…");
+    EXPECT_EQ(partyText(s), "Ann, Bé👍🏽ll");
     s.companionList = {"a"};
     EXPECT_EQ(partyText(s), "Ann");
+
+    TextStyle style;
+    style.size = 14;
+    const QString party = QString::fromUtf8("Ann, Bé👍🏽Wolfram");
+    auto width = [&](const QString& t) { return measureText(t, style, 0).size.width(); };
+    struct Case {
+        const char* name;
+        double room;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"room to spare", width(party) + 40, party},
+        {"exactly its width", width(party), party},
+        {"the emoji whole, not split", width(QString::fromUtf8("Ann, Bé👍🏽…")) + 0.5, QString::fromUtf8("Ann, Bé👍🏽…")},
+        {"no room still shows a character", 1, QString::fromUtf8("A…")},
+    };
+    for (const Case& cs : cases) {
+        EXPECT_EQ(cutToWidth(party, style, cs.room).toStdString(), cs.expected.toStdString()) << cs.name;
+    }
 }
 
 TEST_F(PanelTest, TheTapToContinueHintIsSeenOnlyWhileTheBeatWaits) {

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 
@@ -31,6 +32,7 @@
 #include "ui/layout/landscape_layout.h"
 #include "ui/navigation/landscape_page_route.h"
 #include "ui/navigation/navigator.h"
+#include "ui/ui_timing.h"
 #include "widgets/command_input_row.h"
 #include "widgets/direction_pad.h"
 #include "widgets/floating_move_pad.h"
@@ -399,6 +401,98 @@ TEST_F(ExplorationScreenTest, StatusBarFollowsHitPointsAndCountsGoldUp) {
     EXPECT_FALSE(bar->toastDelta().has_value());
 }
 
+namespace {
+
+// What the window shows of `w` now (its backing store), not a fresh paint of it.
+QImage shownOf(QWidget* w) {
+    QWidget* win = w->window();
+    const QPoint at = w->mapTo(win, QPoint(0, 0));
+    return win->screen()->grabWindow(win->winId(), at.x(), at.y(), w->width(), w->height()).toImage().convertToFormat(
+        QImage::Format_RGB32);
+}
+
+// The same part of the window painted afresh, what lies under `w` included.
+QImage paintedOf(QWidget* w) {
+    QWidget* win = w->window();
+    const QRect r(w->mapTo(win, QPoint(0, 0)), w->size());
+    return win->grab(r).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+void addCompanions(GameSession& s, const std::vector<std::string>& names) {
+    for (const std::string& n : names) {
+        CompanionState c;
+        c.id = n;
+        c.name = n;
+        s.companions.set(n, c);
+        s.companionList.push_back(n);
+    }
+}
+
+}  // namespace
+
+// The row moves when the toast goes or a value changes width; what the window
+// shows of the bar then is what the bar paints afresh, never the old row left
+// in places the move did not repaint.
+TEST_F(ExplorationScreenTest, TheStatusBarShowsWholeAfterEveryChangeThatMovesItsRow) {
+    StatusBar* bar = screen->statusBar();
+    GameSession& s = *controller->session;
+    s.score = 136;
+    s.gold = 40;
+    screen->rebuildNow();
+    spin();
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } cases[] = {
+        {"a purchase's toast ended", [&] {
+             s.addGold(-35);
+             controller->pulseGoldDelta(-35);
+         }},
+        {"a sale's toast ended", [&] {
+             s.addGold(995);
+             controller->pulseGoldDelta(995);
+         }},
+        {"the score grew a digit", [&] {
+             s.score = 1360;
+             controller->consumePendingEnding();  // any notification
+         }},
+        {"a companion joined", [&] {
+             addCompanions(s, {"Bram"});
+             controller->consumePendingEnding();
+         }},
+    };
+    // At their own pace the count-up ends well before the toast, so nothing of
+    // the count repaints the bar when the toast goes.
+    ui::setAnimationScale(0.25);
+    for (const auto& cs : cases) {
+        cs.change();
+        ASSERT_TRUE(waitUntil([&] { return bar->toast() == nullptr && !bar->countingUp(); })) << cs.name;
+        spin(4);
+        EXPECT_TRUE(shownOf(bar) == paintedOf(bar)) << cs.name << ": the bar on screen is not the bar painted afresh";
+    }
+    ui::setAnimationScale(0);
+}
+
+// At full width every companion shows by name; only a bar with no room left cuts
+// the party, with the ellipsis, and nothing of the row runs into the map button.
+TEST_F(ExplorationScreenTest, TheStatusBarsPartyUsesTheRoomTheBarHas) {
+    StatusBar* bar = screen->statusBar();
+    addCompanions(*controller->session, {"Bram", "Pia", "Olwen"});
+    for (int width : {1920, 1280, 480}) {
+        window->resize(width, 720);
+        nav->setGeometry(0, 0, width, 720);
+        screen->rebuildNow();
+        spin();
+        const QString party = bar->statTexts().last();
+        if (width >= 1280) {
+            EXPECT_EQ(party.toStdString(), "👥 Bram, Pia, Olwen") << "at " << width;
+        } else {
+            EXPECT_TRUE(party.endsWith(QStringLiteral("…"))) << party.toStdString() << " at " << width;
+        }
+        EXPECT_LE(bar->statTextRects().back().right(), bar->mapToggle()->geometry().left()) << "at " << width;
+    }
+}
+
 // The bar keeps the map button's measured width while its label stands; a new
 // label, a new language or a new size must be measured again, or the label is cut.
 TEST_F(ExplorationScreenTest, TheMapButtonReadsWholeAfterItsLabelItsLanguageOrTheSizeChanges) {
@@ -755,4 +849,41 @@ TEST_F(FloatingPadTest, TheSettingsSwitchShowsAMovePadInTheLogsCornerThatWalksBy
     UiPreferences::instance().setShowFloatingMovePad(false);
     spin();
     EXPECT_EQ(floating(), nullptr);
+}
+
+// The pad covers the log's corner, where the newest line ends: at every size
+// that line keeps clear of it (above it or wrapped before it), and the log
+// takes the room back when the pad goes.
+TEST_F(FloatingPadTest, TheNewestLogLineStaysAboveThePadAtEverySize) {
+    for (int i = 0; i < 30; ++i) {
+        controller->log.push_back({"Line " + std::to_string(i) + ": a path leads north between the birches, and "
+                                   "brambles crowd the way south, where the trade road runs (trade, buy, sell).",
+                                   false});
+    }
+    UiPreferences::instance().setShowFloatingMovePad(true);
+    StoryLogView* log = screen->storyLog();
+    for (QSize size : {QSize(480, 270), QSize(800, 450), QSize(1280, 720), QSize(1920, 1080)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        window->resize(size);
+        nav->setGeometry(QRect(QPoint(0, 0), size));
+        spin();
+        screen->rebuildNow();
+        spin(4);
+        FloatingMovePad* pad = floating();
+        ASSERT_NE(pad, nullptr);
+        ASSERT_TRUE(pad->isVisible());
+        EXPECT_TRUE(log->atEnd());
+        const QRectF newest = log->newestLineRect().translated(log->pos());
+        ASSERT_FALSE(newest.isEmpty());
+        EXPECT_FALSE(newest.intersects(QRectF(pad->geometry()))) << "the newest line runs under the pad";
+        EXPECT_LE(newest.bottom(), log->geometry().bottom()) << "the newest line's end is scrolled out of the log";
+    }
+    UiPreferences::instance().setShowFloatingMovePad(false);
+    spin();
+    screen->rebuildNow();
+    spin(4);
+    EXPECT_EQ(log->bottomInset(), 0);
+    EXPECT_GT(log->newestLineRect().right(), log->width() * 0.7) << "the lines still wrap before the pad";
+    EXPECT_TRUE(log->atEnd());
+    EXPECT_GT(log->newestLineRect().bottom(), log->height() * 0.8) << "the room kept for the pad stays empty";
 }

@@ -12,6 +12,8 @@
 
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QScreen>
 
 #include "../content/world_route.h"
 #include "data/save_repository.h"
@@ -20,11 +22,13 @@
 #include "e2e_window.h"
 #include "l10n/app_localizations.h"
 #include "services/tutorial_preferences.h"
+#include "services/ui_preferences.h"
 #include "ui/combat/combat_battlefield.h"
 #include "ui/combat/turn_combat_state.h"
 #include "ui/combat/combat_round_log.h"
 #include "ui/combat/combat_turn_order_bar.h"
 #include "ui/components/game_button.h"
+#include "ui/components/game_panel.h"
 #include "ui/components/game_text.h"
 #include "ui/exploration/exploration_model.h"
 #include "ui/home/save_slot_picker.h"
@@ -35,6 +39,7 @@
 #include "ui/tutorial/ui_tutorial_overlay.h"
 #include "ui/ui_timing.h"
 #include "widgets/command_input_row.h"
+#include "widgets/floating_move_pad.h"
 #include "widgets/map_graph_canvas.h"
 #include "widgets/map_header_strip.h"
 #include "widgets/npc_dialogue_overlay.h"
@@ -64,6 +69,37 @@ std::string sizeName(QSize s) { return std::to_string(s.width()) + "x" + std::to
                                              << page->height();
     }
     return ::testing::AssertionSuccess();
+}
+
+// No control of the status bar is drawn over a stat's text, and no stat's text
+// over another's.
+::testing::AssertionResult barTextsClear(const StatusBar* bar) {
+    const std::vector<QRectF> texts = bar->statTextRects();
+    std::vector<std::pair<QRectF, std::string>> controls = {{QRectF(bar->mapToggle()->geometry()), "the map button"}};
+    if (auto* gear = bar->findChild<QWidget*>(QStringLiteral("settings-gear"))) {
+        controls.emplace_back(QRectF(gear->geometry()), "the gear");
+    }
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const std::string stat = bar->statTexts().at(static_cast<int>(i)).toStdString();
+        for (const auto& [r, what] : controls) {
+            if (texts[i].intersects(r)) return ::testing::AssertionFailure() << what << " lies over \"" << stat << "\"";
+        }
+        if (i + 1 < texts.size() && texts[i].right() > texts[i + 1].left() + 0.5)
+            return ::testing::AssertionFailure() << "\"" << stat << "\" runs into the next stat";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// What the window shows of `w` now (its backing store) is what a fresh paint of
+// the window shows there: nothing left over from before a move.
+::testing::AssertionResult shownAsPainted(QWidget* w) {
+    QWidget* win = w->window();
+    const QRect r(w->mapTo(win, QPoint(0, 0)), w->size());
+    const QImage shown =
+        win->screen()->grabWindow(win->winId(), r.x(), r.y(), r.width(), r.height()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage painted = win->grab(r).toImage().convertToFormat(QImage::Format_RGB32);
+    if (shown == painted) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << w->objectName().toStdString() << " on screen is not what it paints afresh";
 }
 
 // The texts drawn while `page` paints that a player would call broken: cut inside
@@ -187,6 +223,7 @@ protected:
         EXPECT_TRUE(whole(bar, bar->mapToggle(), "map button"));
         EXPECT_TRUE(whole(bar, bar->bagStat(), "bag stat"));
         EXPECT_GE(bar->statTexts().size(), 6);
+        EXPECT_TRUE(barTextsClear(bar));
         EXPECT_GE(e->storyLog()->visibleLines(), 3) << "the story log is " << e->storyLog()->height() << " high";
         // The hint and the typed line are drawn at the size of the box they stand in,
         // never below a readable size.
@@ -495,6 +532,124 @@ TEST_F(SizeSweep, EveryScreenStaysWholeAfterEveryPageChangeAtEverySize) {
     EXPECT_FALSE(w->firstStackFault) << *w->firstStackFault;
 }
 
+// The states players tripped over, each reached by playing and swept through every
+// size: the status bar after a gold toast has ended, the story log under the
+// on-screen move pad, the Use picker with three things to use, and an ending
+// opened from the bag's item detail.
+TEST_F(SizeSweep, TheStatesPlayersTripOverStayWholeAtEverySize) {
+    ASSERT_TRUE(startJourney());
+    GameSession* s = w->session();
+    ASSERT_NE(s, nullptr);
+    ExplorationScreen* e = w->top<ExplorationScreen>();
+    ASSERT_NE(e, nullptr);
+
+    // A gift of gold from a talk: its toast rises, ends, and the bar is whole.
+    ui::setAnimationScale(0.25);
+    s->addGold(120);
+    w->controller()->pulseGoldDelta(120);
+    ASSERT_TRUE(waitUntil([&] { return e->statusBar()->toast() != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return e->statusBar()->toast() == nullptr && !e->statusBar()->countingUp(); }));
+    ui::setAnimationScale(0);
+    spin(4);
+    EXPECT_TRUE(shownAsPainted(e->statusBar()));
+    sweepExploration("a gold toast ended");
+
+    // The move pad switched on, over a log whose newest line is long.
+    type("look");
+    UiPreferences::instance().setShowFloatingMovePad(true);
+    for (QSize size : kSizes) {
+        resizeTo(size);
+        expectExplorationWhole("the move pad on");
+        SCOPED_TRACE("the move pad on at " + sizeName(size));
+        auto* pad = findNamed<FloatingMovePad>(e, "floating-move-pad");
+        ASSERT_NE(pad, nullptr);
+        if (!pad->isVisible()) continue;  // no room for it in this log
+        StoryLogView* log = e->storyLog();
+        EXPECT_TRUE(log->atEnd());
+        const QRectF newest = log->newestLineRect().translated(log->pos());
+        EXPECT_FALSE(newest.intersects(QRectF(pad->geometry()))) << "the newest line runs under the pad";
+        EXPECT_LE(newest.bottom(), log->geometry().bottom()) << "the newest line's end is out of the log";
+    }
+    UiPreferences::instance().setShowFloatingMovePad(false);
+
+    // The Use picker with three things to use: its header stays in view over its
+    // rows, and the rows all show where the window leaves the panel the room.
+    resizeTo({1280, 720});
+    s->inventory.clear();
+    for (const char* id : {"lesser_potion", "bread", "magic_scroll"}) s->invAdd(id);
+    w->controller()->consumePendingEnding();  // any notification
+    spin(4);
+    click(findNamed<GameButton>(e, "quick-command-use"));
+    ASSERT_TRUE(playUntil([&] { return w->top<LandscapeOverlayRoute>() != nullptr && !w->nav().animating(); }));
+    for (QSize size : kSizes) {
+        resizeTo(size);
+        SCOPED_TRACE("the Use picker at " + sizeName(size));
+        auto* route = w->top<LandscapeOverlayRoute>();
+        ASSERT_NE(route, nullptr);
+        EXPECT_TRUE(whole(route, route->panel(), "panel"));
+        auto* list = findNamed<QScrollArea>(route, "inventory-rows");
+        ASSERT_NE(list, nullptr);
+        const QWidget* header = findNamed<QWidget>(route, "inventory-list")->findChild<GameOutlinedText*>();
+        ASSERT_NE(header, nullptr);
+        EXPECT_TRUE(whole(route->panel(), header, "header"));
+        EXPECT_EQ(route->scrollArea()->verticalScrollBar()->maximum(), 0) << "the header scrolls with the rows";
+        const QRect headerAt(header->mapTo(route, QPoint(0, 0)), header->size());
+        const QRect listAt(list->viewport()->mapTo(route, QPoint(0, 0)), list->viewport()->size());
+        EXPECT_FALSE(headerAt.intersects(listAt)) << "the rows are drawn over the header";
+        EXPECT_TRUE(whole(route->panel(), list, "rows"));
+        const bool capped = route->panel()->height() >= 0.92 * size.height() - 2;
+        if (!capped) {
+            for (const char* id : {"lesser_potion", "bread", "magic_scroll"}) {
+                const auto* row = findNamed<QWidget>(route, ("inventory-item-" + std::string(id)).c_str());
+                ASSERT_NE(row, nullptr) << id;
+                EXPECT_TRUE(whole(list->viewport(), row, id)) << "a short picker cuts its rows";
+            }
+        } else {
+            EXPECT_GE(list->viewport()->height(), findNamed<QWidget>(route, "inventory-item-bread")->height())
+                << "not even one row shows";
+        }
+        EXPECT_EQ(brokenTexts(route), std::vector<std::string>{});
+    }
+    w->clickAt(QPoint(4, 4));
+    ASSERT_TRUE(playUntil([&] { return w->top<ExplorationScreen>() != nullptr && !w->nav().animating(); }));
+
+    // The Heartstone used from its detail in the bag at the tower's top, the
+    // dragon slain: the journey's page shows alone over the bag left open.
+    resizeTo({1280, 720});
+    s->currentRoomId = "vezaz_top";
+    s->room("vezaz_top").visited = true;
+    s->invAdd("magic_gem");
+    if (MonsterState* dragon = s->monsters.find("dragon_whelp")) dragon->alive = false;
+    w->controller()->consumePendingEnding();
+    spin(4);
+    click(findNamed<GameButton>(e, "quick-command-inv"));
+    ASSERT_TRUE(playUntil([&] { return w->top<LandscapeOverlayRoute>() != nullptr && !w->nav().animating(); }));
+    click(findNamed<GameButton>(w->topRoute(), "inventory-item-magic_gem"));
+    ASSERT_TRUE(playUntil([&] { return findNamed<GameButton>(w->topRoute(), "inventory-action-use") != nullptr; }));
+    click(findNamed<GameButton>(w->topRoute(), "inventory-action-use"));
+    ASSERT_TRUE(playUntil([&] { return w->top<EndingOverlay>() && !w->nav().animating(); })) << describeStack(w->nav());
+    for (QSize size : kSizes) {
+        resizeTo(size);
+        SCOPED_TRACE("the journey's page over the bag at " + sizeName(size));
+        auto* page = w->top<EndingOverlay>();
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->kind(), EndingKind::mainClear);
+        expectEndingPageWhole(page);
+        EXPECT_EQ(brokenTexts(page), std::vector<std::string>{});
+        for (QWidget* r : w->nav().routes()) {
+            if (r != page) {
+                EXPECT_FALSE(r->isVisible()) << describeStack(w->nav()) << ": a route shows under the page";
+            }
+        }
+    }
+    click(w->top<EndingOverlay>()->primaryButton());  // keep exploring
+    ASSERT_TRUE(playUntil([&] { return !w->top<EndingOverlay>() && !w->nav().animating(); })) << describeStack(w->nav());
+    spin(6);
+    EXPECT_TRUE(w->topRoute()->isVisible());
+    expectExplorationWhole("back from the journey's page");
+    EXPECT_FALSE(w->firstStackFault) << *w->firstStackFault;
+}
+
 // The late journey from saves made on the written route: the slot picker, a
 // lost fight's page and the exploration screen woken under it, the dragon's page
 // and the journey's that follows it, the Site's page and the credits rolling and
@@ -553,6 +708,14 @@ TEST_F(SizeSweep, TheLatePagesStayWholeAtEverySize) {
         << describeStack(w->nav());
     spin(6);
     expectExplorationWhole("woken after a lost fight");
+    {
+        // The map and the skin show the layer of the room the hero woke in.
+        const GameSession* s = w->session();
+        ASSERT_NE(s, nullptr);
+        const MapLayer here = mapLayerOfRoom(s->currentRoomId, s->mapMeta);
+        EXPECT_EQ(w->controller()->mapLayer, here);
+        EXPECT_TRUE(GameUiTheme::of(w->top<ExplorationScreen>()->storyLog()) == GameUiTheme::dataForMapLayer(here));
+    }
 
     // The dragon again from the second slot: its page, then the journey's.
     leaveToTitle();

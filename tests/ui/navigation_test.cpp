@@ -325,6 +325,48 @@ TEST(Navigator, AnOverlayClosingItselfLeavesThePagePushedAboveIt) {
     }
 }
 
+// An ending pushed from a panel's flow (an item used from the bag's detail) shows
+// alone once it has come in: the page and every panel under it are hidden, a
+// panel over the ending itself is not, and what is left under it shows again
+// when it goes.
+TEST(Navigator, APagePushedOverPanelsShowsAloneUntilItGoes) {
+    for (bool closeBagMeanwhile : {false, true}) {
+        SCOPED_TRACE(closeBagMeanwhile ? "the bag closed under the ending" : "the bag left open");
+        Stage s;
+        s.nav->push(new Page(nullptr, "title"), {});
+        auto* play = new Page(nullptr, "play");
+        s.nav->push(play, LandscapePageRoute::of());
+        auto* bag = LandscapeOverlay::show(play, GameUiSkin::fantasy, "Bag", new QWidget());
+        auto* detail = LandscapeOverlay::show(play, GameUiSkin::fantasy, "Potion", new QWidget());
+        auto* ending = new Page(nullptr, "ending");
+        s.nav->push(ending, PageTransition{0, 0, 300, true});
+        ASSERT_TRUE(waitUntil([&] { return !s.nav->animating(); }));
+        EXPECT_TRUE(ending->isVisible());
+        for (const QWidget* under : {static_cast<QWidget*>(play), static_cast<QWidget*>(bag), static_cast<QWidget*>(detail)}) {
+            EXPECT_FALSE(under->isVisible()) << under->objectName().toStdString() << " shows under the ending";
+        }
+        auto* question = LandscapeOverlay::show(ending, GameUiSkin::fantasy, "Sure?", new QWidget());
+        spin();
+        EXPECT_TRUE(question->isVisible());
+        EXPECT_TRUE(ending->isVisible()) << "a panel over the page hides it";
+        s.nav->removeRoute(question);
+        if (closeBagMeanwhile) {
+            s.nav->removeRoute(detail);
+            s.nav->removeRoute(bag);
+        }
+        s.nav->removeRoute(ending);
+        ASSERT_TRUE(waitUntil([&] { return !s.nav->animating(); }));
+        EXPECT_TRUE(play->isVisible());
+        if (closeBagMeanwhile) {
+            EXPECT_EQ(s.nav->topRoute(), play);
+        } else {
+            EXPECT_TRUE(bag->isVisible());
+            EXPECT_TRUE(detail->isVisible());
+            EXPECT_EQ(s.nav->topRoute(), detail);
+        }
+    }
+}
+
 TEST(Navigator, KeysGoToTheTopRouteOnlyAndTheFocusComesBack) {
     Stage s;
     auto* page = new QWidget;

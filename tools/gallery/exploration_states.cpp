@@ -1,10 +1,11 @@
 // Gallery states of the exploration screen: each layer side by side with a long
 // log, the stacked layout, the on-screen move pad, the dock's pickers and More
-// sheet, the bag, a talk with a portrait and with the emoji, and the map explored
-// and fogged.
+// sheet, the Use picker, the bag, a talk with a portrait and with the emoji, the
+// map explored and fogged, the status bar after a gold toast and with a party.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QScreen>
 
 #include "domain/game_session.h"
 #include "domain/map_service.h"
@@ -16,6 +17,7 @@
 #include "ui/components/game_button.h"
 #include "ui/components/landscape_overlay.h"
 #include "ui/navigation/navigator.h"
+#include "widgets/gold_delta_toast.h"
 #include "widgets/inventory_panel.h"
 #include "widgets/quick_command_panel.h"
 #include "widgets/vorn_map_panel.h"
@@ -129,6 +131,29 @@ const bool kRegistered = [] {
         UiPreferences::instance().setShowFloatingMovePad(false);
         return image;
     });
+    // A talk's gift of gold: its toast risen and gone, the bar as the window shows it
+    // (not painted afresh, so a part left unrepainted would show).
+    Registrar("exploration_gold_toast_ended", [](const Context& ctx) {
+        Play p = makePlay(ctx, MapLayer::surface, true);
+        grab(p);
+        if (GameSession* s = p.controller->session.get()) s->addGold(1234);
+        p.controller->pulseGoldDelta(1234);
+        settleFor(GoldDeltaToast::durationMs);
+        settle(10);
+        QWidget* win = p.window.get();
+        return win->screen()->grabWindow(win->winId(), 0, 0, win->width(), win->height()).toImage();
+    });
+    // Three companions in the status bar, each by name where the bar has the room.
+    Registrar("exploration_party_three", [](const Context& ctx) {
+        Play p = makePlay(ctx, MapLayer::surface, true);
+        if (GameSession* s = p.controller->session.get()) {
+            for (const auto& [id, c] : s->companions) {
+                if (s->companionList.size() >= 3) break;
+                s->companionList.push_back(id);
+            }
+        }
+        return grab(p);
+    });
     Registrar("exploration_more_sheet", [](const Context& ctx) {
         Play p = makePlay(ctx, MapLayer::surface, true);
         grab(p);
@@ -163,6 +188,21 @@ const bool kRegistered = [] {
         if (Navigator* nav = Navigator::of(p.screen)) {
             for (int i = 0; i < 9; ++i) nav->moveFocus(true);
         }
+        settle(10);
+        return p.window->grab().toImage();
+    });
+    // The Use picker with three things to use: every row shows under its fixed header.
+    Registrar("exploration_use_picker_three", [](const Context& ctx) {
+        Play p = makePlay(ctx, MapLayer::surface, true);
+        GameSession* s = p.controller->session.get();
+        if (s) {
+            s->inventory.clear();
+            for (const char* id : {"lesser_potion", "bread", "magic_scroll"}) {
+                if (s->item(id)) s->invAdd(id);
+            }
+        }
+        grab(p);
+        if (auto* b = named(p.screen, "quick-command-use")) b->click();
         settle(10);
         return p.window->grab().toImage();
     });

@@ -2,8 +2,9 @@
 // exploration screen back on top after a page covered it while the window
 // changed size (side by side and stacked in a tall window), a talk whose beat
 // is longer than its box, revealed at once and read from its first line, a
-// round playing back, the slot picker, each ending page over the journey and
-// the credits after the Site's page, each resized while on top.
+// round playing back, the slot picker, each ending page over the journey, the
+// journey's page opened from the bag's item detail and the credits after the
+// Site's page, each resized while on top.
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -17,6 +18,7 @@
 #include "ui/ending/ending_flow.h"
 #include "ui/ending/ending_overlay.h"
 #include "ui/ui_timing.h"
+#include "widgets/inventory_panel.h"
 #include "screens/exploration_screen.h"
 #include "screens/turn_combat_screen.h"
 #include "ui/combat/combat_victory_overlay.h"
@@ -143,6 +145,27 @@ QImage endingOverJourney(const Context& ctx, EndingKind kind) {
     return j.window->grab().toImage();
 }
 
+// The Heartstone used from its detail in the bag at the tower's top, the dragon
+// slain: the journey's page over the bag that was left open.
+QImage endingFromBagDetail(const Context& ctx) {
+    Journey j = startJourney(ctx, ctx.size);
+    GameSession* s = j.controller->session.get();
+    if (!s) return j.window->grab().toImage();
+    s->currentRoomId = "vezaz_top";
+    s->room("vezaz_top").visited = true;
+    s->invAdd("magic_gem");
+    if (MonsterState* dragon = s->monster("dragon_whelp")) dragon->alive = false;
+    j.controller->lastCommandAt.reset();  // the journey's one command was a moment ago
+    auto* route = InventoryPanel::show(j.screen, *j.controller, InventoryPanelMode::all, GameUiSkin::fantasy);
+    settle();
+    if (auto* panel = qobject_cast<InventoryPanel*>(route->body())) panel->select("magic_gem");
+    settle();
+    if (auto* use = route->findChild<GameButton*>(QStringLiteral("inventory-action-use"))) use->click();
+    settle(10);
+    runFor(60);  // the page's fade runs on frame ticks
+    return j.window->grab().toImage();
+}
+
 // The Site's page, its first button, the roll skipped, the window resized.
 QImage creditsAfterSite(const Context& ctx) {
     Journey j = startJourney(ctx, QSize(1280, 720));
@@ -179,6 +202,7 @@ const bool kRegistered = [] {
     Registrar("layout_ending_site_over_journey",
               [](const Context& ctx) { return endingOverJourney(ctx, EndingKind::siteClear); });
     Registrar("layout_credits_after_site_page", creditsAfterSite);
+    Registrar("layout_ending_main_from_bag_detail", endingFromBagDetail);
     Registrar("layout_combat_spoils_after_last_blow", [](const Context& ctx) { return afterLastBlow(ctx, false); });
     Registrar("layout_combat_settled_before_spoils", [](const Context& ctx) { return afterLastBlow(ctx, true); });
     Registrar("layout_exploration_back_on_top", [](const Context& ctx) { return backOnTop(ctx, ctx.size); });

@@ -21,6 +21,7 @@ namespace vorn {
 
 namespace {
 constexpr const char* kCloseButton = "assets/ui/button_red_close.png";
+constexpr const char* kScrollsItself = "vornScrollsItself";
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
 
@@ -78,7 +79,18 @@ LandscapeOverlayRoute::LandscapeOverlayRoute(GameUiSkin skin, const QString& tit
     relayoutPanel();
 }
 
+QSize LandscapeOverlayRoute::bodyRoom() const {
+    const QSizeF screen(_screenSize);
+    const int innerW = px(LandscapeLayout::overlayPanelWidth(screen)) - 24;
+    const int titleH = std::max(_close->height(), _titleText->heightForWidth(innerW - _close->width() - 8));
+    return {innerW, px(0.92 * screen.height()) - (10 + 10 + titleH + 8 + 2)};
+}
+
 void LandscapeOverlayRoute::relayoutPanel() {
+    // A body that scrolls itself gets no bar of the panel's: one shown would
+    // also narrow the body and wrap its lines past the height measured here.
+    const bool own = _body->property(kScrollsItself).toBool();
+    _scroll->setVerticalScrollBarPolicy(own ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     const QSizeF screen(_screenSize);
     const double width = LandscapeLayout::overlayPanelWidth(screen);
     const double maxH = 0.92 * screen.height();
@@ -160,6 +172,8 @@ LandscapeOverlayRoute* LandscapeOverlay::show(QWidget* context, GameUiSkin skin,
                      });
     return route;
 }
+
+void LandscapeOverlay::setBodyScrollsItself(QWidget* body, bool scrolls) { body->setProperty(kScrollsItself, scrolls); }
 
 LandscapeOverlayRoute* LandscapeOverlay::routeOf(const QWidget* inside) {
     for (const QWidget* p = inside; p; p = p->parentWidget()) {

@@ -34,6 +34,9 @@ public:
     const QString& title() const { return _title; }
     // Recomputes the panel's height after the body changed its content.
     void relayoutPanel();
+    // The most room the body can have: the panel's inner width, and the height
+    // left under the title in a panel at its cap.
+    QSize bodyRoom() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -64,6 +67,10 @@ struct LandscapeOverlay {
     // `onDismiss` runs first, whatever the value.
     static LandscapeOverlayRoute* show(QWidget* context, GameUiSkin skin, const QString& title, QWidget* body,
                                        RouteResult onClosed = {}, std::function<void()> onDismiss = {});
+    // A body that keeps its own scrolling part under a part that stays (a
+    // list under its header) is never scrolled as a whole: its panel gives it
+    // the room it has and the body fits itself into that.
+    static void setBodyScrollsItself(QWidget* body, bool scrolls = true);
     // Closes the overlay `inside` belongs to with a value.
     static void close(const QWidget* inside, std::optional<QVariant> value = std::nullopt);
     static LandscapeOverlayRoute* routeOf(const QWidget* inside);

@@ -243,9 +243,23 @@ std::string partyText(const GameSession& s) {
         if (!joined.empty()) joined += ", ";
         joined += c->name;
     }
-    const QString q = QString::fromStdString(joined);
-    if (graphemeCount(q) <= 8) return joined;
-    return truncateGraphemes(q, 8).toStdString() + "…";
+    return joined;
+}
+
+QString cutToWidth(const QString& text, const TextStyle& style, double width) {
+    if (measureText(text, style, 0).size.width() <= width) return text;
+    const QString dots = QStringLiteral("…");
+    // The longest run of whole characters that fits with the ellipsis; at least one shows.
+    int lo = 1, hi = graphemeCount(text) - 1;
+    while (lo < hi) {
+        const int mid = (lo + hi + 1) / 2;
+        if (measureText(truncateGraphemes(text, mid) + dots, style, 0).size.width() <= width) {
+            lo = mid;
+        } else {
+            hi = mid - 1;
+        }
+    }
+    return truncateGraphemes(text, std::max(1, lo)) + dots;
 }
 
 std::string directionLetter(Direction d) {

@@ -10,11 +10,14 @@
 
 #include "domain/models/enums.h"
 
+class QString;
+
 namespace vorn {
 
 class GameController;
 class GameSession;
 struct ItemDefinition;
+struct TextStyle;
 
 // ---- The dock --------------------------------------------------------------------
 
@@ -101,9 +104,11 @@ std::string inventoryInfoLine(const InventoryEntry& entry);
 
 // ---- Status bar, log and keys ------------------------------------------------------------
 
-// Companion names joined by ", ", cut after eight characters with "…" (never
-// inside a character).
+// Companion names joined by ", ".
 std::string partyText(const GameSession& session);
+// The text whole when it fits `width` on one line in `style`, else its longest
+// start that fits with "…" after it (cut between characters, one at least).
+QString cutToWidth(const QString& text, const TextStyle& style, double width);
 // The text a command echo shows: exactly one "> " in front.
 std::string commandEchoText(const std::string& entryText);
 // A direction's letter on the pads and the map's chips, in the player's language.

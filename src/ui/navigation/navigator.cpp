@@ -274,11 +274,17 @@ void Navigator::push(QWidget* page, PageTransition transition, RouteResult onPop
     page->show();
     page->raise();
     Route* below = pageBelow(_routes.size() - 1);
-    QPointer<QWidget> belowW = below ? below->widget : nullptr;
-    runTransition(r, below, false, [this, belowW, page = QPointer<QWidget>(page)] {
+    runTransition(r, below, false, [this, page = QPointer<QWidget>(page)] {
         if (page) setFade(page, 1.0);
-        // A page fully covered by another page needs no painting.
-        if (belowW && find(belowW) && page && find(page) && !isOverlay(page)) belowW->hide();
+        // A page shows alone once it has come in: the page it covers and the
+        // panels open over that page, whichever flow opened them, need no
+        // painting and must not show through its art.
+        Route* in = page ? find(page) : nullptr;
+        if (!in) return;
+        for (Route& under : _routes) {
+            if (&under == in) break;
+            if (under.widget) under.widget->hide();
+        }
     });
     focusTop();
     Q_EMIT stackChanged();
@@ -367,6 +373,10 @@ void Navigator::removeAt(std::size_t index, std::optional<QVariant> value, bool 
     Route* nowTop = pageBelow(_routes.size());
     if (nowTop && nowTop->widget && nowTop->widget != topPageBefore) {
         nowTop->widget->show();
+        // The panels that were open over it come back with it.
+        for (auto it = _routes.rbegin(); it != _routes.rend() && &*it != nowTop; ++it) {
+            if (it->widget) it->widget->show();
+        }
         QPointer<QWidget> belowW = nowTop->widget;
         const double from = nowTop->offset;
         const int ms = ui::scaledMs(slideMs);
