@@ -114,6 +114,12 @@ void expectEndingPageWhole(const EndingOverlay* page) {
         EXPECT_TRUE(inside.contains(picture)) << "the picture leaves the page";
     }
     EXPECT_TRUE(inside.contains(page->titleRect())) << "the title leaves the page";
+    // The game-over page's sword stands above its texts, never through them.
+    const QRectF figure = page->figureRect();
+    if (!figure.isEmpty()) {
+        EXPECT_GE(figure.top(), 0.0) << "the sword's hilt leaves the page";
+        EXPECT_LE(figure.bottom(), page->titleRect().top() + 0.5) << "the sword runs through the title";
+    }
     EXPECT_TRUE(inside.contains(page->subtitleRect())) << "the subtitle leaves the page";
     EXPECT_LE(page->subtitleRect().bottom(), page->primaryButton()->mapTo(page, QPoint(0, 0)).y() + 0.5)
         << "the subtitle runs into the buttons";
