@@ -67,16 +67,25 @@ std::string sizeName(QSize s) { return std::to_string(s.width()) + "x" + std::to
 }
 
 // The texts drawn while `page` paints that a player would call broken: cut inside
-// a word, shrunk under their floor, clipped, or a name cut with an ellipsis.
+// a word, shrunk under their floor, clipped, a name cut with an ellipsis, or a
+// row of buttons whose labels are drawn at different sizes.
 std::vector<std::string> brokenTexts(QWidget* page) {
     std::vector<std::string> out;
+    std::vector<ButtonLabelEvent> labels;
     setTextFitObserver([&out](const TextFitEvent& e) {
         if (e.problem == TextFitProblem::BrokenWord || e.problem == TextFitProblem::BelowFloor ||
             e.problem == TextFitProblem::Clipped || (e.problem == TextFitProblem::Ellipsis && e.name))
             out.push_back(std::string(textFitProblemName(e.problem)) + ": \"" + e.text.toStdString() + "\"");
     });
+    setButtonLabelObserver([&labels](const ButtonLabelEvent& e) { labels.push_back(e); });
     (void)page->grab();
     setTextFitObserver(nullptr);
+    setButtonLabelObserver(nullptr);
+    for (const auto& row : unevenLabelRows(labels)) {
+        std::string line = "row-sizes:";
+        for (const auto& e : row) line += " \"" + e.label.toStdString() + "\" @" + std::to_string(e.size);
+        out.push_back(line);
+    }
     return out;
 }
 
@@ -293,6 +302,10 @@ protected:
         if (c->turnOrderBar()->isVisible()) {
             EXPECT_TRUE(whole(c, c->turnOrderBar(), "turn order"));
         }
+        // The menu button reads its label and its sub-label whole.
+        const ButtonLabelSizes menu = c->menuButton()->currentSizes();
+        EXPECT_TRUE(menu.fitted && menu.whole && menu.subLabelSize) << "the menu button is " << c->menuButton()->width()
+                                                                    << "x" << c->menuButton()->height();
         EXPECT_EQ(brokenTexts(c), std::vector<std::string>{});
     }
 
