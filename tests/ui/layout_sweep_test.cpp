@@ -125,6 +125,7 @@ void expectEndingPageWhole(const EndingOverlay* page) {
     EXPECT_TRUE(inside.contains(page->titleRect())) << "the title leaves the page";
     // The game-over page's sword stands above its texts, never through them.
     const QRectF figure = page->figureRect();
+    EXPECT_EQ(figure.isEmpty(), page->kind() != EndingKind::gameOver) << "only the game-over page stands a sword";
     if (!figure.isEmpty()) {
         EXPECT_GE(figure.top(), 0.0) << "the sword's hilt leaves the page";
         EXPECT_LE(figure.bottom(), page->titleRect().top() + 0.5) << "the sword runs through the title";
