@@ -116,6 +116,9 @@ void HomeScreen::buildContent() {
         // The art's studs sit in its outer ninths and its inlaid rules a sixth in
         // from top and bottom: long labels shrink to one line between them.
         b->setLabelInsets(0.11, 0.17);
+        // The label stays on one line: the button widens for it rather than
+        // stacking two lines into the sub-label and the rules.
+        b->setSingleLineLabel(true);
         b->setLabelColor(QColor::fromRgb(0xFFE8DCC0));
         b->setSubLabelColor(QColor::fromRgb(0xFFC4B48A));
         b->setSemanticsLabel(qs(semantics));
@@ -253,6 +256,7 @@ void HomeScreen::refresh() {
     const auto& t = AppLocalizations::of();
     const bool loading = _controller->isLoading;
     const bool active = !loading && !_entering;
+    const QString labelsBefore = _continue->label() + QChar(0x1F) + _enter->label();
     _continue->setLabel(qs(loading ? t.loading() : t.continueJourney()));
     _enter->setLabel(qs(loading ? t.loading() : t.enterVorn()));
     _continue->setActiveEnabled(active);
@@ -263,7 +267,9 @@ void HomeScreen::refresh() {
     _hint->setText(failed ? qs(*_controller->error) : qs(t.homeHint()));
     const bool wasShown = _continue->isVisibleTo(_content);
     _continue->setVisible(continueShown());
-    if (wasShown != continueShown() || _hint->property("failed").toBool() != failed) {
+    // The buttons are as wide as their labels need: new labels lay the column out again.
+    const bool relabelled = labelsBefore != _continue->label() + QChar(0x1F) + _enter->label();
+    if (relabelled || wasShown != continueShown() || _hint->property("failed").toBool() != failed) {
         _hint->setProperty("failed", failed);
         relayout();
     }
@@ -281,7 +287,9 @@ void HomeScreen::relayout() {
     struct Placed {
         double heroW, heroH, nudge, titleH, enH, divW, divH, tagH, buttonW, buttonH, hintH, total, colW;
     } m{};
-    for (int pass = 0; pass < 4; ++pass) {
+    // Texts and buttons held at their least sizes leave the rest to shrink, so a
+    // few more passes settle the column.
+    for (int pass = 0; pass < 8; ++pass) {
         const double sp = s * k;
         m.colW = std::min({520.0, 960.0, box.width()});
         const double innerW = std::max(1.0, m.colW - 2 * 16 * sp);
@@ -297,15 +305,24 @@ void HomeScreen::relayout() {
         }());
         _titleEn->setStyle(centredText(12 * sp, 500, 0xFF8A7E62, 1.15, 4.0));
         _tagline->setText(qs(s >= 0.85 ? t.taglineFull() : t.taglineShort()));
-        _tagline->setStyle(centredText(14 * sp, 500, 0xFFB8AA8E, 1.35));
-        _hint->setStyle(centredText(10 * sp, 500, failed ? kErrorInk : 0xFF6E6654));
+        _tagline->setStyle(centredText(std::max(14 * sp, HomeConstants::leastTaglineSize), 500, 0xFFB8AA8E, 1.35));
+        _hint->setStyle(
+            centredText(std::max(10 * sp, HomeConstants::leastHintSize), 500, failed ? kErrorInk : 0xFF6E6654));
         m.titleH = _title->heightForWidth(px(innerW));
         m.enH = _titleEn->heightForWidth(px(innerW));
         m.divW = 120 * sp;
         m.divH = 3 * sp;
         m.tagH = _tagline->heightForWidth(px(innerW));
-        m.buttonW = std::max(216 * sp, LandscapeLayout::minTouchSize * k);
-        m.buttonH = m.buttonW / 3;
+        // The art is three times as wide as high; a label that needs more on one
+        // line widens it, within the box.
+        m.buttonH = std::max(216 * sp / 3, HomeConstants::leastButtonHeight);
+        m.buttonW = 3 * m.buttonH;
+        for (GameButton* b : {_continue, _enter}) {
+            if (b == _continue && !continueShown()) continue;
+            b->setButtonHeight(m.buttonH);
+            m.buttonW = std::max(m.buttonW, b->neededWidth());
+        }
+        m.buttonW = std::min(m.buttonW, std::max(3 * m.buttonH, box.width() - 16));
         m.hintH = _hint->heightForWidth(px(innerW));
         m.total = 12 * sp + m.nudge + m.heroH + m.titleH + 6 * sp + m.enH + 8 * sp + m.divH + 8 * sp + m.tagH + 12 * sp +
                   (continueShown() ? m.buttonH + 10 * sw * k : 0) + m.buttonH + 10 * sw * k + m.hintH + 30 * sp;

@@ -486,12 +486,19 @@ void TurnCombatScreen::layoutPage() {
     const double scale = LandscapeLayout::uiScaleOf(_page);
     const double sp = 4 * scale;
     const double W = _page->width(), H = _page->height();
-    const double bannerH = CombatLayoutConstants::bannerHeightFor(_page);
+    // The menu button grows until its label and sub-label both fit, and the
+    // banner with it where a small window made the banner too low for it.
+    double mbH = CombatLayoutConstants::menuButtonHeightFor(_page);
+    for (;; mbH += 1) {
+        _menuButton->setButtonHeight(mbH);
+        _menuButton->resize(std::max(1, px(_menuButton->neededWidth())), px(mbH));
+        const ButtonLabelSizes fit = _menuButton->currentSizes();
+        if ((fit.fitted && fit.subLabelSize) || mbH >= 2 * CombatLayoutConstants::leastMenuButtonHeight) break;
+    }
+    const double bannerH = std::max(CombatLayoutConstants::bannerHeightFor(_page), mbH + 4);
     _banner->setBannerHeight(bannerH);
     _banner->setFontSize(17 * scale);
     _banner->setGeometry(QRectF(0, 0, W, bannerH).toRect());
-    const double mbH = CombatLayoutConstants::menuButtonHeightFor(_page);
-    _menuButton->setButtonHeight(mbH);
     // The menu's label keeps its floor: the button widens for it, up to a third of the banner.
     const double mbW = std::min(std::max(CombatLayoutConstants::menuButtonWidthFor(_page), _menuButton->neededWidth()),
                                 std::max(CombatLayoutConstants::menuButtonWidthFor(_page), W / 3));
@@ -505,9 +512,19 @@ void TurnCombatScreen::layoutPage() {
     const QRectF main(0, mainTop, W, mainH);
     const bool side = sideBySide();
     const bool isCompact = compact();
-    const double stripH = _previewShown ? _turnOrder->sizeHint().height() : 0;
+    const double bfW = (W - 6) * 3 / 5;
+    // The strip wraps its slots into rows of the width it is given; where its
+    // rows would take more than half the page's middle, its slots go small.
+    const int stripW = static_cast<int>(side ? W - bfW - 6 : W);
+    double stripH = 0;
+    if (_previewShown) {
+        stripH = _turnOrder->heightForWidth(stripW);
+        if (!_turnOrder->compact() && stripH > 0.5 * mainH) {
+            _turnOrder->setCompact(true);
+            stripH = _turnOrder->heightForWidth(stripW);
+        }
+    }
     if (side) {
-        const double bfW = (W - 6) * 3 / 5;
         _battlefield->setGeometry(QRectF(main.left(), main.top(), bfW, mainH).toRect());
         double x = bfW + 6, y = main.top();
         const double colW = W - x;

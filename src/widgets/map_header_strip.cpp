@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 
+#include "widgets/strip_edge_arrow.h"
+
 namespace vorn {
 namespace {
 
@@ -15,7 +17,10 @@ constexpr double kDragSlop = 6;
 
 }  // namespace
 
-MapHeaderStrip::MapHeaderStrip(QWidget* parent) : QWidget(parent), _content(new QWidget(this)) {
+MapHeaderStrip::MapHeaderStrip(QWidget* parent)
+    : QWidget(parent), _content(new QWidget(this)),
+      _before(new StripEdgeArrow(false, [this] { scrollTo(_offset - width() * 3 / 4); }, this)),
+      _after(new StripEdgeArrow(true, [this] { scrollTo(_offset + width() * 3 / 4); }, this)) {
     setObjectName(QStringLiteral("map-header"));
     // A drag that starts on a tab scrolls the row too: the strip watches the
     // content's children for presses and moves without taking their clicks.
@@ -38,14 +43,23 @@ void MapHeaderStrip::scrollTo(int offset) {
 
 void MapHeaderStrip::ensureVisible(const QWidget* item) {
     if (!item) return;
+    // Clear of the marks too, where they show, so the whole item is in view.
     const int left = item->x(), right = item->x() + item->width();
-    if (right > _offset + width()) scrollTo(right - width());
-    if (left < _offset) scrollTo(left);
+    const int after = right < _contentWidth ? StripEdgeArrow::breadth : 0, before = left > 0 ? StripEdgeArrow::breadth : 0;
+    if (right + after > _offset + width()) scrollTo(right + after - width());
+    if (left - before < _offset) scrollTo(left - before);
 }
 
 void MapHeaderStrip::place() {
     _offset = std::clamp(_offset, 0, maxOffset());
     _content->setGeometry(-_offset, 0, std::max(_contentWidth, width()), height());
+    const int w = std::min(StripEdgeArrow::breadth, width() / 3);
+    _before->setGeometry(0, 0, w, height());
+    _after->setGeometry(width() - w, 0, w, height());
+    _before->setVisible(_offset > 0);
+    _after->setVisible(_offset < maxOffset());
+    _before->raise();
+    _after->raise();
 }
 
 void MapHeaderStrip::resizeEvent(QResizeEvent*) { place(); }

@@ -1117,3 +1117,45 @@ TEST(CombatNames, LongNamesAreNeverClippedInTheTurnOrderOrOnACard) {
     setTextFitObserver(nullptr);
     for (const TextFitEvent& e : clipped) ADD_FAILURE() << textFitProblemName(e.problem) << ": " << e.text.toStdString();
 }
+
+// A round of eight fighters in a narrow strip (the side column of a small
+// window): the slots wrap into rows, every one inside the strip at the height
+// it asks for, none over another, each fighter's sprite in its own slot.
+TEST(CombatTurnOrder, TheWholeOrderOfTheRoundShowsAtEveryWidth) {
+    SpriteCatalog catalog;
+    std::vector<TurnOrderEntry> order;
+    for (const char* name : {"Wanderer", "Пещерная летучая мышь", "Bram", "Goblin-Späher", "Seren", "Pip",
+                             "Höhlenspinne", "Grauwolf"}) {
+        TurnOrderEntry e;
+        e.actorId = std::string(name) + "#0";
+        e.baseId = "wolf";
+        e.name = name;
+        e.emoji = "🐺";
+        order.push_back(e);
+    }
+    for (bool compact : {false, true}) {
+        for (int width : {200, 316, 480, 800, 1280}) {
+            SCOPED_TRACE(std::string(compact ? "compact" : "full") + " at " + std::to_string(width));
+            CombatTurnOrderBar bar;
+            bar.setData(order, catalog, {}, std::nullopt, compact);
+            bar.resize(width, bar.heightForWidth(width));
+            bar.show();  // delivers the resize, as a shown strip gets it
+            const QRectF inside = QRectF(bar.rect()).adjusted(-0.5, -0.5, 0.5, 0.5);
+            for (std::size_t i = 0; i < order.size(); ++i) {
+                const QRectF slot = bar.slotRect(i);
+                EXPECT_TRUE(inside.contains(slot)) << "slot " << i + 1 << " leaves the strip";
+                for (std::size_t j = 0; j < i; ++j)
+                    EXPECT_FALSE(slot.intersects(bar.slotRect(j))) << "slots " << j + 1 << " and " << i + 1;
+            }
+            const auto sprites = bar.findChildren<EntitySprite*>();
+            ASSERT_EQ(sprites.size(), static_cast<qsizetype>(order.size()));
+            for (std::size_t i = 0; i < order.size(); ++i) {
+                EXPECT_FALSE(sprites[static_cast<qsizetype>(i)]->isHidden());
+                const EntitySprite* sprite = sprites[static_cast<qsizetype>(i)];
+                const double side = compact ? 16 : 20;
+                EXPECT_TRUE(bar.slotRect(i).contains(QRectF(sprite->pos(), QSizeF(side, side))))
+                    << "sprite " << i + 1 << " outside its slot";
+            }
+        }
+    }
+}

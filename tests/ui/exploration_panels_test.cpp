@@ -23,6 +23,7 @@
 #include "widgets/dialogue_item_grant_popup.h"
 #include "widgets/inventory_panel.h"
 #include "widgets/map_header_strip.h"
+#include "widgets/strip_edge_arrow.h"
 #include "widgets/npc_dialogue_overlay.h"
 #include "widgets/quick_command_panel.h"
 
@@ -559,12 +560,38 @@ TEST_F(PanelTest, DockHeldToOneRowScrollsItsChipsIntoView) {
         spin();
         const QRect inRow(b->mapTo(strip, QPoint(0, 0)), b->size());
         EXPECT_TRUE(strip->rect().adjusted(-1, -1, 1, 1).contains(inRow)) << "a focused chip is out of view";
+        for (const QWidget* mark : {static_cast<QWidget*>(strip->moreBefore()), static_cast<QWidget*>(strip->moreAfter())}) {
+            if (mark->isVisible()) {
+                EXPECT_FALSE(mark->geometry().intersects(inRow)) << "a mark lies over the focused chip";
+            }
+        }
     }
     EXPECT_EQ(rowTops.size(), 1u);
     EXPECT_EQ(strip->offset(), strip->maxOffset()) << "the last chip is not scrolled in";
+    EXPECT_FALSE(strip->moreAfter()->isVisible()) << "the end is marked as cut";
+    EXPECT_TRUE(strip->moreBefore()->isVisible()) << "the cut start is not marked";
     dock->chip(0)->setFocus(Qt::BacktabFocusReason);
     spin();
     EXPECT_EQ(strip->offset(), 0);
+    // By mouse: the cut end is marked, and pressing the mark scrolls on until the last chip shows.
+    EXPECT_FALSE(strip->moreBefore()->isVisible());
+    ASSERT_TRUE(strip->moreAfter()->isVisible()) << "nothing shows that the row scrolls";
+    for (int presses = 0; strip->moreAfter()->isVisible() && presses < 10; ++presses) {
+        const int before = strip->offset();
+        QTest::mouseClick(strip->moreAfter(), Qt::LeftButton, {}, strip->moreAfter()->rect().center());
+        spin();
+        EXPECT_GT(strip->offset(), before);
+    }
+    EXPECT_EQ(strip->offset(), strip->maxOffset());
+    GameButton* last = nullptr;
+    for (int i = 0; dock->chip(i); ++i)
+        if (dock->chip(i)->isVisibleTo(dock)) last = dock->chip(i);
+    ASSERT_NE(last, nullptr);
+    EXPECT_TRUE(strip->rect().contains(QRect(last->mapTo(strip, QPoint(0, 0)), last->size())))
+        << "the last chip is still cut";
+    QTest::mouseClick(strip->moreBefore(), Qt::LeftButton, {}, strip->moreBefore()->rect().center());
+    spin();
+    EXPECT_LT(strip->offset(), strip->maxOffset());
     delete dock;
     AppLocalizations::setCurrent(AppLocalizations::forLanguageTag("en_US"));
 }

@@ -179,6 +179,86 @@ TEST(GameButtonFit, AOneLineLabelAsksForTheWidthThatShowsItWhole) {
     EXPECT_FALSE(fit.has(TextFitProblem::Ellipsis));
 }
 
+// A row of buttons whose labels need different room: every label drawn at the
+// size of the one that needs the most shrinking, each still whole; a button of
+// another row keeps its own size; and a label changed later re-evens its row.
+TEST(GameButtonRow, ButtonsOfOneRowDrawTheirLabelsAtTheSmallestSizeThatFitsThemAll) {
+    QWidget parent;
+    parent.resize(700, 200);
+    const QString labels[] = {QStringLiteral("Ja"), QStringLiteral("Am letzten Ort erwachen"),
+                              QStringLiteral("Titelbildschirm")};
+    std::vector<GameButton*> row;
+    for (int i = 0; i < 3; ++i) {
+        auto* b = new GameButton(labels[i], QStringLiteral("go"), [] {}, &parent);
+        b->setSingleLineLabel(true);
+        b->setButtonHeight(44);
+        row.push_back(b);
+    }
+    // The long label gets the narrowest width that shows it whole, the others room to spare.
+    int x = 10;
+    for (GameButton* b : row) {
+        const int w = b == row[1] ? static_cast<int>(std::ceil(b->neededWidth())) : 190;
+        b->setGeometry(x, 10, w, 44);
+        x += w + 10;
+    }
+    auto* alone = new GameButton(QStringLiteral("Ja"), std::nullopt, [] {}, &parent);
+    alone->setButtonHeight(44);
+    alone->setGeometry(300, 120, 190, 44);
+    parent.show();
+    vorn::testing::spin(4);
+
+    const auto expectEven = [&](const char* when) {
+        SCOPED_TRACE(when);
+        double least = 1e9;
+        for (GameButton* b : row) least = std::min(least, b->ownLabelSize());
+        EXPECT_LT(least, row[0]->ownLabelSize()) << "the fixture's labels should need different sizes";
+        for (GameButton* b : row) {
+            EXPECT_NEAR(b->drawnLabelSize(), least, 0.01) << b->label().toStdString();
+            EXPECT_TRUE(b->currentSizes().fitted && b->currentSizes().whole) << b->label().toStdString();
+        }
+        EXPECT_NEAR(alone->drawnLabelSize(), alone->ownLabelSize(), 0.01) << "a button of another row is held";
+        EXPECT_GT(alone->drawnLabelSize(), least);
+    };
+    expectEven("laid out");
+    row[1]->setLabel(QStringLiteral("Weiter"));
+    row[2]->setLabel(QStringLiteral("Продолжить исследование"));
+    row[2]->resize(static_cast<int>(std::ceil(row[2]->neededWidth())), 44);
+    vorn::testing::spin(4);
+    expectEven("relabelled");
+    // The longest label leaves the row: the others grow back to their own size.
+    row[2]->hide();
+    vorn::testing::spin(4);
+    EXPECT_NEAR(row[0]->drawnLabelSize(), std::min(row[0]->ownLabelSize(), row[1]->ownLabelSize()), 0.01);
+}
+
+// The fit report's rule: which drawn labels count as one row, and when their sizes differ.
+TEST(GameButtonRow, UnevenRowsAreButtonsOfOneParentAndHeightSideBySideOrStacked) {
+    QWidget a, b;
+    const auto at = [](const QWidget* parent, QRect r, double size) {
+        return ButtonLabelEvent{parent, r, QStringLiteral("x%1").arg(r.x() * 1000 + r.y()), size};
+    };
+    const struct {
+        const char* what;
+        std::vector<ButtonLabelEvent> drawn;
+        std::size_t uneven;
+    } cases[] = {
+        {"side by side, sizes differ", {at(&a, {0, 0, 80, 40}, 14), at(&a, {90, 0, 120, 40}, 12)}, 1},
+        {"stacked in one column", {at(&a, {0, 0, 80, 40}, 14), at(&a, {0, 50, 80, 40}, 12)}, 1},
+        {"one size", {at(&a, {0, 0, 80, 40}, 12), at(&a, {90, 0, 120, 40}, 12.1)}, 0},
+        {"different heights", {at(&a, {0, 0, 80, 40}, 14), at(&a, {90, 0, 80, 30}, 12)}, 0},
+        {"different parents", {at(&a, {0, 0, 80, 40}, 14), at(&b, {90, 0, 80, 40}, 12)}, 0},
+        {"neither a row nor a column", {at(&a, {0, 0, 80, 40}, 14), at(&a, {90, 50, 80, 40}, 12)}, 0},
+        // A chain: the third button joins the first's row through the second's column.
+        {"joined through a column",
+         {at(&a, {0, 0, 80, 40}, 14), at(&a, {90, 0, 80, 40}, 14), at(&a, {90, 50, 80, 40}, 11)}, 1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(unevenLabelRows(c.drawn).size(), c.uneven) << c.what;
+    // A button painted again counts by its last paint.
+    auto repainted = cases[0].drawn;
+    repainted.push_back(at(&a, {0, 0, 80, 40}, 12));
+    EXPECT_TRUE(unevenLabelRows(repainted).empty());
+}
+
 TEST(TextShadow, ABlurredShadowSpreadsPastTheHardOneAndIsFainter) {
     const auto shadowOnly = [](double blur) {
         QImage img = canvas(160, 60);

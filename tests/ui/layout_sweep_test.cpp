@@ -103,16 +103,25 @@ std::string sizeName(QSize s) { return std::to_string(s.width()) + "x" + std::to
 }
 
 // The texts drawn while `page` paints that a player would call broken: cut inside
-// a word, shrunk under their floor, clipped, or a name cut with an ellipsis.
+// a word, shrunk under their floor, clipped, a name cut with an ellipsis, or a
+// row of buttons whose labels are drawn at different sizes.
 std::vector<std::string> brokenTexts(QWidget* page) {
     std::vector<std::string> out;
+    std::vector<ButtonLabelEvent> labels;
     setTextFitObserver([&out](const TextFitEvent& e) {
         if (e.problem == TextFitProblem::BrokenWord || e.problem == TextFitProblem::BelowFloor ||
             e.problem == TextFitProblem::Clipped || (e.problem == TextFitProblem::Ellipsis && e.name))
             out.push_back(std::string(textFitProblemName(e.problem)) + ": \"" + e.text.toStdString() + "\"");
     });
+    setButtonLabelObserver([&labels](const ButtonLabelEvent& e) { labels.push_back(e); });
     (void)page->grab();
     setTextFitObserver(nullptr);
+    setButtonLabelObserver(nullptr);
+    for (const auto& row : unevenLabelRows(labels)) {
+        std::string line = "row-sizes:";
+        for (const auto& e : row) line += " \"" + e.label.toStdString() + "\" @" + std::to_string(e.size);
+        out.push_back(line);
+    }
     return out;
 }
 
@@ -150,6 +159,13 @@ void expectEndingPageWhole(const EndingOverlay* page) {
         EXPECT_TRUE(inside.contains(picture)) << "the picture leaves the page";
     }
     EXPECT_TRUE(inside.contains(page->titleRect())) << "the title leaves the page";
+    // The game-over page's sword stands above its texts, never through them.
+    const QRectF figure = page->figureRect();
+    EXPECT_EQ(figure.isEmpty(), page->kind() != EndingKind::gameOver) << "only the game-over page stands a sword";
+    if (!figure.isEmpty()) {
+        EXPECT_GE(figure.top(), 0.0) << "the sword's hilt leaves the page";
+        EXPECT_LE(figure.bottom(), page->titleRect().top() + 0.5) << "the sword runs through the title";
+    }
     EXPECT_TRUE(inside.contains(page->subtitleRect())) << "the subtitle leaves the page";
     EXPECT_LE(page->subtitleRect().bottom(), page->primaryButton()->mapTo(page, QPoint(0, 0)).y() + 0.5)
         << "the subtitle runs into the buttons";
@@ -324,6 +340,10 @@ protected:
         if (c->turnOrderBar()->isVisible()) {
             EXPECT_TRUE(whole(c, c->turnOrderBar(), "turn order"));
         }
+        // The menu button reads its label and its sub-label whole.
+        const ButtonLabelSizes menu = c->menuButton()->currentSizes();
+        EXPECT_TRUE(menu.fitted && menu.whole && menu.subLabelSize) << "the menu button is " << c->menuButton()->width()
+                                                                    << "x" << c->menuButton()->height();
         EXPECT_EQ(brokenTexts(c), std::vector<std::string>{});
     }
 

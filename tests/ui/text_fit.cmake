@@ -1,7 +1,8 @@
 # Every gallery state at both window sizes, through the gallery's fit report:
 # no word cut inside, no label under its floor, no clipped text and no
-# ellipsis on a name the player chooses by. One test per language, so they
-# share the machine's cores.
+# ellipsis on a name the player chooses by, no row of buttons whose labels are
+# drawn at different sizes. One test per language, so they share the
+# machine's cores.
 set(_vorn_text_fit_languages en_US de fr it es_ES pt_BR ru zh_Hans zh_Hant ja ko)
 if(TARGET vorn_gallery)
   foreach(tag IN LISTS _vorn_text_fit_languages)
@@ -9,5 +10,22 @@ if(TARGET vorn_gallery)
       COMMAND vorn_gallery --fit-report ${CMAKE_CURRENT_BINARY_DIR}/text_fit_${tag}.jsonl --check
               --lang ${tag} --size 1280x720 --size 800x450)
     set_tests_properties(text_fit_${tag} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 900)
+  endforeach()
+endif()
+# The small and tall windows, in the long and the tall languages: the title, the
+# game-over page and the dock at 480x270 and 600x1000, and the fight (its whole
+# initiative order showing, its pause menu open) at 800x450 and 600x1000.
+if(TARGET vorn_gallery)
+  foreach(tag IN ITEMS de ru fr en_US ja)
+    add_test(NAME text_fit_small_${tag}
+      COMMAND vorn_gallery --fit-report ${CMAKE_CURRENT_BINARY_DIR}/text_fit_small_${tag}.jsonl --check
+              --lang ${tag} --size 480x270 --size 600x1000
+              title_no_save title_one_save title_ending_game_over exploration_surface exploration_more_sheet)
+    add_test(NAME text_fit_fight_${tag}
+      COMMAND vorn_gallery --fit-report ${CMAKE_CURRENT_BINARY_DIR}/text_fit_fight_${tag}.jsonl --check
+              --lang ${tag} --size 800x450 --size 600x1000
+              combat_party_fantasy combat_order_fantasy combat_pause_fantasy)
+    set_tests_properties(text_fit_small_${tag} text_fit_fight_${tag}
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
   endforeach()
 endif()

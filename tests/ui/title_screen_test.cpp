@@ -5,6 +5,10 @@
 
 #include "screens/exploration_screen.h"
 #include "title_fixture.h"
+#include "l10n/app_localizations.h"
+#include "ui/components/game_panel.h"
+#include "ui/components/game_text.h"
+#include "ui/home/home_constants.h"
 #include "ui/settings/settings_overlay.h"
 #include "ui/home/home_enter_transition.h"
 #include "ui/home/save_slot_picker.h"
@@ -87,6 +91,49 @@ INSTANTIATE_TEST_SUITE_P(Occupancy, TitleSlotChoice,
                                            SlotCase{"one", {2}, true, std::nullopt, 2},
                                            SlotCase{"several", {1, 3}, true, std::nullopt, std::nullopt}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Small and tall windows shrink the title's column: its two buttons still read
+// their labels whole on one line at one size, with the sub-label between the
+// rules below, and the hint stays readable under them.
+TEST(TitleScreen, SmallAndTallWindowsKeepTheButtonsOnOneLineAndTheHintReadable) {
+    for (const char* tag : {"de", "ru", "fr", "en_US", "ja"}) {
+        AppLocalizations::setCurrent(AppLocalizations::forLanguageTag(tag));
+        TitleStage stage;
+        stage.occupy({0});
+        HomeScreen* home = stage.open();
+        ASSERT_NE(home, nullptr);
+        ASSERT_TRUE(home->continueShown());
+        for (QSize size : {QSize(480, 270), QSize(600, 1000), QSize(800, 450), QSize(1280, 720)}) {
+            stage.window->resize(size);
+            stage.nav->setGeometry(QRect(QPoint(0, 0), size));
+            spin(6);
+            SCOPED_TRACE(std::string(tag) + " at " + std::to_string(size.width()) + "x" + std::to_string(size.height()));
+            GameButton* enter = home->enterButton();
+            auto* cont = findNamed<GameButton>(home, "home-continue");
+            ASSERT_NE(cont, nullptr);
+            for (GameButton* b : {cont, enter}) {
+                const ButtonLabelSizes sizes = b->currentSizes();
+                EXPECT_TRUE(sizes.fitted && sizes.whole) << b->label().toStdString() << " in " << b->width() << "x"
+                                                         << b->height();
+                EXPECT_TRUE(sizes.subLabelSize.has_value());
+                // One line: between the studs at the art's ends (a ninth of its width each).
+                TextStyle line;
+                line.size = sizes.labelSize;
+                line.weight = 700;
+                EXPECT_LE(measureText(b->label(), line, 0).size.width(), b->width() * (1 - 2 * 0.11) + 0.5)
+                    << b->label().toStdString() << " takes two lines";
+                EXPECT_GE(b->height(), HomeConstants::leastButtonHeight - 0.5);
+            }
+            EXPECT_NEAR(cont->drawnLabelSize(), enter->drawnLabelSize(), 0.01) << "one column, one size";
+            auto* hint = findNamed<GameOutlinedText>(home, "home-hint");
+            ASSERT_NE(hint, nullptr);
+            EXPECT_GE(hint->style().size, HomeConstants::leastHintSize);
+            EXPECT_GE(hint->geometry().top(), enter->geometry().bottom()) << "the hint runs into the button";
+            EXPECT_LE(hint->geometry().bottom(), hint->parentWidget()->height() + 1) << "the hint leaves the box";
+        }
+    }
+    AppLocalizations::setCurrent(AppLocalizations::forLanguageTag("en_US"));
+}
 
 TEST(TitleScreen, OverwritingASlotAsksFirstAndADeclineLeavesItAlone) {
     TitleStage st;

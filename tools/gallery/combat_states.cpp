@@ -145,6 +145,14 @@ void registerAll() {
             st.selectCommand(CombatCommandOption::defend);
             return grab(f);
         });
+        // Every ally has its order: the coming round's order of all eight fighters shows.
+        regs.emplace_back("combat_order_" + n, [sk](const Context& ctx) {
+            Fight f = makeFight(ctx, sk, Cast::party);
+            auto& st = f.screen->state();
+            for (int i = 0; i < 4 && st.phase == CombatUiPhase::pickingCommand; ++i)
+                st.selectCommand(CombatCommandOption::defend);
+            return grab(f);
+        });
         regs.emplace_back("combat_playback_" + n, [sk](const Context& ctx) {
             Fight f = makeFight(ctx, sk, Cast::party);
             auto& st = f.screen->state();

@@ -3,7 +3,8 @@
 // vorn_gallery --fit-report FILE [--check] --lang TAG --size WxH ... [NAME...]
 //   writes one JSON line per drawn text that does not fit cleanly; with --check
 //   the run fails on a cut word, a label under its floor, a clipped text or an
-//   ellipsis on a name (orphans and other ellipses are only reported).
+//   ellipsis on a name (orphans and other ellipses are only reported), and on a
+//   row of buttons whose labels are drawn at different sizes.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +29,7 @@
 #include "services/locale_preferences.h"
 #include "services/preference_store.h"
 #include "support/asset_bundle.h"
+#include "ui/components/game_button.h"
 #include "ui/components/game_text.h"
 #include "ui/components/picture_cache.h"
 #include "ui/game_ui_theme.h"
@@ -75,6 +77,7 @@ namespace {
 class FitReport {
 public:
     void begin(const std::string& state, const QSize& size) {
+        end();
         _state = state;
         _size = std::to_string(size.width()) + "x" + std::to_string(size.height());
     }
@@ -91,6 +94,29 @@ public:
         _lines.push_back(line.dump());
         if (failing(e)) _faults.push_back(_lines.back());
     }
+    void addLabel(const ButtonLabelEvent& e) { _labels.push_back(e); }
+    // The state's rows of buttons, checked once it has been drawn.
+    void end() {
+        for (const auto& row : unevenLabelRows(_labels)) {
+            std::string text;
+            for (const auto& e : row) {
+                if (!text.empty()) text += " | ";
+                char size[16];
+                std::snprintf(size, sizeof size, "%.1f", e.size);
+                text += e.label.toStdString() + " @" + size;
+            }
+            nlohmann::ordered_json line;
+            line["state"] = _state;
+            line["lang"] = _lang;
+            line["size"] = _size;
+            line["text"] = text;
+            line["problem"] = "row-sizes";
+            _lines.push_back(line.dump());
+            _faults.push_back(_lines.back());
+        }
+        _labels.clear();
+    }
+    void setLang(const std::string& lang) { _lang = lang; }
     static bool failing(const TextFitEvent& e) {
         return e.problem == TextFitProblem::BrokenWord || e.problem == TextFitProblem::BelowFloor ||
                e.problem == TextFitProblem::Clipped || (e.problem == TextFitProblem::Ellipsis && e.name);
@@ -99,7 +125,8 @@ public:
     const std::vector<std::string>& faults() const { return _faults; }
 
 private:
-    std::string _state, _size;
+    std::string _state, _size, _lang;
+    std::vector<ButtonLabelEvent> _labels;
     std::set<std::tuple<std::string, std::string, std::string, int>> _seen;
     std::vector<std::string> _lines, _faults;
 };
@@ -147,7 +174,11 @@ int main(int argc, char** argv) {
     std::error_code ec;
     if (!out.empty()) std::filesystem::create_directories(out, ec);
     FitReport report;
-    if (!fitFile.empty()) setTextFitObserver([&](const TextFitEvent& e) { report.add(e, lang); });
+    if (!fitFile.empty()) {
+        report.setLang(lang);
+        setTextFitObserver([&](const TextFitEvent& e) { report.add(e, lang); });
+        setButtonLabelObserver([&](const ButtonLabelEvent& e) { report.addLabel(e); });
+    }
     int written = 0, failed = 0;
     for (const QSize& size : sizes) for (const auto& s : gallery::states()) {
         if (!names.empty() && !names.count(s.name)) continue;
@@ -191,6 +222,8 @@ int main(int argc, char** argv) {
         }
     }
     setTextFitObserver(nullptr);
+    setButtonLabelObserver(nullptr);
+    report.end();
     if (!fitFile.empty()) {
         std::ofstream f(fitFile, std::ios::binary | std::ios::trunc);
         for (const auto& line : report.lines()) f << line << '\n';

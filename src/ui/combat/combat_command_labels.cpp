@@ -1,5 +1,7 @@
 #include "ui/combat/combat_command_labels.h"
 
+#include <algorithm>
+
 #include "support/clamp.h"
 
 #include <cmath>
@@ -61,7 +63,9 @@ double CombatLayoutConstants::commandDockMaxHeight(const QWidget* w) {
 }
 
 double CombatLayoutConstants::menuButtonWidthFor(const QWidget* w) { return LandscapeLayout::minTouch(w, 64); }
-double CombatLayoutConstants::menuButtonHeightFor(const QWidget* w) { return 32 * LandscapeLayout::uiScaleOf(w); }
+double CombatLayoutConstants::menuButtonHeightFor(const QWidget* w) {
+    return std::max(32 * LandscapeLayout::uiScaleOf(w), leastMenuButtonHeight);
+}
 double CombatLayoutConstants::bannerHeightFor(const QWidget* w) { return 58 * LandscapeLayout::uiScaleOf(w); }
 
 }  // namespace vorn

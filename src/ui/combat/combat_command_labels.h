@@ -34,6 +34,9 @@ struct CombatLayoutConstants {
     static double commandDockHeight(const QWidget* w);
     static double commandDockMaxHeight(const QWidget* w);
     static double menuButtonWidthFor(const QWidget* w);
+    // The height the menu button starts from; the screen grows it within the
+    // banner until its label and sub-label both fit.
+    static constexpr double leastMenuButtonHeight = 28;
     static double menuButtonHeightFor(const QWidget* w);
     static double bannerHeightFor(const QWidget* w);
     // A button whose height follows its width by the golden ratio, to one decimal.

@@ -4,7 +4,6 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QWheelEvent>
 
 #include "l10n/app_localizations.h"
 #include "ui/combat/combat_command_labels.h"
@@ -41,10 +40,31 @@ QSizeF CombatTurnOrderBar::slotSize() const {
     return {width, h};
 }
 
+std::size_t CombatTurnOrderBar::slotsPerRow(double width) const {
+    const double room = width - 2 * kPadH + kGap;
+    return std::max<std::size_t>(1, static_cast<std::size_t>(room / (slotSize().width() + kGap)));
+}
+
+int CombatTurnOrderBar::heightForWidth(int width) const {
+    if (_entries.empty()) return 0;
+    const double title = lineH(_compact ? 12 : 14);
+    const std::size_t perRow = slotsPerRow(width);
+    const std::size_t rows = (_entries.size() + perRow - 1) / perRow;
+    const double slots = static_cast<double>(rows) * slotSize().height() + static_cast<double>(rows - 1) * kGap;
+    return static_cast<int>(std::ceil(2 * kPadV + title + 6 + slots));
+}
+
 QSize CombatTurnOrderBar::sizeHint() const {
     if (_entries.empty()) return {0, 0};
-    const double title = lineH(_compact ? 12 : 14);
-    return {200, static_cast<int>(std::ceil(2 * kPadV + title + 6 + slotSize().height()))};
+    return {200, heightForWidth(width() > 0 ? width() : 200)};
+}
+
+QRectF CombatTurnOrderBar::slotRect(std::size_t i) const {
+    const QSizeF slot = slotSize();
+    const std::size_t perRow = slotsPerRow(width());
+    const double top = kPadV + lineH(_compact ? 12 : 14) + 6;
+    const double col = static_cast<double>(i % perRow), row = static_cast<double>(i / perRow);
+    return {kPadH + col * (slot.width() + kGap), top + row * (slot.height() + kGap), slot.width(), slot.height()};
 }
 
 QString CombatTurnOrderBar::slotSemantics(std::size_t i) const {
@@ -91,30 +111,28 @@ void CombatTurnOrderBar::setData(const std::vector<TurnOrderEntry>& entries, con
     update();
 }
 
+void CombatTurnOrderBar::setCompact(bool compact) {
+    if (compact == _compact) return;
+    _compact = compact;
+    for (EntitySprite* s : _sprites) s->setSpriteSize(compact ? 16 : 20);
+    updateGeometry();
+    place();
+    update();
+}
+
 void CombatTurnOrderBar::place() {
-    const QSizeF slot = slotSize();
-    const double top = kPadV + lineH(_compact ? 12 : 14) + 6;
+    const double sprite = _compact ? 16 : 20;
     for (std::size_t i = 0; i < _sprites.size(); ++i) {
-        const double x = kPadH + i * (slot.width() + kGap) - _offset;
-        const double sprite = _compact ? 16 : 20;
-        _sprites[i]->move(static_cast<int>(x + (slot.width() - sprite) / 2),
-                          static_cast<int>(top + 4 + lineH(_compact ? 9 : 10)));
-        _sprites[i]->setVisible(x + slot.width() > 0 && x < width());
+        const QRectF box = slotRect(i);
+        _sprites[i]->move(static_cast<int>(box.left() + (box.width() - sprite) / 2),
+                          static_cast<int>(box.top() + 4 + lineH(_compact ? 9 : 10)));
+        _sprites[i]->setVisible(true);
     }
 }
 
 void CombatTurnOrderBar::resizeEvent(QResizeEvent* e) {
     GamePanel::resizeEvent(e);
     place();
-}
-
-void CombatTurnOrderBar::wheelEvent(QWheelEvent* e) {
-    const double content = _entries.size() * (slotSize().width() + kGap) - kGap + 2 * kPadH;
-    const double delta = e->angleDelta().y() != 0 ? e->angleDelta().y() : e->angleDelta().x();
-    _offset = std::clamp(_offset - delta / 120.0 * 40.0, 0.0, std::max(0.0, content - width()));
-    place();
-    update();
-    e->accept();
 }
 
 void CombatTurnOrderBar::paintEvent(QPaintEvent* e) {
@@ -127,12 +145,8 @@ void CombatTurnOrderBar::paintEvent(QPaintEvent* e) {
     const double tsz = _compact ? 12 : 14;
     drawText(p, QRectF(kPadH, kPadV, w, lineH(tsz)), qs(AppLocalizations::of().combatInitiative()),
              combat_ui::oneLine(outlined(tsz, 600, argb(skin.textMuted), 1.0)));
-    const QSizeF slot = slotSize();
-    const double top = kPadV + lineH(tsz) + 6;
-    p.setClipRect(QRectF(kPadH / 2, 0, width() - kPadH, height()));
     for (std::size_t i = 0; i < _entries.size(); ++i) {
-        const QRectF box(kPadH + i * (slot.width() + kGap) - _offset, top, slot.width(), slot.height());
-        if (box.right() < 0 || box.left() > width()) continue;
+        const QRectF box = slotRect(i);
         const auto& entry = _entries[i];
         if (_actingId && *_actingId == entry.actorId) {
             QPainterPath path;

@@ -265,7 +265,9 @@ void CombatUnitCard::paintBlock(QPainter& p, double w, double avail) const {
     TextStyle sk = outlined(compact ? 8 : 9, 600,
                             a.skillCharges > 0 ? QColor::fromRgba(0xFFFFE066) : argb(skin.textMuted), 1.05);
     sk.align = Qt::AlignHCenter | Qt::AlignTop;
-    TextStyle stats = combat_ui::oneLine(outlined(compact ? 7 : 8, 600, argb(skin.textMuted), 1.0));
+    // The attack, defence and speed figures read at the hit points' size: a
+    // smaller line shrunk with the block went under what a player can read.
+    TextStyle stats = combat_ui::oneLine(outlined(compact ? 8 : 9, 600, argb(skin.textMuted), 1.0));
     stats.align = Qt::AlignHCenter | Qt::AlignTop;
 
     const QString nameText = qs(a.name);
@@ -279,10 +281,16 @@ void CombatUnitCard::paintBlock(QPainter& p, double w, double avail) const {
     const double skH = skill ? measureText(*skill, sk, w).size.height() : 0;
     const QString statsText = statsLine();
     const double stH = measureText(statsText, stats, w).size.height();
-    const double chipsH = CombatStatusChips::heightFor(_data.chips, w, compact);
-    const double natural = nameH + 3 + barH + hpH + skH + 2 + stH + chipsH;
-    // The block shrinks as a whole to fit the card, never grows.
-    const double scale = natural > avail ? avail / natural : 1.0;
+    double chipsH = CombatStatusChips::heightFor(_data.chips, w, compact);
+    const double lines = nameH + 3 + barH + hpH + skH + 2 + stH;
+    // The block shrinks as a whole to fit the card, never grows, and never takes
+    // its texts under their floor: a card too short for its status chips at
+    // that size leaves them out before the figures shrink further.
+    if (chipsH > 0 && (lines + chipsH) * kTextFloor > avail) chipsH = 0;
+    const double natural = lines + chipsH;
+    const double scale = natural > avail ? std::max(avail / natural, kTextFloor) : 1.0;
+    // The floor holds for the size drawn, the block's shrink included.
+    for (TextStyle* style : {&hp, &sk, &stats}) style->nominalSize = style->size / scale;
     p.save();
     p.translate(w / 2, 0);
     p.scale(scale, scale);

@@ -119,6 +119,110 @@ std::vector<double> shareRowWidths(const std::vector<double>& needed, double pre
     return out;
 }
 
+namespace {
+std::function<void(const ButtonLabelEvent&)>& labelObserver() {
+    static std::function<void(const ButtonLabelEvent&)> observer;
+    return observer;
+}
+}  // namespace
+
+void setButtonLabelObserver(std::function<void(const ButtonLabelEvent&)> observer) {
+    labelObserver() = std::move(observer);
+}
+
+namespace {
+
+// Buttons of one parent and one height side by side (one top) or stacked (one
+// left and width) form a row; the indices of each row of `boxes`.
+std::vector<std::vector<std::size_t>> labelRows(const std::vector<std::pair<const QWidget*, QRect>>& boxes) {
+    const std::size_t n = boxes.size();
+    std::vector<std::size_t> group(n);
+    for (std::size_t i = 0; i < n; ++i) group[i] = i;
+    const auto root = [&](std::size_t i) {
+        while (group[i] != i) i = group[i] = group[group[i]];
+        return i;
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = i + 1; j < n; ++j) {
+            const QRect a = boxes[i].second, b = boxes[j].second;
+            if (boxes[i].first != boxes[j].first || std::abs(a.height() - b.height()) > 1 || a.intersects(b)) continue;
+            const bool sideBySide = std::abs(a.top() - b.top()) <= 1;
+            const bool stacked = std::abs(a.left() - b.left()) <= 1 && std::abs(a.width() - b.width()) <= 1;
+            if (sideBySide || stacked) group[root(i)] = root(j);
+        }
+    }
+    std::vector<std::vector<std::size_t>> rows;
+    for (std::size_t r = 0; r < n; ++r) {
+        if (root(r) != r) continue;
+        rows.emplace_back();
+        for (std::size_t i = 0; i < n; ++i)
+            if (root(i) == r) rows.back().push_back(i);
+    }
+    return rows;
+}
+
+}  // namespace
+
+std::vector<std::vector<ButtonLabelEvent>> unevenLabelRows(const std::vector<ButtonLabelEvent>& drawn) {
+    std::vector<ButtonLabelEvent> last;
+    for (const auto& e : drawn) {
+        const auto same = std::find_if(last.begin(), last.end(), [&](const ButtonLabelEvent& o) {
+            return o.parent == e.parent && o.geometry == e.geometry && o.label == e.label;
+        });
+        if (same != last.end()) *same = e;
+        else last.push_back(e);
+    }
+    std::vector<std::pair<const QWidget*, QRect>> boxes;
+    for (const auto& e : last) boxes.emplace_back(e.parent, e.geometry);
+    std::vector<std::vector<ButtonLabelEvent>> uneven;
+    for (const auto& indices : labelRows(boxes)) {
+        if (indices.size() < 2) continue;
+        double lo = 1e9, hi = 0;
+        for (std::size_t i : indices) {
+            lo = std::min(lo, last[i].size);
+            hi = std::max(hi, last[i].size);
+        }
+        // A quarter pixel is finer than the fit's own half-pixel steps: below it the sizes read as one.
+        if (hi - lo <= 0.26) continue;
+        uneven.emplace_back();
+        for (std::size_t i : indices) uneven.back().push_back(last[i]);
+    }
+    return uneven;
+}
+
+void shareLabelSizesAmong(QWidget* parent) {
+    if (!parent) return;
+    std::vector<GameButton*> buttons;
+    std::vector<std::pair<const QWidget*, QRect>> boxes;
+    for (GameButton* b : parent->findChildren<GameButton*>(Qt::FindDirectChildrenOnly)) {
+        if (b->isHidden()) {
+            b->setLabelSizeCap(std::nullopt);
+            continue;
+        }
+        buttons.push_back(b);
+        boxes.emplace_back(parent, b->geometry());
+    }
+    for (const auto& indices : labelRows(boxes)) {
+        std::vector<GameButton*> row;
+        for (std::size_t i : indices) row.push_back(buttons[i]);
+        shareLabelSize(row);
+    }
+}
+
+void shareLabelSize(const std::vector<GameButton*>& row) {
+    double least = 0;
+    bool any = false;
+    for (const GameButton* b : row) {
+        if (!b || b->isHidden() || b->label().isEmpty()) continue;
+        const double own = b->ownLabelSize();
+        least = any ? std::min(least, own) : own;
+        any = true;
+    }
+    for (GameButton* b : row) {
+        if (b) b->setLabelSizeCap(any ? std::optional<double>(least) : std::nullopt);
+    }
+}
+
 GameButtonMetrics GameButtonMetrics::forHeight(double h, bool narrow) {
     GameButtonMetrics m{};
     m.maxLabel = narrow ? totalClamp(0.34 * h, 11.0, 16.0) : totalClamp(0.34 * h, 10.0, 18.0);
@@ -226,6 +330,7 @@ void GameButton::setLabel(const QString& label) {
     setAccessibleName(label);
     _fitCache.reset();
     _needed.reset();
+    scheduleRowShare();
     update();
 }
 
@@ -315,10 +420,11 @@ QRectF GameButton::textAreaFor(QSizeF size) const {
 
 QRectF GameButton::textArea() const { return textAreaFor(QSizeF(size())); }
 
-ButtonLabelSizes GameButton::sizesFor(QSizeF buttonSize) const {
+ButtonLabelSizes GameButton::sizesFor(QSizeF buttonSize, bool capped) const {
     const QRectF area = textAreaFor(buttonSize);
     const auto m = GameButtonMetrics::forHeight(buttonSize.height(), _narrow);
-    return fitButtonLabels(_label, _subLabel, m.maxLabel, area.height(), std::max(area.width(), 0.0), m.labelFloor(),
+    const double most = capped && _cap ? std::max(std::min(m.maxLabel, *_cap), m.labelFloor()) : m.maxLabel;
+    return fitButtonLabels(_label, _subLabel, most, area.height(), std::max(area.width(), 0.0), m.labelFloor(),
                            m.maxSubLabel, _nameLabel, _singleLine ? 1 : 2);
 }
 
@@ -333,8 +439,9 @@ double GameButton::neededWidth() const {
 
 double GameButton::searchNeededWidth(double h) const {
     // The width a label needs is the width at which it shows whole, never one it fits by an ellipsis.
+    // The row's cap only ever lowers the label, so the width is the label's own need.
     const auto fitsAt = [&](double w) {
-        const auto sizes = sizesFor(QSizeF(w, h));
+        const auto sizes = sizesFor(QSizeF(w, h), false);
         return sizes.fitted && sizes.whole;
     };
     // Wide enough for the whole label on one line at the floor is always
@@ -358,7 +465,31 @@ double GameButton::searchNeededWidth(double h) const {
     return std::ceil(hi);
 }
 
+bool GameButton::event(QEvent* e) {
+    switch (e->type()) {
+        case QEvent::Move:
+        case QEvent::ShowToParent:
+        case QEvent::HideToParent:
+        case QEvent::ParentChange: scheduleRowShare(); break;
+        default: break;
+    }
+    return PressableBase::event(e);
+}
+
+void GameButton::scheduleRowShare() {
+    QWidget* parent = parentWidget();
+    if (!parent) return;
+    static const char* const kPending = "vornLabelRowPending";
+    if (parent->property(kPending).toBool()) return;
+    parent->setProperty(kPending, true);
+    ui::later(parent, [parent] {
+        parent->setProperty(kPending, false);
+        shareLabelSizesAmong(parent);
+    });
+}
+
 void GameButton::resizeEvent(QResizeEvent*) {
+    scheduleRowShare();
     _fitCache.reset();
     _needed.reset();
     if (_leading) {
@@ -366,6 +497,37 @@ void GameButton::resizeEvent(QResizeEvent*) {
         const double side = std::max(0.0, std::min(height() - 2 * m.padV, 28.0));
         _leading->setGeometry(px(m.padH), px((height() - side) / 2), px(side), px(side));
     }
+}
+
+void GameButton::setLabelSizeCap(std::optional<double> cap) {
+    if (cap == _cap) return;
+    _cap = cap;
+    _fitCache.reset();
+    update();
+}
+
+double GameButton::ownLabelSize() const {
+    if (!_cap) return currentSizes().labelSize;
+    return sizesFor(QSizeF(size()), false).labelSize;
+}
+
+double GameButton::columnScale(const ButtonLabelSizes& sizes) const {
+    const QRectF area = textArea();
+    if (area.width() <= 0 || area.height() <= 0 || sizes.labelSize <= 0) return 1.0;
+    const auto metrics = GameButtonMetrics::forHeight(height(), _narrow);
+    double total = measureText(_label, labelStyle(sizes.labelSize, _singleLine ? 1 : 2), area.width()).size.height();
+    if (_subLabel && sizes.subLabelSize)
+        total += measureText(*_subLabel, subLabelStyle(*sizes.subLabelSize), area.width()).size.height();
+    // The column is scaled down, never up, to fit the area, but never takes the
+    // label under its floor: a label that still does not fit asks for a wider
+    // button (neededWidth) rather than shrinking to a speck.
+    double scale = total > area.height() && total > 0 ? area.height() / total : 1.0;
+    return std::max(scale, std::min(1.0, metrics.labelFloor() / sizes.labelSize));
+}
+
+double GameButton::drawnLabelSize() const {
+    const auto sizes = currentSizes();
+    return sizes.labelSize * columnScale(sizes);
 }
 
 ButtonLabelSizes GameButton::currentSizes() const {
@@ -385,6 +547,8 @@ std::pair<QString, bool> GameButton::art() const {
 
 void GameButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    if (const auto& observe = labelObserver(); observe && !_label.isEmpty())
+        observe({parentWidget(), geometry(), _label, drawnLabelSize()});
     // Mid-press the face is drawn scaled, as it is; at rest it is one kept picture,
     // dimmed inside it when inactive, so a row of labels costs a copy each.
     if (pressScale() != 1.0) {
@@ -403,7 +567,7 @@ void GameButton::paintEvent(QPaintEvent*) {
                         QString::number(std::lround(_sideInset * 4096)) + sep +
                         QString::number(std::lround(_endInset * 4096)) + sep + rgba(_labelColor) + sep +
                         rgba(_subLabelColor) + sep + QString::number(skin.labelDark) + sep +
-                        QString::number(skin.labelSecondary);
+                        QString::number(skin.labelSecondary) + sep + QString::number(_cap.value_or(0));
     _face.draw(p, QPointF(0, 0), size(), devicePixelRatioF(), key, [&](QPainter& fp) {
         paintPressTransform(fp);
         paintFace(fp);
@@ -456,11 +620,7 @@ void GameButton::paintFace(QPainter& p) {
         sm = measureText(*_subLabel, ss, area.width());
         total += sm.size.height();
     }
-    // The column is scaled down, never up, to fit the area, but never takes the
-    // label under its floor: a label that still does not fit asks for a wider
-    // button (neededWidth) rather than shrinking to a speck.
-    double scale = total > area.height() && total > 0 ? area.height() / total : 1.0;
-    if (sizes.labelSize > 0) scale = std::max(scale, std::min(1.0, metrics.labelFloor() / sizes.labelSize));
+    const double scale = columnScale(sizes);
     p.save();
     const double top = area.top() + (area.height() - total * scale) / 2;
     p.translate(area.left(), top);

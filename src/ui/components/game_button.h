@@ -12,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QRect>
 #include <QString>
 
 #include "ui/components/keyed_picture.h"
@@ -41,6 +42,31 @@ double fitFontSize(const QString& text, double maxHeight, double maxWidth, doubl
 // they keep what they need. When the row cannot hold every need, each gets
 // its share of the row in proportion.
 std::vector<double> shareRowWidths(const std::vector<double>& needed, double preferred, double available);
+
+class GameButton;
+// A row (or column) of buttons reads as one set when its labels share a size:
+// each button is held to the smallest size at which every label of the row fits.
+// Called by the row's owner after it has given the buttons their sizes.
+void shareLabelSize(const std::vector<GameButton*>& row);
+// The same for every row among the parent's own buttons. A button schedules this
+// for its parent (once per event-loop turn) whenever it is moved, resized,
+// relabelled, shown or hidden, so no row's owner has to remember it.
+void shareLabelSizesAmong(QWidget* parent);
+
+// What a button drew its label at; the gallery's fit report groups these into
+// rows and flags a row whose labels differ.
+struct ButtonLabelEvent {
+    const QWidget* parent;
+    QRect geometry;  // in the parent
+    QString label;
+    double size;     // the label's drawn size, the column's shrink included
+};
+// Called for every label a button paints while set; none by default.
+void setButtonLabelObserver(std::function<void(const ButtonLabelEvent&)> observer);
+// The rows among drawn labels whose sizes differ: buttons of one parent and one
+// height side by side (one top) or stacked (one left and width). A button drawn
+// more than once counts by its last paint.
+std::vector<std::vector<ButtonLabelEvent>> unevenLabelRows(const std::vector<ButtonLabelEvent>& drawn);
 
 struct GameButtonMetrics {
     double maxLabel, minLabel, maxSubLabel;
@@ -105,6 +131,14 @@ public:
     // The narrowest width at which the labels fit at this height without going
     // under the label floor (two lines where the height has room for them).
     double neededWidth() const;
+    // Holds the label at or under `cap` (never under its floor); none: the button's own fit.
+    void setLabelSizeCap(std::optional<double> cap);
+    std::optional<double> labelSizeCap() const { return _cap; }
+    // The size the label fits at on its own, whatever its row holds it to.
+    double ownLabelSize() const;
+    // The label's size as drawn: the fitted size times the shrink of a column
+    // that still does not fit the face.
+    double drawnLabelSize() const;
 
     const QString& label() const { return _label; }
     const std::optional<QString>& subLabel() const { return _subLabel; }
@@ -115,14 +149,17 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
+    bool event(QEvent* e) override;
 
 private:
+    void scheduleRowShare();
     // The picture the face is drawn from and whether it is laid out as a nine-slice.
     std::pair<QString, bool> art() const;
     void paintFace(QPainter& p);
     QRectF textArea() const;
     QRectF textAreaFor(QSizeF size) const;
-    ButtonLabelSizes sizesFor(QSizeF buttonSize) const;
+    ButtonLabelSizes sizesFor(QSizeF buttonSize, bool capped = true) const;
+    double columnScale(const ButtonLabelSizes& sizes) const;
     double searchNeededWidth(double height) const;
     QString _label;
     std::optional<QString> _subLabel;
@@ -137,6 +174,7 @@ private:
     bool _nineSlice = true;
     std::optional<QColor> _labelColor, _subLabelColor;
     double _height = 0;
+    std::optional<double> _cap;
     mutable std::optional<ButtonLabelSizes> _fitCache;
     mutable QSizeF _fitFor;
     mutable std::optional<std::pair<double, double>> _needed;  // (height, width)

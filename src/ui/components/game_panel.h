@@ -102,6 +102,7 @@ public:
     void setText(const QString& text);
     void setStyle(const TextStyle& style);
     const QString& text() const { return _text; }
+    const TextStyle& style() const { return _style; }
     QSize sizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int w) const override;

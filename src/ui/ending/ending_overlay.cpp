@@ -111,6 +111,19 @@ double EndingOverlay::contentOpacity() const {
     return easeOut.valueForProgress(_fade->value());
 }
 
+namespace {
+// Where the game-over art's sword and the mound it stands in lie, as shares of
+// the picture (the art is made by our picture tool and keeps this composition).
+constexpr double kFigureLeft = 0.39, kFigureRight = 0.61, kFigureTop = 0.39, kFigureBottom = 0.73;
+}  // namespace
+
+QRectF EndingOverlay::figureRect() const {
+    if (_backdropRect.isEmpty()) return {};
+    const QRectF& b = _backdropRect;
+    return QRectF(b.left() + kFigureLeft * b.width(), b.top() + kFigureTop * b.height(),
+                  (kFigureRight - kFigureLeft) * b.width(), (kFigureBottom - kFigureTop) * b.height());
+}
+
 void EndingOverlay::resizeEvent(QResizeEvent*) { relayout(); }
 
 void EndingOverlay::relayout() {
@@ -166,6 +179,23 @@ void EndingOverlay::relayout() {
         y += pictureSize.height() + gap;
     }
     _titleRect = QRectF(left, y, boxW, titleH);
+    _backdropRect = {};
+    if (gameOver) {
+        // The backdrop spans the width, centred; where that would run the sword
+        // through the title it rises until the mound clears the texts, and on a
+        // page too short even for that it narrows so the whole sword stands above them.
+        const QPixmap& pic = PictureCache::instance().picture(_texts.picture);
+        if (!pic.isNull() && pic.width() > 0) {
+            const double clear = y - 8, least = 4;
+            double w = screen.width(), h = w * pic.height() / pic.width();
+            if ((kFigureBottom - kFigureTop) * h > clear - least) {
+                h = std::max(0.0, clear - least) / (kFigureBottom - kFigureTop);
+                w = h * pic.width() / pic.height();
+            }
+            const double top = std::min((screen.height() - h) / 2, clear - kFigureBottom * h);
+            _backdropRect = QRectF((screen.width() - w) / 2, top, w, h);
+        }
+    }
     y += titleH + 8;
     _subtitleRect = QRectF(left, y, boxW, subH);
     y += subH + gapAfterSubtitle;
@@ -188,10 +218,7 @@ void EndingOverlay::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     if (gameOver) {
         // Fitted to the width and centred; a missing picture leaves the page black.
-        if (!pic.isNull()) {
-            const double h = screen.width() * pic.height() / pic.width();
-            p.drawPixmap(QRectF(0, (screen.height() - h) / 2, screen.width(), h), pic, QRectF(pic.rect()));
-        }
+        if (!pic.isNull() && !_backdropRect.isEmpty()) p.drawPixmap(_backdropRect, pic, QRectF(pic.rect()));
     } else if (!_pictureRect.isEmpty()) {
         QPainterPath clip;
         clip.addRoundedRect(_pictureRect, 6, 6);

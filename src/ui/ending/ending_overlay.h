@@ -45,6 +45,10 @@ public:
     static constexpr double minPictureHeight = 48;
     QRectF titleRect() const { return _titleRect; }
     QRectF subtitleRect() const { return _subtitleRect; }
+    // The game-over page's backdrop as drawn, and the sword and its mound within
+    // it (empty on the other pages): the texts stand below the sword.
+    QRectF backdropRect() const { return _backdropRect; }
+    QRectF figureRect() const;
     // Sizes of the buttons and the texts for a screen size.
     static QSizeF buttonSizeFor(QSizeF screen);
     static double titleSizeFor(QSizeF screen) { return isShort(screen) ? 20 : 26; }
@@ -66,7 +70,7 @@ private:
     QWidget* _buttons;
     QGraphicsOpacityEffect* _buttonsFade;
     TimedProgress* _fade;
-    QRectF _pictureRect, _titleRect, _subtitleRect;
+    QRectF _pictureRect, _titleRect, _subtitleRect, _backdropRect;
 };
 
 }  // namespace vorn

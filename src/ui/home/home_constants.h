@@ -14,6 +14,12 @@ struct HomeConstants {
     static double heroSizeForScale(double s) { return 196 * s * 1.7; }
     static double heroNudgeDownForScale(double s) { return 196 * s * 0.18; }
     static double heroSizeFor(const QWidget* w) { return heroSizeForScale(LandscapeLayout::uiScaleOf(w)); }
+    // The smallest the column's small print and its buttons' faces go, however
+    // far a small or tall window shrinks the column: below them the hint is a
+    // smudge and the button's label and sub-label no longer fit between its rules.
+    static constexpr double leastTaglineSize = 9;
+    static constexpr double leastHintSize = 8;
+    static constexpr double leastButtonHeight = LandscapeLayout::minTouchSize;
     static double heroNudgeDownFor(const QWidget* w) { return heroNudgeDownForScale(LandscapeLayout::uiScaleOf(w)); }
 };
 
