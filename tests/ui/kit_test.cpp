@@ -220,16 +220,18 @@ TEST(PictureCache, TheBudgetHoldsALargeWindowsArtAndShrinksWithTheWindow) {
     const QString art = QStringLiteral("assets/images/app_icon.png");
     ASSERT_FALSE(cache.picture(art).isNull());
     cache.fitBudgetToWindow(QSize(3840, 2160));
-    // Backdrops a quarter of the window each, as many as three windows' worth.
+    // Backdrops a quarter of the window each, as many as two and a half windows' worth.
+    constexpr int copies = 10;
     std::vector<qint64> keys;
-    for (int i = 0; i < 12; ++i) keys.push_back(cache.scaled(art, QSize(1920 - i, 1080), true).cacheKey());
+    for (int i = 0; i < copies; ++i) keys.push_back(cache.scaled(art, QSize(1920 - i, 1080), true).cacheKey());
     ASSERT_GT(cache.derivedBytes(), PictureCache::derivedBudgetBytes) << "the pictures fit the least budget anyway";
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < copies; ++i)
         EXPECT_EQ(cache.scaled(art, QSize(1920 - i, 1080), true).cacheKey(), keys[i]) << "picture " << i << " made again";
     cache.fitBudgetToWindow(QSize(1280, 720));
     EXPECT_EQ(cache.derivedBudget(), PictureCache::derivedBudgetBytes);
     EXPECT_LE(cache.derivedBytes(), PictureCache::derivedBudgetBytes);
-    EXPECT_EQ(cache.scaled(art, QSize(1909, 1080), true).cacheKey(), keys[11]) << "the newest went first";
+    EXPECT_EQ(cache.scaled(art, QSize(1920 - (copies - 1), 1080), true).cacheKey(), keys[copies - 1])
+        << "the newest went first";
 }
 
 // A fight's sprite sheets, a talk's portraits, an ending's picture: held by the

@@ -72,13 +72,13 @@ public:
     // Scaled copies are kept by the bytes they hold, the least recently used
     // going first. A window dragged through many sizes leaves a full-window
     // backdrop per size; counting entries let a few hundred of those stay.
-    static constexpr qint64 derivedBudgetBytes = 32 * 1024 * 1024;
+    static constexpr qint64 derivedBudgetBytes = 24 * 1024 * 1024;
     // The copies one layer's screens ask for come to about two and a half full
     // windows of pixels (its backdrops at both map layouts; the panels keep their
     // frames in their own pictures), so a map toggle finds both layouts kept and a
     // change of layer scales its art once. A fixed budget that holds them at 1080p
     // makes a 4K window paint its art afresh at every map toggle.
-    static constexpr int windowsKept = 4;
+    static constexpr int windowsKept = 3;
     void fitBudgetToWindow(QSize devicePixels);
     qint64 derivedBudget() const { return _derived.maxCost(); }
     qint64 derivedBytes() const { return _derived.totalCost(); }
