@@ -1,13 +1,17 @@
 // A long evening in the real window (offscreen), over the file store on a disk
-// folder: typed commands into the command field, fights handed over from the
-// exploration screen and won by keys, and returns to the title with "quit" and
-// back by continuing. Resident memory is sampled every 100 commands.
+// folder, as a player spends it: one tour is typed commands into the command
+// field, the map on every layer, a fight against every monster kind of the
+// world (four at a time, won by keys), a talk with every character, the three
+// endings with the credits, and a return to the title and back by continuing.
+// The tour is repeated to stand for an hour.
 //
-//   vorn_journey_bench [commands=2000] [fights=20] [titles=5] [folder=./journey-data] [size=1280x720]
+//   vorn_journey_bench [tours=6] [folder=./journey-data] [size=1280x720|all]
 //
-// Prints one line per sample, one at each return to the title (what the title
-// holds then, with the kept text layouts and scaled pictures), and a closing line
-// with the peak, the sample after 200 commands and the last one. Not a timed
+// Prints one line per tour (resident memory then, with what the picture cache
+// holds) and a closing line with the peak (the most the system ever held for
+// the process, and the most of the samples taken after every step), the first
+// and the last tour's figure. "all" runs the tour at 1280x720, 1920x1080 and
+// 2560x1440, each in a process of its own so each peak is its own. Not a timed
 // test: run it by hand.
 #include <chrono>
 #include <cstdio>
@@ -21,6 +25,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTest>
 #include <QWindow>
 
@@ -39,10 +44,15 @@
 #include "ui/components/game_button.h"
 #include "ui/components/game_text.h"
 #include "ui/components/picture_cache.h"
+#include "ui/ending/credits_roll.h"
+#include "ui/ending/ending_flow.h"
+#include "ui/ending/ending_overlay.h"
 #include "ui/navigation/navigator.h"
 #include "ui/prologue/prologue_crawl.h"
+#include "ui/ui_timing.h"
 #include "ui/vorn_app.h"
 #include "widgets/command_input_row.h"
+#include "widgets/npc_dialogue_overlay.h"
 
 using namespace vorn;
 
@@ -67,12 +77,10 @@ std::vector<CombatActor> party() {
                                             .commandOrder = i, .skillChargeMax = 2});
     return out;
 }
-std::vector<CombatActor> foes() {
+std::vector<CombatActor> foes(const std::vector<std::string>& ids) {
     std::vector<CombatActor> out;
-    const char* ids[] = {"forest_wolf", "cave_bat", "goblin_scout", "giant_spider"};
-    for (int i = 0; i < 4; ++i)
-        out.emplace_back(std::string(ids[i]) + "#0", ids[i], CombatSide::enemy, ids[i], 1, 1, 1,
-                         CombatActorOptions{.emoji = "🐺", .speed = 1});
+    for (const auto& id : ids)
+        out.emplace_back(id + "#0", id, CombatSide::enemy, id, 1, 1, 1, CombatActorOptions{.emoji = "🐺", .speed = 1});
     return out;
 }
 
@@ -146,10 +154,10 @@ public:
         spin();
     }
 
-    void fight() {
+    void fight(const std::vector<std::string>& monsters) {
         GameController& c = controller();
         auto& s = *c.session;
-        s.encounter = std::make_shared<CombatEncounter>(party(), foes(), HeldItemIds{});
+        s.encounter = std::make_shared<CombatEncounter>(party(), foes(monsters), HeldItemIds{});
         s.inCombat = true;
         c.encounterPending = true;
         c.consumePendingEnding();  // a notification: the screen hands over to the fight
@@ -164,6 +172,8 @@ public:
                 QTest::mouseClick(v, Qt::LeftButton);
                 continue;
             }
+            // A boss's fall opens its ending: the player keeps exploring.
+            if (answerEnding(top)) continue;
             if (auto* screen = qobject_cast<TurnCombatScreen*>(top)) {
                 TurnCombatState& st = screen->state();
                 if (screen->keysEnabled() && !st.animating && !st.ended &&
@@ -174,9 +184,84 @@ public:
             } else if (exploring()) {
                 break;
             }
-            if (t.elapsed() > 60000) fail("a fight that did not end");
+            if (t.elapsed() > 60000)
+                fail(std::string("a fight that did not end under ") + (top ? top->metaObject()->className() : "nothing"));
         }
         ++fights;
+    }
+
+    // A talk as the character's room opens it: its portrait over the page, read
+    // through to the end by keys.
+    void talk(const NpcState& npc) {
+        GameController& c = controller();
+        DialogueResult d;
+        d.npcId = npc.id;
+        d.emoji = npc.emoji;
+        d.beats.push_back(DialogueBeat{npc.name, npc.desc.empty() ? npc.name : npc.desc, npc.portrait, npc.emoji, {}, true});
+        d.beats.push_back(DialogueBeat{npc.name, npc.name, npc.portrait, npc.emoji, {}, false});
+        c.activeDialogue = DialoguePlayback{std::move(d)};
+        c.consumePendingEnding();  // a notification: the screen opens the talk
+        until([&] { return app->findChild<NpcDialogueOverlay*>() != nullptr; }, "the talk");
+        spin(10);  // read a moment before going on
+        QElapsedTimer t;
+        t.start();
+        while (c.activeDialogue) {
+            if (auto* overlay = app->findChild<NpcDialogueOverlay*>(); overlay && overlay->isVisible())
+                QTest::keyClick(overlay, Qt::Key_Return);
+            spin();
+            if (t.elapsed() > 20000) fail("a talk that did not end");
+        }
+        until([&] { return exploring() != nullptr; }, "the page after the talk");
+        ++talks;
+    }
+
+    // Presses an ending page's first button once its fade has ended; the credits
+    // are skipped and left for the game. False when `top` is neither.
+    bool answerEnding(QWidget* top) {
+        if (nav().animating()) return false;
+        if (auto* page = qobject_cast<EndingOverlay*>(top)) {
+            if (page->contentOpacity() >= 1.0) QTest::mouseClick(page->primaryButton(), Qt::LeftButton);
+            return true;
+        }
+        auto* roll = qobject_cast<CreditsRoll*>(top);
+        if (!roll) return false;
+        if (!roll->finished()) {
+            // The credits rise a while before the player skips them.
+            spin(30);
+            roll->skip();
+        } else if (roll->keepExploringButton()->isVisible()) {
+            QTest::mouseClick(roll->keepExploringButton(), Qt::LeftButton);
+        }
+        return true;
+    }
+
+    void ending(EndingKind kind) {
+        ExplorationScreen* e = exploring();
+        if (!e) fail("no exploration screen to end on");
+        GameController& c = controller();
+        c.pendingEnding = kind;
+        EndingFlow::presentIfNeeded(e, c);
+        QElapsedTimer t;
+        t.start();
+        while (!exploring()) {
+            spin();
+            QWidget* top = nav().topRoute();
+            (void)answerEnding(top);
+            if (t.elapsed() > 30000) fail("an ending that did not close");
+        }
+        ++endings;
+    }
+
+    // The map shown on `layer`, looked at for a few commands.
+    void mapOn(MapLayer layer, const std::vector<std::string>& cycle) {
+        GameController& c = controller();
+        if (!c.mapVisible) c.toggleMap();
+        c.setMapLayer(layer);
+        for (const auto& command : cycle) {
+            if (command == "map") continue;  // the map stays open on this layer
+            type(command);
+            until([&] { return exploring() != nullptr; }, "the answer");
+        }
     }
 
     void backToTitleAndContinue() {
@@ -189,13 +274,7 @@ public:
             return qobject_cast<HomeScreen*>(nav().topRoute()) != nullptr && !nav().animating();
         }, "the title");
         until([&] { return !controller().isLoading; }, "the slots");
-        // What the title holds once the journey's pages are gone: it should not
-        // climb from one return to the next.
         spin(10);
-        titleKb.push_back(residentKb());
-        std::printf("title=%zu rss-mb=%.1f text-layouts=%d scaled-pictures-mb=%.1f\n", titleKb.size(),
-                    titleKb.back() / 1024.0, keptTextLayouts(), PictureCache::instance().derivedBytes() / 1048576.0);
-        std::fflush(stdout);
         title()->continueGame();
         until([&] { return exploring() != nullptr; }, "the continued game");
         ++titles;
@@ -205,8 +284,7 @@ public:
     std::unique_ptr<VornApp> app;
     std::shared_ptr<std::chrono::steady_clock::time_point> commandClock =
         std::make_shared<std::chrono::steady_clock::time_point>();
-    int typed = 0, fights = 0, titles = 0;
-    std::vector<long> titleKb;
+    int typed = 0, fights = 0, titles = 0, talks = 0, endings = 0;
 };
 
 // A safe pair of rooms next to the start, so the walk can go on forever.
@@ -223,46 +301,92 @@ std::pair<std::string, std::string> shuttle(const GameSession& s) {
 
 }  // namespace
 
+// Each size in a process of its own, so each peak is its own.
+int runEverySize(const char* self, const std::string& tours, const std::string& folder) {
+    int status = 0;
+    for (const char* size : {"1280x720", "1920x1080", "2560x1440"}) {
+        QProcess run;
+        run.setProcessChannelMode(QProcess::ForwardedChannels);
+        run.start(QString::fromLocal8Bit(self), {QString::fromStdString(tours),
+                                                  QString::fromStdString(folder + "-" + size), QString(size)});
+        if (!run.waitForFinished(-1) || run.exitCode() != 0) status = 2;
+    }
+    return status;
+}
+
 int main(int argc, char** argv) {
     if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
-    const int commands = argc > 1 ? std::atoi(argv[1]) : 2000;
-    const int fightCount = argc > 2 ? std::atoi(argv[2]) : 20;
-    const int titleCount = argc > 3 ? std::atoi(argv[3]) : 5;
-    const std::filesystem::path folder = argc > 4 ? argv[4] : "journey-data";
+    const int tours = argc > 1 ? std::atoi(argv[1]) : 6;
+    const std::filesystem::path folder = argc > 2 ? argv[2] : "journey-data";
+    if (argc > 3 && std::string(argv[3]) == "all") {
+        QCoreApplication core(argc, argv);
+        return runEverySize(argv[0], std::to_string(tours), folder.string());
+    }
     // The window opens at 1280x720; a player may make it larger, and every kept picture grows with it.
     int width = 1280, height = 720;
-    if (argc > 5 && std::sscanf(argv[5], "%dx%d", &width, &height) != 2) return 2;
+    if (argc > 3 && std::sscanf(argv[3], "%dx%d", &width, &height) != 2) return 2;
     QApplication qapp(argc, argv);
+    // The waits and animations run ten times faster: every page still paints
+    // its pictures, and an hour's tour takes a few minutes.
+    ui::setAnimationScale(0.1);
     QElapsedTimer wall;
     wall.start();
-    long peak = 0, at200 = -1, last = -1;
+    long sampledPeak = 0;
+    std::vector<long> tourKb;
     {
         Journey j(folder, QSize(width, height));
+        auto sample = [&] {
+            const long now = residentKb();
+            sampledPeak = std::max(sampledPeak, now);
+            return now;
+        };
         j.enter();
+        // Everywhere seen: the map has a picture on every layer.
+        for (auto& [id, room] : j.controller().session->rooms) room.visited = true;
         const auto [there, back] = shuttle(*j.controller().session);
         const std::vector<std::string> cycle = {"look", there, "inventory", back, "map", "map", "score", "help"};
-        const int fightEvery = fightCount > 0 ? std::max(1, commands / fightCount) : commands + 1;
-        const int titleEvery = titleCount > 0 ? std::max(1, commands / titleCount) : commands + 1;
-        for (int i = 1; i <= commands; ++i) {
-            j.type(cycle[static_cast<std::size_t>(i) % cycle.size()]);
-            j.until([&] { return j.exploring() != nullptr; }, "the answer");
-            if (i % fightEvery == fightEvery / 2 && j.fights < fightCount) j.fight();
-            if (i % titleEvery == 0 && j.titles < titleCount) j.backToTitleAndContinue();
-            if (i % 100 == 0) {
-                spin(10);
-                last = residentKb();
-                peak = std::max(peak, last);
-                if (i == 200) at200 = last;
-                std::printf("commands=%d fights=%d titles=%d log=%zu rss-mb=%.1f\n", i, j.fights, j.titles,
-                            j.controller().log.size(), last / 1024.0);
-                std::fflush(stdout);
+        std::vector<std::string> monsters;
+        for (const auto& [id, m] : j.controller().session->monsters) monsters.push_back(id);
+        for (int tour = 1; tour <= tours; ++tour) {
+            for (MapLayer layer : kAllMapLayers) {
+                j.mapOn(layer, cycle);
+                sample();
             }
+            for (std::size_t i = 0; i < monsters.size(); i += 4) {
+                const auto last = monsters.begin() + static_cast<std::ptrdiff_t>(std::min(monsters.size(), i + 4));
+                j.fight(std::vector<std::string>(monsters.begin() + static_cast<std::ptrdiff_t>(i), last));
+                sample();
+            }
+            // The session is the one loaded at the last return: its characters.
+            std::vector<NpcState> characters;
+            for (const auto& [id, npc] : j.controller().session->npcs) characters.push_back(npc);
+            for (const auto& npc : characters) {
+                j.talk(npc);
+                sample();
+            }
+            for (EndingKind kind : {EndingKind::dragonClear, EndingKind::mainClear, EndingKind::siteClear}) {
+                j.ending(kind);
+                sample();
+            }
+            j.backToTitleAndContinue();
+            sample();
+            for (auto& [id, room] : j.controller().session->rooms) room.visited = true;
+            spin(10);
+            tourKb.push_back(sample());
+            std::printf("size=%dx%d tour=%d commands=%d fights=%d talks=%d endings=%d rss-mb=%.1f hwm-mb=%.1f "
+                        "originals-mb=%.1f scaled-mb=%.1f text-layouts=%d\n",
+                        width, height, tour, j.typed, j.fights, j.talks, j.endings, tourKb.back() / 1024.0,
+                        peakResidentKb() / 1024.0, PictureCache::instance().pictureBytes() / 1048576.0,
+                        PictureCache::instance().derivedBytes() / 1048576.0, keptTextLayouts());
+            std::fflush(stdout);
         }
         j.store->flush();
     }
-    std::printf("journey peak-mb=%.1f at200-mb=%.1f last-mb=%.1f last/at200=%.3f wall-s=%.1f\n", peak / 1024.0,
-                at200 / 1024.0, last / 1024.0, at200 > 0 ? static_cast<double>(last) / at200 : 0.0,
-                wall.elapsed() / 1000.0);
+    const double first = tourKb.empty() ? 0 : tourKb.front() / 1024.0, last = tourKb.empty() ? 0 : tourKb.back() / 1024.0;
+    std::printf("journey size=%dx%d tours=%d hwm-mb=%.1f sampled-peak-mb=%.1f first-tour-mb=%.1f last-tour-mb=%.1f "
+                "last/first=%.3f wall-s=%.1f\n",
+                width, height, tours, peakResidentKb() / 1024.0, sampledPeak / 1024.0, first, last,
+                first > 0 ? last / first : 0.0, wall.elapsed() / 1000.0);
     std::fflush(stdout);
     std::_Exit(0);
 }

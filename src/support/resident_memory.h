@@ -6,14 +6,20 @@
 
 namespace vorn {
 
-// Kilobytes resident now, or -1 where the system does not say (no /proc).
-inline long residentKb() {
+// A figure of /proc/self/status in kilobytes, or -1 where the system does not say.
+inline long statusKb(const char* field) {
     std::ifstream status("/proc/self/status");
     std::string line;
+    const std::string prefix = std::string(field) + ':';
     while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+        if (line.rfind(prefix, 0) == 0) return std::stol(line.substr(prefix.size()));
     }
     return -1;
 }
+
+// Kilobytes resident now.
+inline long residentKb() { return statusKb("VmRSS"); }
+// The most kilobytes ever resident in this process.
+inline long peakResidentKb() { return statusKb("VmHWM"); }
 
 }  // namespace vorn

@@ -1,5 +1,9 @@
 #include "ui/app_startup.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <QGuiApplication>
 #include <QIcon>
 
@@ -21,10 +25,26 @@
 
 namespace vorn {
 
+namespace {
+
+// Window-sized pictures come and go with the pages (a fight's, an ending's, the
+// title's). Once the first of them is freed, glibc raises its bar for giving
+// large blocks their own mapping and serves the next ones from its heap, where
+// what is freed stays resident: an evening's memory then climbs with the
+// largest pictures ever shown. A fixed bar returns each picture when it goes.
+void returnLargeBlocksWhenFreed() {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
+}
+
+}  // namespace
+
 std::unique_ptr<VornApp> startApplication(StartupConfig config, std::vector<std::string>* trace) {
     auto step = [trace](const char* name) {
         if (trace) trace->emplace_back(name);
     };
+    returnLargeBlocksWhenFreed();
     installQtDiagnostics();
     const auto root = config.bundleRoot.empty() ? DirectoryAssetBundle::defaultRoot() : config.bundleRoot;
     PictureCache::instance().setRoot(toQString(root));

@@ -80,6 +80,7 @@ NpcDialogueOverlay::NpcDialogueOverlay(DialogueResult dialogue, GameController& 
     : QWidget(parent), _state(std::move(dialogue)), _controller(controller), _skin(skin), _cb(std::move(callbacks)),
       _timer(new QTimer(this)) {
     setObjectName(QStringLiteral("npc-dialogue"));
+    for (const DialogueBeat& beat : _state.dialogue().beats) _portraits.keep(QString::fromStdString(beat.portrait));
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     // The talk's keys are its own: it takes the focus when it shows.
     setFocusPolicy(Qt::StrongFocus);

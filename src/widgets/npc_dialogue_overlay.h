@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "ui/components/game_text.h"
+#include "ui/components/picture_cache.h"
 #include "ui/exploration/dialogue_state.h"
 #include "ui/game_ui_theme.h"
 
@@ -61,6 +62,7 @@ protected:
     void showEvent(QShowEvent*) override;
 
 private:
+    PictureHold _portraits;  // every beat's, for the talk's length
     struct Metrics {
         double marginH, marginBottom, insetL, insetT, insetR, insetB, minContent, nameSize, nameGap, textBox,
             textSize, hintGap, hintIcon, hintText;

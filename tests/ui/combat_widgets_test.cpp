@@ -39,6 +39,7 @@
 #include "ui/components/game_text.h"
 #include "ui/components/skin_scroll_bar.h"
 #include "ui/game_ui_theme.h"
+#include "ui/components/picture_cache.h"
 #include "ui/sprites/entity_sprite.h"
 #include "ui/sprites/sprite_clock.h"
 #include "ui/ui_timing.h"
@@ -474,6 +475,33 @@ SpriteCatalog clockedCatalog() {
     SpriteCatalog catalog;
     catalog.sheets.set("clocked", def);
     return catalog;
+}
+
+// The fight's sheets are held while any sprite shows them: the turn order, the
+// cards and the field show one combatant at once, and one of them going must not
+// make the others read the sheet again in their paints. The last one going lets
+// the sheet go; a sprite that changes its combatant lets the old sheet go.
+TEST(EntitySprite, ASheetIsHeldWhileASpriteShowsItAndGoesWithTheLast) {
+    const SpriteCatalog catalog = clockedCatalog();
+    SpriteCatalog other = catalog;
+    SpriteSheetDef bat = *catalog.defFor("clocked");
+    bat.sheet = "assets/images/sprites/cave_bat.png";
+    other.sheets.set("bat", bat);
+    const QString sheet = QStringLiteral("assets/images/sprites/player.png");
+    auto& cache = PictureCache::instance();
+    const int before = cache.holdCount(sheet);
+    QWidget window;
+    auto* card = new EntitySprite(QStringLiteral("clocked"), QString(), catalog, EntitySpriteClip::idle, 64, &window);
+    auto* field = new EntitySprite(QStringLiteral("clocked"), QString(), catalog, EntitySpriteClip::idle, 64, &window);
+    EXPECT_EQ(cache.holdCount(sheet), before + 2);
+    delete card;
+    EXPECT_EQ(cache.holdCount(sheet), before + 1);
+    EXPECT_FALSE(field->showsEmoji());
+    field->setEntity(QStringLiteral("bat"), other);
+    EXPECT_EQ(cache.holdCount(sheet), before);
+    EXPECT_EQ(cache.holdCount(QString::fromStdString(bat.sheet)), 1);
+    delete field;
+    EXPECT_EQ(cache.holdCount(QString::fromStdString(bat.sheet)), 0);
 }
 
 TEST(EntitySprite, FramesFollowTheSharedClockToTheMillisecond) {

@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <vector>
 
+#include <QDir>
+#include <QDirIterator>
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -217,15 +220,73 @@ TEST(PictureCache, TheBudgetHoldsALargeWindowsArtAndShrinksWithTheWindow) {
     const QString art = QStringLiteral("assets/images/app_icon.png");
     ASSERT_FALSE(cache.picture(art).isNull());
     cache.fitBudgetToWindow(QSize(3840, 2160));
+    // Backdrops a quarter of the window each, as many as two and a half windows' worth.
+    constexpr int copies = 10;
     std::vector<qint64> keys;
-    for (int i = 0; i < 5; ++i) keys.push_back(cache.scaled(art, QSize(3840 - i, 2160), true).cacheKey());
+    for (int i = 0; i < copies; ++i) keys.push_back(cache.scaled(art, QSize(1920 - i, 1080), true).cacheKey());
     ASSERT_GT(cache.derivedBytes(), PictureCache::derivedBudgetBytes) << "the pictures fit the least budget anyway";
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(cache.scaled(art, QSize(3840 - i, 2160), true).cacheKey(), keys[i]) << "picture " << i << " made again";
+    for (int i = 0; i < copies; ++i)
+        EXPECT_EQ(cache.scaled(art, QSize(1920 - i, 1080), true).cacheKey(), keys[i]) << "picture " << i << " made again";
     cache.fitBudgetToWindow(QSize(1280, 720));
     EXPECT_EQ(cache.derivedBudget(), PictureCache::derivedBudgetBytes);
     EXPECT_LE(cache.derivedBytes(), PictureCache::derivedBudgetBytes);
-    EXPECT_EQ(cache.scaled(art, QSize(3836, 2160), true).cacheKey(), keys[4]) << "the newest went first";
+    EXPECT_EQ(cache.scaled(art, QSize(1920 - (copies - 1), 1080), true).cacheKey(), keys[copies - 1])
+        << "the newest went first";
+}
+
+// A fight's sprite sheets, a talk's portraits, an ending's picture: held by the
+// pages that show them, and gone with every scaled copy once the last of those
+// pages is, so an evening of fights and talks does not gather the whole world.
+TEST(PictureCache, AHeldPictureGoesWithItsCopiesWhenTheLastHolderLetsGo) {
+    auto& cache = PictureCache::instance();
+    const QString sheet = QStringLiteral("assets/images/sprites/cave_bat.png");
+    const qint64 before = cache.pictureBytes();
+    auto first = std::make_unique<PictureHold>();
+    auto second = std::make_unique<PictureHold>();
+    first->keep(sheet);
+    first->keep(sheet);  // once per holder
+    second->keep(sheet);
+    ASSERT_EQ(cache.holdCount(sheet), 2);
+    const QPixmap original = cache.picture(sheet);
+    ASSERT_FALSE(original.isNull());
+    const qint64 held = cache.pictureBytes();
+    EXPECT_GE(held - before, qint64(original.width()) * original.height() * 4);
+    const QPixmap copy = cache.scaled(sheet, QSize(300, 150), true);
+    const qint64 withCopy = cache.derivedBytes();
+
+    first.reset();
+    EXPECT_EQ(cache.holdCount(sheet), 1);
+    EXPECT_EQ(cache.picture(sheet).cacheKey(), original.cacheKey()) << "read again while still held";
+    EXPECT_EQ(cache.scaled(sheet, QSize(300, 150), true).cacheKey(), copy.cacheKey());
+
+    second.reset();
+    EXPECT_EQ(cache.holdCount(sheet), 0);
+    EXPECT_EQ(cache.pictureBytes(), before);
+    EXPECT_EQ(cache.derivedBytes(), withCopy - (300 * 150 * 4 + 256)) << "the scaled copy outlived the picture";
+}
+
+// What no page holds (the kit's frames, the backdrops, and anything read in
+// passing) is kept by its bytes: reading every picture of the bundle keeps no
+// more than the budget, and the newest are the ones kept.
+TEST(PictureCache, PicturesNoPageHoldsStayWithinTheirByteBudget) {
+    auto& cache = PictureCache::instance();
+    cache.clear();
+    QStringList paths;
+    QDirIterator it(cache.root() + QStringLiteral("/assets/images"), {QStringLiteral("*.png"), QStringLiteral("*.jpg")},
+                    QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) paths << it.next().mid(cache.root().size() + 1);
+    paths.sort();
+    qint64 read = 0;
+    QPixmap newest;
+    for (const QString& path : paths) {
+        newest = cache.picture(path);
+        ASSERT_FALSE(newest.isNull()) << path.toStdString();
+        read += qint64(newest.width()) * newest.height() * std::max(1, newest.depth() / 8);
+        ASSERT_LE(cache.pictureBytes(), PictureCache::looseBudgetBytes) << "after " << path.toStdString();
+    }
+    ASSERT_GT(read, PictureCache::looseBudgetBytes) << "the bundle fits the budget: nothing was let go";
+    EXPECT_EQ(cache.picture(paths.back()).cacheKey(), newest.cacheKey()) << "the newest was let go";
+    cache.clear();
 }
 
 namespace {

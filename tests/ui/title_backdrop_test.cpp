@@ -319,6 +319,29 @@ TEST(PictureIn, ScatteredSquaresShowThePictureAsThePainterDrawsIt) {
     }
 }
 
+// The title stays at the bottom of the stack all evening, covered by the game's
+// pages: what it keeps at the window's size goes while it is covered, and it
+// draws the same frame when it shows again.
+TEST(TitleClocks, ACoveredTitleGivesBackItsPicturesAndDrawsTheSameShownAgain) {
+    qint64 now = 50'000;
+    ui::setClockForTests([&] { return now; });
+    HomePointerChannel channel;
+    QWidget window;
+    window.resize(640, 360);
+    auto* page = new QWidget(&window);
+    page->resize(640, 360);
+    auto* backdrop = new HomeAmbientBackground(&channel, page);
+    backdrop->resize(640, 360);
+    window.show();
+    const QImage shown = backdrop->grab().toImage();
+    EXPECT_GE(backdrop->keptBytes(), 2 * 640 * 360 * 4) << "the picture and the renderer's";
+    page->hide();  // a full page above covers the title
+    EXPECT_EQ(backdrop->keptBytes(), 0);
+    page->show();
+    EXPECT_EQ(backdrop->grab().toImage(), shown);
+    ui::setClockForTests(nullptr);
+}
+
 TEST(TitleClocks, RunOnlyWhileTheTitleCanBeSeen) {
     HomePointerChannel channel;
     QWidget window;

@@ -113,6 +113,7 @@ std::vector<CombatVictoryOverlay::Line> CombatVictoryOverlay::linesFor(const Com
 CombatVictoryOverlay::CombatVictoryOverlay(CombatReward reward, std::function<void()> onContinue, QWidget* parent)
     : QWidget(parent), _reward(std::move(reward)), _onContinue(std::move(onContinue)), _anim(new QVariantAnimation(this)) {
     setObjectName(QStringLiteral("combat-victory"));
+    _art.keep(kPicture);
     _anim->setStartValue(0.0);
     _anim->setEndValue(1.0);
     connect(_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {

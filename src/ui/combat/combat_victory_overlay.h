@@ -9,6 +9,7 @@
 
 #include "domain/combat/combat_reward.h"
 #include "ui/components/game_text.h"
+#include "ui/components/picture_cache.h"
 
 class QVariantAnimation;
 
@@ -52,6 +53,7 @@ private:
     double _fade = 0;
     double _scroll = 0;
     QVariantAnimation* _anim;
+    PictureHold _art;
 };
 
 }  // namespace vorn

@@ -30,7 +30,15 @@ void drawFrame(QPainter& p, const QRectF& r, const char* asset, double opacity) 
     p.setOpacity(p.opacity() * opacity);
     const QSize size(px(r.width()), px(r.height()));
     if (r.width() > 32 && r.height() > 32) {
-        p.drawPixmap(QPointF(px(r.left()), px(r.top())), cache.nineSlice(path, size, kPanelCentre));
+        const QPointF at(px(r.left()), px(r.top()));
+        // Painted into a kept picture, the frame is drawn once per size: a copy
+        // of it in the cache as well would only double a window's worth of panels.
+        // Painted on screen, it is a paint's cost and the cached copy is one blit.
+        if (p.device() && p.device()->devType() == QInternal::Pixmap) {
+            drawNineSlice(p, QRectF(at, QSizeF(size)), src, kPanelCentre);
+        } else {
+            p.drawPixmap(at, cache.nineSlice(path, size, kPanelCentre));
+        }
     } else {
         p.setRenderHint(QPainter::SmoothPixmapTransform, false);
         p.drawPixmap(r, src, QRectF(src.rect()));

@@ -21,8 +21,24 @@ void PictureCache::setRoot(const QString& root) {
     clear();
 }
 
+namespace {
+
+constexpr qint64 kBookkeeping = 256;  // the key and the pixmap's own
+
+qint64 bytesOf(const QPixmap& picture) {
+    return static_cast<qint64>(picture.width()) * picture.height() * std::max(1, picture.depth() / 8) + kBookkeeping;
+}
+
+}  // namespace
+
 void PictureCache::clear() {
-    _pictures.clear();
+    // What pages hold stays held; it is read again at its next use.
+    for (Held& h : _held) {
+        h.picture = QPixmap();
+        h.read = false;
+    }
+    _heldBytes = 0;
+    _loose.clear();
     _derived.clear();
     _opaque.clear();
     _opaqueInsets.clear();
@@ -44,20 +60,82 @@ bool PictureCache::isSafeBundlePath(const QString& path) {
     return path.startsWith(QLatin1String("assets/"));
 }
 
-const QPixmap& PictureCache::picture(const QString& path) {
-    auto it = _pictures.find(path);
-    if (it != _pictures.end()) return it.value();
+QPixmap PictureCache::read(const QString& path) const {
     QPixmap pm;
     if (isSafeBundlePath(path)) {
         const QString file = _root.isEmpty() ? path : _root + '/' + path;
         if (QFile::exists(file)) pm.load(file);
     }
-    return _pictures.insert(path, pm).value();
+    return pm;
+}
+
+QPixmap PictureCache::picture(const QString& path) {
+    if (auto it = _held.find(path); it != _held.end()) {
+        if (!it->read) {
+            it->picture = read(path);
+            it->read = true;
+            _heldBytes += bytesOf(it->picture);
+        }
+        return it->picture;
+    }
+    if (const QPixmap* kept = _loose.object(path)) return *kept;
+    // A missing picture is kept too (as null), so a paint does not look for it again.
+    QPixmap pm = read(path);
+    _loose.insert(path, new QPixmap(pm), bytesOf(pm));
+    return pm;
+}
+
+void PictureCache::hold(const QString& path) {
+    Held& h = _held[path];
+    if (h.count++ > 0) return;
+    if (QPixmap* loose = _loose.take(path)) {
+        h.picture = *loose;
+        delete loose;
+    } else {
+        h.picture = read(path);
+    }
+    h.read = true;
+    _heldBytes += bytesOf(h.picture);
+}
+
+void PictureCache::letGo(const QString& path) {
+    auto it = _held.find(path);
+    if (it == _held.end() || --it->count > 0) return;
+    if (it->read) _heldBytes -= bytesOf(it->picture);
+    _held.erase(it);
+    dropCopiesOf(path);
+}
+
+int PictureCache::holdCount(const QString& path) const {
+    auto it = _held.constFind(path);
+    return it == _held.constEnd() ? 0 : it->count;
+}
+
+void PictureCache::dropCopiesOf(const QString& path) {
+    // The copies' keys are "<kind>|<path>|...".
+    const auto keys = _derived.keys();
+    for (const QString& key : keys) {
+        if (key.size() > path.size() + 2 && key[1] == '|' && key[path.size() + 2] == '|' &&
+            QStringView(key).mid(2, path.size()) == path)
+            _derived.remove(key);
+    }
+}
+
+void PictureHold::keep(const QString& path) {
+    if (path.isEmpty() || std::find(_paths.begin(), _paths.end(), path) != _paths.end()) return;
+    _paths.push_back(path);
+    PictureCache::instance().hold(path);
+}
+
+void PictureHold::letGoAll() {
+    auto paths = std::move(_paths);
+    _paths.clear();
+    for (const QString& path : paths) PictureCache::instance().letGo(path);
 }
 
 QPixmap PictureCache::nineSlice(const QString& path, QSize size, QRect centre) {
     if (size.isEmpty()) return {};
-    const QPixmap& src = picture(path);
+    const QPixmap src = picture(path);
     if (src.isNull()) return {};
     const QString key = QStringLiteral("9|%1|%2x%3|%4,%5,%6,%7")
                             .arg(path)
@@ -78,11 +156,8 @@ QPixmap PictureCache::nineSlice(const QString& path, QSize size, QRect centre) {
 }
 
 QPixmap PictureCache::keepDerived(const QString& key, const QPixmap& picture) {
-    constexpr qint64 bookkeeping = 256;  // the key and the pixmap's own
-    const qint64 bytes =
-        static_cast<qint64>(picture.width()) * picture.height() * std::max(1, picture.depth() / 8) + bookkeeping;
     // One larger than the whole budget is drawn but not kept.
-    _derived.insert(key, new QPixmap(picture), bytes);
+    _derived.insert(key, new QPixmap(picture), bytesOf(picture));
     return picture;
 }
 
@@ -91,7 +166,7 @@ bool PictureCache::opaqueIn(const QString& path, QRect part) {
         part.height());
     auto it = _opaque.find(key);
     if (it != _opaque.end()) return it.value();
-    const QPixmap& src = picture(path);
+    const QPixmap src = picture(path);
     bool opaque = !src.isNull() && src.rect().contains(part);
     if (opaque && src.hasAlphaChannel()) {
         const QImage img = src.toImage().copy(part).convertToFormat(QImage::Format_ARGB32);
@@ -128,7 +203,7 @@ std::vector<QMargins> PictureCache::opaqueNineSliceInsets(const QString& path, Q
 
 QPixmap PictureCache::scaled(const QString& path, QSize size, bool pixelArt, Qt::AspectRatioMode mode) {
     if (size.isEmpty()) return {};
-    const QPixmap& src = picture(path);
+    const QPixmap src = picture(path);
     if (src.isNull()) return {};
     const QString key = QStringLiteral("s|%1|%2x%3|%4|%5")
                             .arg(path)

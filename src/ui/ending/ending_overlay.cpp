@@ -80,6 +80,7 @@ QSizeF EndingOverlay::buttonSizeFor(QSizeF screen) {
 EndingOverlay::EndingOverlay(EndingKind kind, std::function<void()> onPrimary, std::function<void()> onSecondary,
                              QWidget* parent)
     : QWidget(parent), _kind(kind), _texts(EndingTexts::of(kind)) {
+    _art.keep(_texts.picture);
     setObjectName(QStringLiteral("ending-page"));
     setAttribute(Qt::WA_OpaquePaintEvent, kind == EndingKind::gameOver);
     _buttons = new QWidget(this);

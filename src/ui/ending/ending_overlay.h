@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "state/ending_kind.h"
+#include "ui/components/picture_cache.h"
 
 class QGraphicsOpacityEffect;
 
@@ -65,6 +66,7 @@ private:
 
     EndingKind _kind;
     EndingTexts _texts;
+    PictureHold _art;  // a full window of pixels: gone with the page
     GameButton* _primary;
     GameButton* _secondary;
     QWidget* _buttons;

@@ -455,6 +455,14 @@ QRegion HomeAmbientBackground::advance() {
     return logicalRegion(_renderer.advance(_image, frame()), dpr);
 }
 
+void HomeAmbientBackground::hideEvent(QHideEvent*) {
+    // Under the game's pages for the rest of the evening: two window-sized
+    // pictures and a byte per pixel of vignette that are drawn again, once, when
+    // the title shows.
+    _image = QImage();
+    _renderer = HomeAmbientRenderer();
+}
+
 void HomeAmbientBackground::paintEvent(QPaintEvent* e) {
     const double dpr = devicePixelRatioF();
     if (_image.size() != QSize(std::max(1, static_cast<int>(width() * dpr)), std::max(1, static_cast<int>(height() * dpr)))) {

@@ -76,6 +76,10 @@ public:
     // moved; answers the device pixels that changed. Any other picture handed
     // in is drawn afresh and answered whole.
     QRegion advance(QImage& target, const HomeBackdropFrame& frame);
+    // What the size-bound tables and the kept picture hold.
+    qint64 keptBytes() const {
+        return _static.sizeInBytes() + qint64(_keep.size()) + qint64(_base.size() * sizeof(double));
+    }
 
 private:
     void prepare(QSize devSize, double dpr);
@@ -150,9 +154,12 @@ class HomeAmbientBackground : public HomeBackdropLayer {
 public:
     explicit HomeAmbientBackground(HomePointerChannel* channel, QWidget* parent = nullptr);
     void onFrame() override;
+    // Its picture and the renderer's: none while it is hidden.
+    qint64 keptBytes() const { return _image.sizeInBytes() + _renderer.keptBytes(); }
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void hideEvent(QHideEvent*) override;
 
 private:
     // Brings the picture to the frame of now; answers the logical area that changed.

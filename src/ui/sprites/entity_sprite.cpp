@@ -112,8 +112,11 @@ void EntitySprite::setClip(EntitySpriteClip clip) {
 
 void EntitySprite::resolveAtlas() {
     // The cache reads the sheet once for every sprite; a sheet that does not load
-    // (or a square the sheet cannot hold) is the emoji from now on.
+    // (or a square the sheet cannot hold) is the emoji from now on. The sheet is
+    // held while a sprite shows it, and goes with the last such sprite.
+    _sheet.letGoAll();
     if (!_def || !_def->hasSheet()) return;
+    _sheet.keep(QString::fromStdString(_def->sheet));
     if (_def->frameSize < 1 || PictureCache::instance().picture(QString::fromStdString(_def->sheet)).isNull())
         _loadFailed = true;
 }

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "ui/components/picture_cache.h"
 #include "ui/sprites/entity_sprite_catalog.h"
 #include "ui/sprites/sprite_clock.h"
 
@@ -111,6 +112,7 @@ private:
     EntitySpriteUnderlay* _underlay = nullptr;
     QString _keptClip;
     QHash<int, QPixmap> _keptFrames;  // by the frame's left edge on the sheet
+    PictureHold _sheet;
 };
 
 }  // namespace vorn
