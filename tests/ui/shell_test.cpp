@@ -8,6 +8,7 @@
 #include "../services/fake_audio_backend.h"
 #include "l10n/app_localizations.h"
 #include "qt_app.h"
+#include "screens/exploration_screen.h"
 #include "screens/home_screen.h"
 #include "services/audio/audio_preferences.h"
 #include "services/audio/game_audio_service.h"
@@ -19,8 +20,10 @@
 #include "ui/app_startup.h"
 #include "ui/components/game_panel.h"
 #include "ui/components/landscape_overlay.h"
+#include "ui/navigation/landscape_page_route.h"
 #include "ui/settings/settings_overlay.h"
 #include "ui/vorn_app.h"
+#include "widgets/status_bar.h"
 
 using namespace vorn;
 using vorn::testing::findNamed;
@@ -241,4 +244,107 @@ TEST_F(ShellTest, LongGuideLabelsWidenTheButtonsInsteadOfShrinkingToSpecks) {
         app.reset();
         spin();
     }
+}
+
+// --- leaving a journey whose save failed -----------------------------------------------------
+
+namespace {
+
+class UnsavedExitTest : public ShellTest {
+protected:
+    // A journey on the exploration screen over the title, as the title's
+    // buttons would start it.
+    ExplorationScreen* play() {
+        TutorialPreferences::instance().markExploreSeen();
+        start();
+        GameController& c = title()->controller();
+        c.startNewGame(0);
+        auto* screen = new ExplorationScreen(c);
+        app->navigator()->push(screen, LandscapePageRoute::plain());
+        spin(10);
+        return screen;
+    }
+    // The title screen at the bottom of the stack, whatever lies above it.
+    HomeScreen* title() const {
+        const auto routes = app->navigator()->routes();
+        return routes.empty() ? nullptr : qobject_cast<HomeScreen*>(routes.front());
+    }
+    // The question's text, when one is open.
+    QString question() const {
+        auto* route = topOverlay();
+        if (!route || !route->property("vornConfirmDialog").toBool()) return {};
+        auto* text = route->body()->findChild<GameOutlinedText*>();
+        return route->title() + "\n" + (text ? text->text() : QString());
+    }
+    const AppLocalizations& fr() const { return AppLocalizations::forLanguageTag("fr"); }
+    QString fr(const std::string& s) const { return QString::fromStdString(s); }
+};
+
+}  // namespace
+
+TEST_F(UnsavedExitTest, TheQuitCommandAsksThenTryAgainSavesAndLeaves) {
+    auto* screen = play();
+    GameController& c = title()->controller();
+    store->setFailWrites(WriteFailure::diskFull);
+    c.executeCommand("look");
+    spin();
+    EXPECT_EQ(c.saveFailure, WriteFailure::diskFull);
+    EXPECT_TRUE(screen->statusBar()->statTexts().contains(QStringLiteral("⚠️ ") + fr(fr().saveFailedMark())));
+    const Json lastGood = Json::parse(*store->getString(SaveRepository::slotKey(0)));
+
+    QPointer<HomeScreen> oldTitle = title();
+    c.lastCommandAt.reset();
+    c.executeCommand("quit");
+    ASSERT_TRUE(waitUntil([&] { return topOverlay() != nullptr; }));
+    ASSERT_TRUE(answerTopDialog(true));  // yes, back to the title
+    ASSERT_TRUE(waitUntil([&] { return question().startsWith(fr(fr().saveUnsavedTitle())); }));
+    EXPECT_TRUE(question().contains(fr(fr().saveFailedDiskFull()))) << question().toStdString();
+
+    // Try again while the disk is still full: asked again, and nothing is lost.
+    ASSERT_TRUE(answerTopDialog(false));
+    ASSERT_TRUE(waitUntil([&] { return question().contains(fr(fr().saveStillFailing())); }));
+    EXPECT_EQ(Json::parse(*store->getString(SaveRepository::slotKey(0))), lastGood);
+    EXPECT_EQ(home(), nullptr);  // still playing: the title is not on top
+
+    // Space freed: Enter on the focused "Try again" saves and goes to the title.
+    store->setFailWrites(WriteFailure::none);
+    auto* route = topOverlay();
+    EXPECT_EQ(QApplication::focusWidget(), findNamed<GameButton>(route, "confirm-cancel"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return oldTitle.isNull() && home() && !home()->controller().isLoading; }));
+    ASSERT_TRUE(home()->controller().slots[0]);
+}
+
+TEST_F(UnsavedExitTest, ClosingTheWindowAsksAndQuitAnywayLeavesTheLastGoodSave) {
+    play();
+    GameController& c = title()->controller();
+    const std::string lastGood = *store->getString(SaveRepository::slotKey(0));
+    store->setFailWrites(WriteFailure::permissionDenied);
+    c.executeCommand("look");
+    ASSERT_TRUE(c.saveFailure);
+
+    app->close();
+    ASSERT_TRUE(waitUntil([&] { return !question().isEmpty(); }));
+    EXPECT_TRUE(question().contains(fr(fr().saveFailedPermissionDenied())));
+    EXPECT_TRUE(app->isVisible());
+    // Escape only closes the question: the game goes on.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return topOverlay() == nullptr; }));
+    EXPECT_TRUE(app->isVisible());
+
+    app->close();
+    ASSERT_TRUE(waitUntil([&] { return !question().isEmpty(); }));
+    ASSERT_TRUE(answerTopDialog(true));  // quit anyway
+    ASSERT_TRUE(waitUntil([&] { return !app->isVisible(); }));
+    EXPECT_EQ(*store->getString(SaveRepository::slotKey(0)), lastGood);
+}
+
+TEST_F(UnsavedExitTest, WithSavingWellNothingMoreIsAsked) {
+    play();
+    GameController& c = title()->controller();
+    c.executeCommand("look");
+    EXPECT_FALSE(c.saveFailure);
+    app->close();
+    ASSERT_TRUE(waitUntil([&] { return !app->isVisible(); }));
+    EXPECT_EQ(topOverlay(), nullptr);
 }
