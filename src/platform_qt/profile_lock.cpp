@@ -2,11 +2,36 @@
 
 #include <QDir>
 #include <QLockFile>
+#include <QSysInfo>
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <cerrno>
+#include <signal.h>
+#endif
 
 #include "platform_qt/qt_platform.h"
 #include "support/diagnostics.h"
 
 namespace vorn {
+
+namespace {
+
+// A lock left by a game that crashed on a folder that has since become
+// read-only cannot be cleared away, but nobody holds it either.
+bool ownerIsGone(const QLockFile& lock) {
+#if defined(__unix__) || defined(__APPLE__)
+    qint64 pid = 0;
+    QString host, app;
+    if (!lock.getLockInfo(&pid, &host, &app) || pid <= 0) return false;
+    if (!host.isEmpty() && host != QSysInfo::machineHostName()) return false;
+    return ::kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH;
+#else
+    (void)lock;
+    return false;
+#endif
+}
+
+}  // namespace
 
 ProfileLock::ProfileLock(const std::filesystem::path& folder) {
     const QString dir = toQString(folder);
@@ -19,7 +44,7 @@ ProfileLock::ProfileLock(const std::filesystem::path& folder) {
         _state = State::held;
         return;
     }
-    if (_lock->error() == QLockFile::LockFailedError) {
+    if (_lock->error() == QLockFile::LockFailedError && !ownerIsGone(*_lock)) {
         _state = State::heldElsewhere;
         return;
     }

@@ -505,14 +505,15 @@ void FilePreferenceStore::writeText(const std::string& text) {
         fs::rename(temp, target, ec);
         if (ec) failWrite(temp, "rename to " + target.filename().string(), ec.value());
     } catch (const PreferenceWriteError& e) {
-        // One line for each new way of failing, not one for every retry of the same.
-        if (_lastWarned != e.what()) {
-            _lastWarned = e.what();
+        // One line when saving starts to fail or fails another way, not one for
+        // every retry of the same.
+        if (_lastWarned != e.reason()) {
+            _lastWarned = e.reason();
             diagnostics::warn(diagnostics::Area::save, std::string("the game could not be saved: ") + e.what());
         }
         throw;
     }
-    _lastWarned.clear();
+    _lastWarned = WriteFailure::none;
 #ifdef VORN_HAVE_FSYNC
     // The rename itself lives in the folder: until the folder is on disk, a power
     // cut may bring back the old file (or none).

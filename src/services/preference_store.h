@@ -246,7 +246,7 @@ private:
     std::atomic<int> _files{0};
     std::mutex _fileMutex;
     std::uint64_t _onDisk = 0;  // guarded by _fileMutex
-    std::string _lastWarned;    // guarded by _fileMutex
+    WriteFailure _lastWarned = WriteFailure::none;  // guarded by _fileMutex
     // The newest number known written, for readers that must not wait for the file.
     std::atomic<std::uint64_t> _durableUpTo{0};
     // A key changed by document `since` and not yet on disk, with the value the

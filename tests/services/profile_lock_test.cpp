@@ -58,3 +58,22 @@ TEST(ProfileLock, AFolderThatCannotHoldALockLetsTheGameRun) {
     std::ofstream(dir.path() / "blocker") << "a file, not a folder";
     EXPECT_EQ(ProfileLock(dir.path() / "blocker" / "vorn_vovaz").state(), ProfileLock::State::unavailable);
 }
+
+// A crashed game's lock in a folder that became read-only cannot be cleared,
+// yet nobody holds it.
+TEST(ProfileLock, AStaleLockInAReadOnlyFolderKeepsNobodyOut) {
+    TempFolder dir;
+    if (::geteuid() == 0) GTEST_SKIP() << "as root every folder is writable";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ProfileLock lock(dir.path());
+        ::_exit(lock.state() == ProfileLock::State::held ? 0 : 1);  // gone without giving it back
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    EXPECT_EQ(ProfileLock(dir.path()).state(), ProfileLock::State::unavailable);
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all);
+}

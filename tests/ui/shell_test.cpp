@@ -295,9 +295,9 @@ TEST_F(UnsavedExitTest, TheQuitCommandAsksThenTryAgainSavesAndLeaves) {
     QPointer<HomeScreen> oldTitle = title();
     c.lastCommandAt.reset();
     c.executeCommand("quit");
+    // Not "progress is auto-saved": the question is about the unsaved journey.
     ASSERT_TRUE(waitUntil([&] { return topOverlay() != nullptr; }));
-    ASSERT_TRUE(answerTopDialog(true));  // yes, back to the title
-    ASSERT_TRUE(waitUntil([&] { return question().startsWith(fr(fr().saveUnsavedTitle())); }));
+    ASSERT_TRUE(question().startsWith(fr(fr().saveUnsavedTitle()))) << question().toStdString();
     EXPECT_TRUE(question().contains(fr(fr().saveFailedDiskFull()))) << question().toStdString();
 
     // Try again while the disk is still full: asked again, and nothing is lost.

@@ -198,7 +198,8 @@ LandscapeOverlayRoute* GameConfirmDialog::show(QWidget* context, const QString& 
 LandscapeOverlayRoute* GameConfirmDialog::ask(QWidget* context, const QString& title, const QString& message,
                                               const QString& confirmLabel, const QString& confirmSubLabel,
                                               GameUiSkin skin, std::function<void(std::optional<bool>)> done,
-                                              const std::optional<QString>& cancelLabel) {
+                                              const std::optional<QString>& cancelLabel,
+                                              const QString& cancelSubLabel) {
     Navigator* nav = Navigator::of(context);
     if (isOpen(context)) {
         // One question at a time: a second one is closed unanswered without showing.
@@ -222,7 +223,7 @@ LandscapeOverlayRoute* GameConfirmDialog::ask(QWidget* context, const QString& t
     auto* text = new GameOutlinedText(message, ms, body);
     col->addWidget(text);
     col->addSpacing(12);
-    auto* cancel = new GameButton(cancelLabel.value_or(qs(AppLocalizations::of().cancel())), QStringLiteral("cancel"),
+    auto* cancel = new GameButton(cancelLabel.value_or(qs(AppLocalizations::of().cancel())), cancelSubLabel,
                                   [body] { LandscapeOverlay::close(body, false); }, body);
     cancel->setObjectName(QStringLiteral("confirm-cancel"));
     cancel->setButtonHeight(chipH);

@@ -81,7 +81,8 @@ struct GameConfirmDialog {
     static LandscapeOverlayRoute* ask(QWidget* context, const QString& title, const QString& message,
                                       const QString& confirmLabel, const QString& confirmSubLabel, GameUiSkin skin,
                                       std::function<void(std::optional<bool>)> answered,
-                                      const std::optional<QString>& cancelLabel = std::nullopt);
+                                      const std::optional<QString>& cancelLabel = std::nullopt,
+                                      const QString& cancelSubLabel = QStringLiteral("cancel"));
     // Whether a question is open on the navigator of `context`.
     static bool isOpen(const QWidget* context);
 };

@@ -33,7 +33,9 @@ void GameExit::returnToTitle(QWidget* context, GameController& controller, bool 
             if (guard.shown()) navigateHome(guard.route());
         });
     };
-    if (!confirm) {
+    // While saving fails, "progress is auto-saved" would not be true: the
+    // question about the unsaved journey is asked instead.
+    if (!confirm || controller.saveFailure) {
         proceed();
         return;
     }
@@ -77,7 +79,7 @@ void askAboutUnsaved(const ScreenGuard& guard, GameController* ctl, bool again, 
             }
             if (guard.shown()) askAboutUnsaved(guard, ctl, true, leave);
         },
-        qs(t.saveRetry()));
+        qs(t.saveRetry()), QStringLiteral("retry"));
 }
 
 }  // namespace
