@@ -2,7 +2,14 @@
 // language change, on the real window over a memory store.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <unistd.h>
+
 #include <QComboBox>
+#include <QMessageBox>
 #include <QTest>
 
 #include "../services/fake_audio_backend.h"
@@ -347,4 +354,39 @@ TEST_F(UnsavedExitTest, WithSavingWellNothingMoreIsAsked) {
     app->close();
     ASSERT_TRUE(waitUntil([&] { return !app->isVisible(); }));
     EXPECT_EQ(topOverlay(), nullptr);
+}
+
+// A second start reads the language from the profile without touching it,
+// and says in that language that the game already runs.
+TEST(SecondStart, TellsInTheProfilesLanguageAndLeavesItsFilesAlone) {
+    const auto folder = std::filesystem::temp_directory_path() / ("vorn_second_start_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const auto file = folder / FilePreferenceStore::fileName;
+    const std::vector<PlatformLocale> system = {{"de", "", "DE"}};
+    const struct {
+        const char* text;
+        const char* language;
+    } cases[] = {
+        {R"({"flutter.app.locale_tag":"ja","flutter.x":1})", "ja"},
+        {R"({"flutter.app.locale_tag":"xx"})", "de"},
+        {R"({"flutter.app.locale_tag":)", "de"},  // cut short: never set aside by this start
+        {"[1,2,3]", "de"},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.text);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << tc.text;
+        EXPECT_EQ(profileLanguage(folder, system), tc.language);
+        std::ifstream in(file, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), tc.text);
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+    std::filesystem::remove(file);
+    EXPECT_EQ(profileLanguage(folder, system), "de");
+    std::filesystem::remove_all(folder);
+
+    auto notice = alreadyRunningNotice("ja");
+    auto* box = qobject_cast<QMessageBox*>(notice.get());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text().toStdString(), AppLocalizations::forLanguageTag("ja").alreadyRunningMessage());
+    EXPECT_EQ(box->windowTitle().toStdString(), AppLocalizations::forLanguageTag("ja").alreadyRunningTitle());
 }
