@@ -27,6 +27,7 @@
 #include "ui/app_startup.h"
 #include "ui/components/game_panel.h"
 #include "ui/components/landscape_overlay.h"
+#include "ui/ending/ending_flow.h"
 #include "ui/navigation/landscape_page_route.h"
 #include "ui/settings/settings_overlay.h"
 #include "ui/vorn_app.h"
@@ -344,6 +345,32 @@ TEST_F(UnsavedExitTest, ClosingTheWindowAsksAndQuitAnywayLeavesTheLastGoodSave) 
     ASSERT_TRUE(answerTopDialog(true));  // quit anyway
     ASSERT_TRUE(waitUntil([&] { return !app->isVisible(); }));
     EXPECT_EQ(*store->getString(SaveRepository::slotKey(0)), lastGood);
+}
+
+TEST_F(UnsavedExitTest, AnEndingPagesWayToTheTitleAsksAndTheTitleShowsTheLastGoodSave) {
+    play();
+    GameController& c = title()->controller();
+    ASSERT_TRUE(c.slots[0]);
+    const int savedScore = c.slots[0]->score;
+    store->setFailWrites(WriteFailure::diskFull);
+    c.session->score += 40;
+    c.persist();
+    ASSERT_TRUE(c.saveFailure);
+
+    c.pendingEnding = EndingKind::gameOver;
+    EndingFlow::presentIfNeeded(app->navigator()->topPage(), c);
+    GameButton* toTitle = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        toTitle = findNamed<GameButton>(app->navigator()->topPage(), "ending-secondary");
+        return toTitle != nullptr;
+    }));
+    QPointer<HomeScreen> oldTitle = title();
+    toTitle->click();
+    ASSERT_TRUE(waitUntil([&] { return question().startsWith(fr(fr().saveUnsavedTitle())); }));
+    ASSERT_TRUE(answerTopDialog(true));  // quit anyway
+    ASSERT_TRUE(waitUntil([&] { return oldTitle.isNull() && home() && !home()->controller().isLoading; }));
+    ASSERT_TRUE(home()->controller().slots[0]);
+    EXPECT_EQ(home()->controller().slots[0]->score, savedScore);
 }
 
 TEST_F(UnsavedExitTest, WithSavingWellNothingMoreIsAsked) {
