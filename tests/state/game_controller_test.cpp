@@ -6,11 +6,13 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "domain/combat/combat_command.h"
 #include "domain/combat/combat_encounter.h"
 #include "domain/combat/combat_reward.h"
 #include "fixtures/controller_world.h"
+#include "l10n/app_localizations.h"
 #include "services/audio/audio_assets.h"
 #include "services/audio/game_audio_service.h"
 #include "services/fake_audio_backend.h"
@@ -935,14 +937,24 @@ TEST_F(ControllerTest, ABackgroundSaveTellsTheControllerThroughItsPost) {
     auto file = std::make_shared<FilePreferenceStore>(link, /*syncToDisk=*/false);
     std::mutex m;
     std::vector<std::function<void()>> posted;
-    auto runPosted = [&] {
+    // What the writer has posted once it has settled; its news is posted just
+    // after a flush returns, so it is waited for.
+    auto takePosted = [&] {
         file->flush();
         std::vector<std::function<void()>> tasks;
-        {
-            std::lock_guard lock(m);
-            tasks.swap(posted);
-        }
-        for (auto& t : tasks) t();
+        const auto until = std::chrono::steady_clock::now() + 5s;
+        do {
+            {
+                std::lock_guard lock(m);
+                tasks.swap(posted);
+            }
+            if (!tasks.empty()) break;
+            std::this_thread::sleep_for(1ms);
+        } while (std::chrono::steady_clock::now() < until);
+        return tasks;
+    };
+    auto runPosted = [&] {
+        for (auto& t : takePosted()) t();
     };
     auto s = services();
     s.store = file;
@@ -960,13 +972,16 @@ TEST_F(ControllerTest, ABackgroundSaveTellsTheControllerThroughItsPost) {
     const int savedScore = c->slots[1]->score;
 
     point(folder.path() / "blocker");
+    const std::size_t logAt = c->log.size();
     run("take all");
     // Until the writer has answered, the tile keeps what is on disk.
     EXPECT_EQ(c->slots[1]->score, savedScore);
-    notified = 0;
     runPosted();
     EXPECT_TRUE(c->saveFailure);
-    EXPECT_GE(notified, 1);
+    EXPECT_EQ(logSince(logAt).back(), AppLocalizations::forLanguageTag("en_US").saveFailedTitle() + " " +
+                                          saveFailureReason(AppLocalizations::forLanguageTag("en_US"),
+                                                            *c->saveFailure) +
+                                          " " + AppLocalizations::forLanguageTag("en_US").saveFailedRetryHint());
     EXPECT_EQ(c->slots[1]->score, savedScore);
 
     // A fresh controller over the same store (the title after leaving) lists
@@ -984,8 +999,10 @@ TEST_F(ControllerTest, ABackgroundSaveTellsTheControllerThroughItsPost) {
     runPosted();
     EXPECT_FALSE(c->saveFailure);
     EXPECT_EQ(c->slots[1]->score, c->session->score);
+    run("look");
+    auto late = takePosted();
     c.reset();
-    runPosted();  // a task posted before the controller went does nothing
+    for (auto& t : late) t();  // a task posted before the controller went does nothing
 }
 
 TEST_F(ControllerTest, AFailedAutosaveIsSwallowedAndTheEvaluationStillRuns) {
