@@ -362,6 +362,8 @@ TEST(FilePreferenceStore, TheDurableViewIsWhatIsOnDisk) {
     store.setEntries({{"slot", std::string("second")}}, WriteWhen::soon);
     store.setEntries({{"slot", std::string("third")}, {"fresh", std::string("x")}}, WriteWhen::soon);
     EXPECT_FALSE(store.flush());
+    // The writer tells its observers just after the flush is released.
+    for (int i = 0; i < 5000 && settled.load() < 2; ++i) ::usleep(1000);
     EXPECT_GE(settled.load(), 2);
     EXPECT_FALSE(store.writeStatus().pending);
     EXPECT_EQ(store.getString("slot"), "third");
