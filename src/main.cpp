@@ -20,6 +20,7 @@
 #include "screens/home_screen.h"
 #include "state/game_controller.h"
 
+#include "platform_qt/profile_lock.h"
 #include "platform_qt/qt_platform.h"
 #include "services/preference_store.h"
 #include "support/asset_bundle.h"
@@ -77,6 +78,18 @@ int main(int argc, char** argv) {
     app.setProperty("vornBuildNumber", QStringLiteral(VORN_BUILD_NUMBER));
     QGuiApplication::setDesktopFileName(QStringLiteral("vorn-vovaz"));
 
+    // One game per profile: a second start says so and ends, its files untouched.
+    const auto folder = FilePreferenceStore::defaultFolder();
+    auto lock = std::make_unique<ProfileLock>(folder);
+    if (lock->state() == ProfileLock::State::heldElsewhere) {
+        auto notice = alreadyRunningNotice(profileLanguage(folder, systemLocales()));
+        notice->show();
+        const int rc = app.exec();
+        notice.reset();
+        std::fflush(nullptr);
+        std::_Exit(rc == 0 ? 1 : rc);
+    }
+
     window = startApplication({});
     if (probe) {
         QObject::connect(window.get(), &VornApp::firstFramePainted, &app, [t0, &app] {
@@ -111,6 +124,7 @@ int main(int argc, char** argv) {
     // audio library's sample cache waiting on its loader thread at exit,
     // which can hang a closing game.
     PreferenceStore::shared()->flush();
+    lock->release();
     std::fflush(nullptr);
     std::_Exit(rc);
 }

@@ -163,7 +163,9 @@ std::optional<SaveSlotInfo> SaveRepository::saveSlot(int slot, const GameSession
 }
 
 std::optional<Json> SaveRepository::decodeSlot(int slot) const {
-    auto text = _store->getString(slotKey(slot));
+    // What is on disk, not a newer journey still on its way there (or failing
+    // to get there): a tile and a Continue never offer what a restart would lose.
+    auto text = _store->getDurableString(slotKey(slot));
     if (!text || text->empty()) return std::nullopt;
     try {
         Json doc = Json::parse(*text);

@@ -60,6 +60,7 @@ public:
     std::optional<SaveSlotInfo> saveSlot(int slot, const GameSession& session, WriteWhen when = WriteWhen::now);
     // Waits until every save asked for is on disk; false when the last one failed.
     bool flush() { return _store->flush(); }
+    PreferenceStore& store() const { return *_store; }
     std::optional<Json> loadSlot(int slot) const;
     std::vector<std::optional<SaveSlotInfo>> listSlots() const;
     std::optional<int> getActiveSlot() const;

@@ -49,7 +49,13 @@ struct AppTextTable;
     X(combatStopMelee) X(combatStrike) X(combatTitle) X(combatVictory) X(combatVictoryTap)      \
     X(enemyGeneric) X(meleeEnded) X(backToTitle) X(combatPauseTitle) X(quit)                    \
     X(quitAppMessage) X(quitAppTitle) X(resumeCombat) X(returnToTitle)                          \
-    X(returnToTitleMessage) X(returnToTitleTitle) X(settingsMenuLabel) X(continueAction)        \
+    X(returnToTitleMessage) X(returnToTitleTitle)                                               \
+    X(saveFailedTitle) X(saveFailedDiskFull) X(saveFailedFolderNotWritable)                     \
+    X(saveFailedPermissionDenied) X(saveFailedFileProtected) X(saveFailedOther)                 \
+    X(saveFailedRetryHint) X(saveSucceededAgain) X(saveFailedMark) X(saveUnsavedTitle)          \
+    X(saveUnsavedMessage) X(saveStillFailing) X(saveRetry) X(saveQuitAnyway)                    \
+    X(alreadyRunningTitle) X(alreadyRunningMessage)                                             \
+    X(settingsMenuLabel) X(continueAction)                                                      \
     X(creditArtDirection) X(creditCombatDesign) X(creditDirectedBy) X(creditEngineering)        \
     X(creditGameDesign) X(creditLevelDesign) X(creditNarrativeDesign) X(creditPresentedBy)      \
     X(creditProducedBy) X(creditQa) X(creditSoundConcept) X(creditSpecialThanks)                \
@@ -146,7 +152,7 @@ public:
         VORN_APP_FORMATS(VORN_APP_ENUM_)
 #undef VORN_APP_ENUM_
     };
-    static const std::size_t textCount;    // 168
+    static const std::size_t textCount;    // 184
     static const std::size_t formatCount;  // 29
 
     AppLocalizations(const AppLocalizations&) = delete;

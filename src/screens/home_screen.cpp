@@ -1,5 +1,6 @@
 #include "screens/home_screen.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -66,7 +67,16 @@ protected:
 void HomeScreen::setControllerFactory(std::function<std::unique_ptr<GameController>()> f) { factory() = std::move(f); }
 
 HomeScreen::HomeScreen(QWidget* parent) : QWidget(parent), _pointer(std::make_unique<HomePointerChannel>()) {
-    _controller = factory() ? factory()() : std::make_unique<GameController>();
+    if (factory()) {
+        _controller = factory()();
+    } else {
+        // How a save made in the background went reaches this thread as an event.
+        GameController::Services services;
+        services.post = [](std::function<void()> task) {
+            QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(task), Qt::QueuedConnection);
+        };
+        _controller = std::make_unique<GameController>(std::move(services));
+    }
     setFocusPolicy(Qt::StrongFocus);
     auto* scope = new GameSkinScope(GameUiSkin::fantasy, this);
     auto* layout = new QVBoxLayout(this);

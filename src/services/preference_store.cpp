@@ -7,10 +7,14 @@
 #include <ctime>
 #include <fstream>
 #include <sstream>
+#include <cstring>
 #include <system_error>
+
+#include "support/diagnostics.h"
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 #define VORN_HAVE_FSYNC 1
 #endif
@@ -44,10 +48,59 @@ std::string utcStamp() {
     return buf;
 }
 
-[[noreturn]] void failWrite(const std::filesystem::path& temp, const std::string& what) {
+// The errno of the failed step, read before anything else can change it.
+[[noreturn]] void failWrite(const std::filesystem::path& temp, const std::string& what, int error) {
     std::error_code ignored;
     if (!std::filesystem::is_directory(temp, ignored)) std::filesystem::remove(temp, ignored);
-    throw PreferenceWriteError("preference store: " + what + " " + temp.string());
+    throw PreferenceWriteError("cannot " + what + " " + temp.string() + ": " + std::strerror(error),
+                               writeFailureOfErrno(error));
+}
+
+// "shared_preferences.json.tmp-<pid>-<n>": no other process, nor another
+// write of this one, ever opens the same temporary file.
+constexpr std::string_view kTempMark = ".tmp-";
+
+std::string tempFileName(std::string_view fileName) {
+    static std::atomic<std::uint64_t> counter{0};
+    std::string name(fileName);
+    name += kTempMark;
+#ifdef VORN_HAVE_FSYNC
+    name += std::to_string(::getpid());
+#endif
+    name += "-" + std::to_string(counter++);
+    return name;
+}
+
+// The pid in a temporary file's name, when it is one of ours.
+std::optional<long> tempFileOwner(const std::string& name, std::string_view fileName) {
+    const std::string head = std::string(fileName) + std::string(kTempMark);
+    if (name.rfind(head, 0) != 0) return std::nullopt;
+    const std::string rest = name.substr(head.size());
+    const auto dash = rest.find('-');
+    if (dash == 0 || dash == std::string::npos) return std::nullopt;
+    long pid = 0;
+    for (std::size_t i = 0; i < dash; ++i) {
+        if (rest[i] < '0' || rest[i] > '9' || pid > 100000000) return std::nullopt;
+        pid = pid * 10 + (rest[i] - '0');
+    }
+    return pid;
+}
+
+// A writer killed between its temporary file and the rename leaves that file
+// behind; it is never read, and once its process is gone it is removed.
+void removeDeadWritersTemps(const std::filesystem::path& folder, std::string_view fileName) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const auto pid = tempFileOwner(name, fileName);
+        if (!pid) continue;
+#ifdef VORN_HAVE_FSYNC
+        if (*pid == ::getpid() || ::kill(static_cast<pid_t>(*pid), 0) == 0 || errno != ESRCH) continue;
+#endif
+        std::error_code ignored;
+        fs::remove(it->path(), ignored);
+    }
 }
 
 bool onlyWhitespace(const std::string& s) {
@@ -59,7 +112,43 @@ bool onlyWhitespace(const std::string& s) {
 
 }  // namespace
 
+WriteFailure writeFailureOfErrno(int error) {
+    switch (error) {
+        case ENOSPC:
+#ifdef EDQUOT
+        case EDQUOT:
+#endif
+            return WriteFailure::diskFull;
+        case EROFS:
+        case ENOENT:
+        case ENOTDIR:
+        case EISDIR:
+            return WriteFailure::folderNotWritable;
+        case EACCES:
+        case EPERM:
+            return WriteFailure::permissionDenied;
+        default: return WriteFailure::other;
+    }
+}
+
 std::shared_ptr<PreferenceStore> PreferenceStore::shared() { return sharedSlot(); }
+
+int PreferenceStore::addWriteObserver(WriteObserver observer) {
+    std::lock_guard lock(_observersMutex);
+    const int id = _nextObserver++;
+    _observers.emplace_back(id, std::move(observer));
+    return id;
+}
+
+void PreferenceStore::removeWriteObserver(int id) {
+    std::lock_guard lock(_observersMutex);
+    std::erase_if(_observers, [id](const auto& o) { return o.first == id; });
+}
+
+void PreferenceStore::notifyWriteObservers() {
+    std::lock_guard lock(_observersMutex);
+    for (const auto& [id, observer] : _observers) observer();
+}
 
 void PreferenceStore::installShared(std::shared_ptr<PreferenceStore> store) {
     if (store) sharedSlot() = std::move(store);
@@ -114,10 +203,11 @@ void JsonDocumentStore::put(std::vector<std::pair<std::string, std::optional<Jso
     std::vector<std::optional<Json>> previous;
     keys.reserve(changes.size());
     previous.reserve(changes.size());
+    for (const auto& change : changes) keys.push_back(change.first);
+    aboutToChange(_doc, keys);
     for (auto& [k, value] : changes) {
         auto it = _doc.find(k);
         previous.push_back(it == _doc.end() ? std::nullopt : std::optional<Json>(std::move(*it)));
-        keys.push_back(k);
         // ordered_json erase keeps the order of the remaining keys.
         if (value) _doc[k] = std::move(*value);
         else _doc.erase(k);
@@ -161,7 +251,9 @@ void JsonDocumentStore::setEntries(const std::vector<PreferenceEntry>& entries, 
 // ---------------------------------------------------------------------------
 
 void MemoryPreferenceStore::persist(const Json&, const std::vector<std::string>&, WriteWhen) {
-    if (_failWrites) throw PreferenceWriteError("preference store: writes are failing");
+    _lastFailure = _failWith;
+    notifyWriteObservers();
+    if (_failWith != WriteFailure::none) throw PreferenceWriteError("writes are failing", _failWith);
     ++_writes;
 }
 
@@ -185,6 +277,7 @@ FilePreferenceStore::FilePreferenceStore(std::filesystem::path folder, bool sync
     namespace fs = std::filesystem;
     const fs::path file = filePath();
     std::error_code ec;
+    removeDeadWritersTemps(_folder, fileName);
     if (!fs::exists(file, ec)) {
         // An error here (a folder we may not look into) surfaces on the first write.
         return;
@@ -261,10 +354,54 @@ bool FilePreferenceStore::flush() {
     return !_lastFailed;
 }
 
+WriteStatus FilePreferenceStore::writeStatus() const {
+    std::lock_guard lock(_mutex);
+    return {_lastFailure, _settled < _asked};
+}
+
+std::optional<std::string> FilePreferenceStore::getDurableString(std::string_view key) const {
+    auto it = _undurable.find(prefixed(key));
+    if (it == _undurable.end() || it->second.since <= _durableUpTo.load()) return getString(key);
+    const auto& value = it->second.onDisk;
+    if (!value || !value->is_string()) return std::nullopt;
+    return value->get<std::string>();
+}
+
+void FilePreferenceStore::aboutToChange(const Json& doc, const std::vector<std::string>& keys) {
+    const std::uint64_t durable = _durableUpTo.load();
+    std::erase_if(_undurable, [durable](const auto& entry) { return entry.second.since <= durable; });
+    std::uint64_t next = 0;
+    {
+        std::lock_guard lock(_mutex);
+        next = _asked + 1;
+    }
+    for (const auto& k : keys) {
+        auto [it, fresh] = _undurable.try_emplace(k);
+        // A key already waiting keeps the older value: that one is still on disk.
+        if (fresh) {
+            auto current = doc.find(k);
+            if (current != doc.end()) it->second.onDisk = *current;
+        }
+        it->second.since = next;
+    }
+}
+
+void FilePreferenceStore::settle(std::uint64_t number, WriteFailure failure) {
+    _settled = std::max(_settled, number);
+    _lastFailed = failure != WriteFailure::none;
+    _lastFailure = failure;
+}
+
 void FilePreferenceStore::persist(const Json& doc, const std::vector<std::string>& changedKeys, WriteWhen when) {
     if (!_writable) {
-        throw PreferenceWriteError("preference store: " + filePath().string() +
-                                   " could not be read or kept aside; it is left untouched");
+        {
+            std::lock_guard lock(_mutex);
+            _lastFailed = true;
+            _lastFailure = WriteFailure::fileProtected;
+        }
+        notifyWriteObservers();
+        throw PreferenceWriteError(filePath().string() + " could not be read or kept aside; it is left untouched",
+                                   WriteFailure::fileProtected);
     }
     std::string text = serialize(doc, changedKeys);
     if (when == WriteWhen::soon) {
@@ -283,27 +420,28 @@ void FilePreferenceStore::persist(const Json& doc, const std::vector<std::string
         mine = ++_asked;
         _waiting.reset();  // this document carries everything still waiting
     }
-    bool failed = false;
     try {
         std::lock_guard file(_fileMutex);
         writeText(text);
         _onDisk = std::max(_onDisk, mine);
-    } catch (...) {
-        failed = true;
+        _durableUpTo = _onDisk;
+    } catch (const PreferenceWriteError& e) {
         // The store rolls the entries back; their cached texts must not outlive them.
         for (const auto& k : changedKeys) _encoded.erase(k);
-        std::lock_guard lock(_mutex);
-        _settled = std::max(_settled, mine);
-        _lastFailed = true;
+        {
+            std::lock_guard lock(_mutex);
+            settle(mine, e.reason());
+        }
         _changed.notify_all();
+        notifyWriteObservers();
         throw;
     }
     {
         std::lock_guard lock(_mutex);
-        _settled = std::max(_settled, mine);
-        _lastFailed = failed;
+        settle(mine, WriteFailure::none);
     }
     _changed.notify_all();
+    notifyWriteObservers();
 }
 
 void FilePreferenceStore::writerLoop() {
@@ -315,7 +453,7 @@ void FilePreferenceStore::writerLoop() {
         _waiting.reset();
         const std::uint64_t number = _asked;
         lock.unlock();
-        bool failed = false;
+        WriteFailure failure = WriteFailure::none;
         {
             std::lock_guard file(_fileMutex);
             // A write asked for now may have overtaken this one with a newer document.
@@ -323,40 +461,59 @@ void FilePreferenceStore::writerLoop() {
                 try {
                     writeText(text);
                     _onDisk = number;
+                    _durableUpTo = _onDisk;
+                } catch (const PreferenceWriteError& e) {
+                    failure = e.reason();
                 } catch (...) {
-                    failed = true;
+                    failure = WriteFailure::other;
                 }
             }
         }
         lock.lock();
-        _settled = std::max(_settled, number);
-        _lastFailed = failed;
+        settle(number, failure);
         _changed.notify_all();
+        lock.unlock();
+        notifyWriteObservers();
+        lock.lock();
     }
 }
 
 void FilePreferenceStore::writeText(const std::string& text) {
     namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::create_directories(_folder, ec);
-    if (ec) throw PreferenceWriteError("preference store: cannot create " + _folder.string() + ": " + ec.message());
-
     const fs::path target = filePath();
-    const fs::path temp = _folder / (std::string(fileName) + ".tmp");
+    const fs::path temp = _folder / tempFileName(fileName);
+    try {
+        std::error_code ec;
+        fs::create_directories(_folder, ec);
+        if (ec) {
+            throw PreferenceWriteError("cannot create " + _folder.string() + ": " + std::strerror(ec.value()),
+                                       writeFailureOfErrno(ec.value()));
+        }
 
-    std::FILE* f = std::fopen(temp.string().c_str(), "wb");
-    if (!f) failWrite(temp, "cannot open");
-    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    bool flushed = std::fflush(f) == 0;
+        std::FILE* f = std::fopen(temp.string().c_str(), "wb");
+        if (!f) failWrite(temp, "open", errno);
+        int error = 0;
+        if (std::fwrite(text.data(), 1, text.size(), f) != text.size()) error = errno;
+        if (std::fflush(f) != 0 && !error) error = errno;
 #ifdef VORN_HAVE_FSYNC
-    // The rename is only as safe as the data it points at.
-    if (_syncToDisk) flushed = flushed && ::fsync(fileno(f)) == 0;
+        // The rename is only as safe as the data it points at.
+        if (_syncToDisk && ::fsync(fileno(f)) != 0 && !error) error = errno;
 #endif
-    const bool closed = std::fclose(f) == 0;
-    if (!written || !flushed || !closed) failWrite(temp, "cannot write");
+        if (std::fclose(f) != 0 && !error) error = errno;
+        if (error) failWrite(temp, "write", error);
 
-    fs::rename(temp, target, ec);
-    if (ec) failWrite(temp, "cannot rename");
+        fs::rename(temp, target, ec);
+        if (ec) failWrite(temp, "rename to " + target.filename().string(), ec.value());
+    } catch (const PreferenceWriteError& e) {
+        // One line when saving starts to fail or fails another way, not one for
+        // every retry of the same.
+        if (_lastWarned != e.reason()) {
+            _lastWarned = e.reason();
+            diagnostics::warn(diagnostics::Area::save, std::string("the game could not be saved: ") + e.what());
+        }
+        throw;
+    }
+    _lastWarned = WriteFailure::none;
 #ifdef VORN_HAVE_FSYNC
     // The rename itself lives in the folder: until the folder is on disk, a power
     // cut may bring back the old file (or none).

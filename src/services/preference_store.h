@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -26,9 +27,34 @@
 
 namespace vorn {
 
+// Why a write did not reach the disk, in the words a player is told.
+enum class WriteFailure {
+    none,
+    diskFull,           // no space (or quota) left on the disk
+    folderNotWritable,  // a read-only disk, or the folder is missing or not a folder
+    permissionDenied,   // the system refuses this user the folder or the file
+    fileProtected,      // the existing file could not be read, so it is never replaced
+    other,              // an input/output error or anything else
+};
+
+// The reason for a system error number (errno) from a failed write.
+WriteFailure writeFailureOfErrno(int error);
+
 class PreferenceWriteError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit PreferenceWriteError(const std::string& what, WriteFailure reason = WriteFailure::other)
+        : std::runtime_error(what), _reason(reason) {}
+    WriteFailure reason() const { return _reason; }
+
+private:
+    WriteFailure _reason;
+};
+
+// How the newest write that has settled went, and whether one is still on its way.
+struct WriteStatus {
+    WriteFailure failure = WriteFailure::none;
+    bool pending = false;
+    bool failing() const { return failure != WriteFailure::none; }
 };
 
 using PreferenceValue = std::variant<std::string, std::int64_t, bool>;
@@ -67,11 +93,31 @@ public:
     // last of them could not be made durable.
     virtual bool flush() { return true; }
 
+    // The last write that settled, for a caller that must tell the player.
+    virtual WriteStatus writeStatus() const { return {}; }
+    // The value as it is on disk: a key whose newest value has not been made
+    // durable yet (or failed to be) gives the one that last was. Nothing is
+    // ever on its way for a store without a writer, so its default is getString.
+    virtual std::optional<std::string> getDurableString(std::string_view key) const { return getString(key); }
+    // Runs after each write settles, on whichever thread made it (the writer
+    // thread for soon): it must only hand the news on, never touch the store.
+    using WriteObserver = std::function<void()>;
+    int addWriteObserver(WriteObserver observer);
+    void removeWriteObserver(int id);
+
     // The store the whole process shares. Until the application installs its
     // file store this is an empty in-memory one, so a test binary never touches
     // the player's real preferences by accident.
     static std::shared_ptr<PreferenceStore> shared();
     static void installShared(std::shared_ptr<PreferenceStore> store);
+
+protected:
+    void notifyWriteObservers();
+
+private:
+    std::mutex _observersMutex;
+    std::vector<std::pair<int, WriteObserver>> _observers;
+    int _nextObserver = 1;
 };
 
 // Shared logic of the two stores: one JSON object whose keys carry the
@@ -100,6 +146,8 @@ protected:
     // durable) or throws PreferenceWriteError. `changedKeys` (with their
     // prefix) are the only entries that differ from the last call.
     virtual void persist(const Json& doc, const std::vector<std::string>& changedKeys, WriteWhen when) = 0;
+    // Just before `keys` (with their prefix) take new values in `doc`.
+    virtual void aboutToChange(const Json& /*doc*/, const std::vector<std::string>& /*keys*/) {}
     const Json& document() const { return _doc; }
     void replaceDocument(Json doc) { _doc = std::move(doc); }
 
@@ -111,18 +159,21 @@ private:
     Json _doc;
 };
 
-// For tests: nothing leaves memory. Writes can be made to fail.
+// For tests: nothing leaves memory. Writes can be made to fail as a disk's do.
 class MemoryPreferenceStore final : public JsonDocumentStore {
 public:
     MemoryPreferenceStore() = default;
-    void setFailWrites(bool fail) { _failWrites = fail; }
+    void setFailWrites(bool fail) { _failWith = fail ? WriteFailure::other : WriteFailure::none; }
+    void setFailWrites(WriteFailure reason) { _failWith = reason; }
     int writeCount() const { return _writes; }
+    WriteStatus writeStatus() const override { return {_lastFailure, false}; }
 
 protected:
     void persist(const Json& doc, const std::vector<std::string>& changedKeys, WriteWhen when) override;
 
 private:
-    bool _failWrites = false;
+    WriteFailure _failWith = WriteFailure::none;
+    WriteFailure _lastFailure = WriteFailure::none;
     int _writes = 0;
 };
 
@@ -157,14 +208,21 @@ public:
     const std::optional<std::filesystem::path>& keptAside() const { return _keptAside; }
     bool writable() const { return _writable; }
 
+    WriteStatus writeStatus() const override;
+    std::optional<std::string> getDurableString(std::string_view key) const override;
+
 protected:
     void persist(const Json& doc, const std::vector<std::string>& changedKeys, WriteWhen when) override;
+    // What the keys held on disk is kept until a write carries their new values.
+    void aboutToChange(const Json& doc, const std::vector<std::string>& keys) override;
 
 private:
     std::string serialize(const Json& doc, const std::vector<std::string>& changedKeys);
     // Writes one document's text durably; any thread, one at a time (`_fileMutex`).
     void writeText(const std::string& text);
     void writerLoop();
+    // After a write of number `number` settled; called with `_mutex` held.
+    void settle(std::uint64_t number, WriteFailure failure);
 
     std::filesystem::path _folder;
     // The JSON text of each entry: a save slot is tens of kilobytes, and only
@@ -183,10 +241,21 @@ private:
     std::uint64_t _asked = 0;
     std::uint64_t _settled = 0;  // every number up to this one is written or failed
     bool _lastFailed = false;
+    WriteFailure _lastFailure = WriteFailure::none;
     bool _stopping = false;
     std::atomic<int> _files{0};
     std::mutex _fileMutex;
     std::uint64_t _onDisk = 0;  // guarded by _fileMutex
+    WriteFailure _lastWarned = WriteFailure::none;  // guarded by _fileMutex
+    // The newest number known written, for readers that must not wait for the file.
+    std::atomic<std::uint64_t> _durableUpTo{0};
+    // A key changed by document `since` and not yet on disk, with the value the
+    // disk holds (nullopt: absent there). This thread only.
+    struct Undurable {
+        std::uint64_t since = 0;
+        std::optional<Json> onDisk;
+    };
+    std::unordered_map<std::string, Undurable> _undurable;
     std::thread _writer;
 };
 

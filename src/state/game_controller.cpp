@@ -5,6 +5,7 @@
 #include "domain/combat/combat_engine.h"
 #include "domain/combat/combat_reward.h"
 #include "domain/map_service.h"
+#include "l10n/app_localizations.h"
 #include "l10n/locale_tag.h"
 #include "services/audio/game_audio_service.h"
 #include "services/audio/game_sfx.h"
@@ -13,6 +14,18 @@
 #include "support/unicode.h"
 
 namespace vorn {
+
+std::string saveFailureReason(const AppLocalizations& t, WriteFailure reason) {
+    switch (reason) {
+        case WriteFailure::diskFull: return t.saveFailedDiskFull();
+        case WriteFailure::folderNotWritable: return t.saveFailedFolderNotWritable();
+        case WriteFailure::permissionDenied: return t.saveFailedPermissionDenied();
+        case WriteFailure::fileProtected: return t.saveFailedFileProtected();
+        case WriteFailure::none:
+        case WriteFailure::other: break;
+    }
+    return t.saveFailedOther();
+}
 
 GameController::GameController(Services services)
     : saveRepository(services.store ? services.store : PreferenceStore::shared(),
@@ -26,11 +39,22 @@ GameController::GameController(Services services)
     // One UTC clock for the whole controller: the slot summaries and every session's
     // "savedAt" read the same (injected) time.
     if (!_services.utc) _services.utc = systemUtcClock();
+    if (_services.post) {
+        // The observer runs on the writer's thread: it only hands the news over.
+        _writeObserver = saveRepository.store().addWriteObserver(
+            [post = _services.post, alive = aliveToken(), self = this] {
+                post([alive, self] {
+                    if (*alive) self->settleSaveState(true);
+                });
+            });
+    }
 }
 
 GameController::GameController() : GameController(Services{}) {}
 
-GameController::~GameController() = default;
+GameController::~GameController() {
+    if (_writeObserver) saveRepository.store().removeWriteObserver(_writeObserver);
+}
 
 GameAudioService& GameController::audio() const {
     return _services.audio ? *_services.audio : GameAudioService::instance();
@@ -130,12 +154,20 @@ void GameController::startNewGame(int slot) {
         activeSlot = slot;
         session = createSession(true);
         log.clear();
+        saveFailure.reset();  // a new log tells of a failing save anew
         pendingEnding = EndingKind::none;
         encounterPending = false;
         lastCombatReward.reset();
         mapLayer = MapLayer::surface;
         append(session->roomDescription(session->currentRoomId));
-        saveRepository.saveSlot(slot, *session);
+        _savedAny = true;
+        try {
+            saveRepository.saveSlot(slot, *session);
+            noteSaved();
+        } catch (const PreferenceWriteError& e) {
+            // The journey starts in memory all the same; the player is told.
+            noteSaveFailure(e.reason());
+        }
         refreshSlots();
     });
 }
@@ -154,7 +186,13 @@ bool GameController::continueGame(int slot) {
             return false;
         }
         activeSlot = slot;
-        saveRepository.setActiveSlot(slot);
+        _savedAny = true;
+        try {
+            saveRepository.setActiveSlot(slot);
+        } catch (const PreferenceWriteError&) {
+            // What could be read plays on; the autosave below writes this too and
+            // tells the player when it cannot.
+        }
         session = createSession(false);
         session->applySaveJson(*doc);
         // Revival clears the flag at once, so a saved game is never over; one that says a
@@ -163,6 +201,7 @@ bool GameController::continueGame(int slot) {
         const bool lostFight = session->gameOver;
         if (lostFight) session->reviveAfterDeath();
         log.clear();
+        saveFailure.reset();  // a new log tells of a failing save anew
         pendingEnding = EndingKind::none;
         encounterPending = false;
         lastCombatReward.reset();
@@ -211,6 +250,7 @@ bool GameController::canAcceptCommand() const {
 
 void GameController::executeCommand(const std::string& text) {
     if (!canAcceptCommand()) return;
+    settleSaveState(false);
     busy = true;
     lastCommandAt = _services.monotonic();
     // A listener may dispose of the controller while it is told about a change.
@@ -366,11 +406,60 @@ PlayGamesSessionSnapshot GameController::sessionSnapshot() const {
 }
 
 bool GameController::flushSaves() {
+    bool ok = false;
     try {
-        return saveRepository.flush();
+        ok = saveRepository.flush();
     } catch (...) {
-        return false;
     }
+    settleSaveState(false);
+    return ok;
+}
+
+bool GameController::retrySave() {
+    const auto alive = aliveToken();
+    persist();
+    if (!*alive) return false;
+    flushSaves();
+    const bool saved = !saveFailure;
+    notify();
+    return saved;
+}
+
+void GameController::noteSaveFailure(WriteFailure reason) {
+    if (reason == WriteFailure::none) reason = WriteFailure::other;
+    _unconfirmed.reset();
+    if (saveFailure == reason) return;
+    saveFailure = reason;
+    // Told once when saving starts to fail (or fails another way), in the story
+    // log where the player is reading; the status bar keeps the mark meanwhile.
+    const auto& t = AppLocalizations::forLanguageTag(localeTag);
+    append(t.saveFailedTitle() + " " + saveFailureReason(t, reason) + " " + t.saveFailedRetryHint());
+}
+
+void GameController::noteSaved() {
+    if (!saveFailure) return;
+    saveFailure.reset();
+    append(AppLocalizations::forLanguageTag(localeTag).saveSucceededAgain());
+}
+
+void GameController::settleSaveState(bool announce) {
+    if (!_savedAny) return;
+    const WriteStatus status = saveRepository.store().writeStatus();
+    if (status.pending) return;  // the newest save is on its way: the last word stands
+    const std::optional<WriteFailure> before = saveFailure;
+    const bool tileChanges = _unconfirmed && !status.failing();
+    if (status.failing()) {
+        noteSaveFailure(status.failure);
+    } else {
+        noteSaved();
+        if (_unconfirmed) {
+            slots.resize(SaveRepository::kSlotCount);
+            slots[static_cast<std::size_t>(_unconfirmed->slot)] = std::move(_unconfirmed->summary);
+            hasAnySave = true;
+            _unconfirmed.reset();
+        }
+    }
+    if (announce && (tileChanges || saveFailure != before)) notify();
 }
 
 void GameController::persist() {
@@ -383,18 +472,22 @@ void GameController::persist() {
                                       : soleOccupiedIndex() ? *soleOccupiedIndex()
                                                             : firstEmptyIndex().value_or(0);
         activeSlot = slot;
+        _savedAny = true;
         // The file may follow a moment later, off this thread: a command is answered
         // without waiting for the disk. flushSaves() makes it durable where it must be.
         auto summary = saveRepository.saveSlot(slot, *session, WriteWhen::soon);
-        if (summary) {
-            // The summary of the document just written, instead of reading every slot again.
-            slots.resize(SaveRepository::kSlotCount);
-            slots[static_cast<std::size_t>(slot)] = std::move(summary);
-            hasAnySave = true;
-        }
+        // The summary of the document just written, instead of reading every slot
+        // again; its tile shows once the disk has it.
+        if (summary) _unconfirmed = UnconfirmedSave{slot, std::move(*summary)};
+        settleSaveState(false);
+        notify();
+    } catch (const PreferenceWriteError& e) {
+        // The journey stays in memory and the next command tries again.
+        noteSaveFailure(e.reason());
         notify();
     } catch (...) {
-        // An autosave that fails is dropped; the game goes on.
+        noteSaveFailure(WriteFailure::other);
+        notify();
     }
     // The refreshed summaries were announced; a listener may have ended the controller.
     if (!*alive) return;

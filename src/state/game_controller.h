@@ -24,9 +24,13 @@
 
 namespace vorn {
 
+class AppLocalizations;
 class GameAudioService;
 class PlayGamesService;
 struct PlayGamesSessionSnapshot;
+
+// Why saving fails, in one plain sentence of the player's language.
+std::string saveFailureReason(const AppLocalizations& texts, WriteFailure reason);
 
 struct LogEntry {
     std::string text;
@@ -55,6 +59,10 @@ public:
         UtcClock utc;
         GameAudioService* audio = nullptr;        // default: the process-wide instance
         PlayGamesService* playGames = nullptr;    // default: the process-wide instance
+        // Runs a task on this controller's thread soon. When given, how a save
+        // made in the background went reaches the screens at once; without it
+        // the controller learns it at the next command.
+        std::function<void(std::function<void()>)> post = {};
     };
 
     GameController();
@@ -82,6 +90,9 @@ public:
     int pulseSerial = 0;
     std::optional<DialoguePlayback> activeDialogue;
     bool hasAnySave = false;
+    // Set while this journey's saves fail (why, for the player); the journey is
+    // kept in memory and every command tries again.
+    std::optional<WriteFailure> saveFailure;
 
     // --- loading, slots, map ------------------------------------------------------------
     void setLocaleTag(const std::string& tag);
@@ -135,6 +146,8 @@ public:
     void persist();
     // Waits until every autosave asked for is on disk; false when the last one failed.
     bool flushSaves();
+    // Saves the journey now and waits for the disk: true when it is there.
+    bool retrySave();
     PlayGamesSessionSnapshot sessionSnapshot() const;
     void handleResult(const CommandResult& result, bool wonBefore);
 
@@ -148,8 +161,21 @@ private:
     GameAudioService& audio() const;
     PlayGamesService& playGames() const;
     bool notify();
+    // Takes in how the newest save went: the failure, and the tile of a save
+    // that has reached the disk. `announce`: tell the listeners of a change
+    // (callers that notify anyway do not).
+    void settleSaveState(bool announce);
+    void noteSaveFailure(WriteFailure reason);
+    void noteSaved();
 
     Services _services;
+    struct UnconfirmedSave {
+        int slot = 0;
+        SaveSlotInfo summary;
+    };
+    std::optional<UnconfirmedSave> _unconfirmed;
+    bool _savedAny = false;
+    int _writeObserver = 0;
 };
 
 }  // namespace vorn

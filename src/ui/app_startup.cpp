@@ -1,17 +1,24 @@
 #include "ui/app_startup.h"
 
+#include <fstream>
+#include <sstream>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QMessageBox>
+#include <QPushButton>
 
 #include "platform_qt/qt_audio_backend.h"
 #include "platform_qt/qt_diagnostics.h"
 #include "platform_qt/qt_platform.h"
 #include "platform_qt/qt_url_launcher.h"
 #include "services/audio/audio_preferences.h"
+#include "l10n/app_localizations.h"
 #include "services/audio/game_audio_service.h"
 #include "services/locale_preferences.h"
 #include "services/play_games/play_games_service.h"
@@ -82,6 +89,36 @@ std::unique_ptr<VornApp> startApplication(StartupConfig config, std::vector<std:
 
     step("window");
     return std::make_unique<VornApp>();
+}
+
+std::string profileLanguage(const std::filesystem::path& folder, const std::vector<PlatformLocale>& systemLocales) {
+    std::ifstream in(folder / FilePreferenceStore::fileName, std::ios::binary);
+    std::ostringstream text;
+    if (in) text << in.rdbuf();
+    const Json doc = Json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
+    const std::string key = std::string(JsonDocumentStore::keyPrefix) + LocalePreferences::tagKey;
+    if (doc.is_object()) {
+        auto it = doc.find(key);
+        if (it != doc.end() && it->is_string() && LocaleTag::isSupported(it->get<std::string>())) {
+            return it->get<std::string>();
+        }
+    }
+    return LocaleTag::resolve(systemLocales);
+}
+
+std::unique_ptr<QWidget> alreadyRunningNotice(const std::string& languageTag) {
+    const auto& t = AppLocalizations::forLanguageTag(languageTag);
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Information, QString::fromStdString(t.alreadyRunningTitle()),
+                                             QString::fromStdString(t.alreadyRunningMessage()));
+    box->setTextFormat(Qt::PlainText);
+    box->setObjectName(QStringLiteral("already-running"));
+    QPushButton* ok = box->addButton(QString::fromStdString(t.close()), QMessageBox::AcceptRole);
+    box->setDefaultButton(ok);
+    box->setEscapeButton(ok);
+    // Closed by its button, Escape or the window's own close: either way the start ends.
+    QObject::connect(box.get(), &QMessageBox::finished, QCoreApplication::instance(), &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    return box;
 }
 
 }  // namespace vorn

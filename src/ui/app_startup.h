@@ -12,6 +12,8 @@
 
 #include "l10n/locale_tag.h"
 
+class QWidget;
+
 namespace vorn {
 
 class AudioBackend;
@@ -27,5 +29,13 @@ struct StartupConfig {
 
 // Needs a running QApplication. `trace`, when given, receives the steps' names in order.
 std::unique_ptr<VornApp> startApplication(StartupConfig config, std::vector<std::string>* trace = nullptr);
+
+// The language the player chose in the preference file of `folder`, else the
+// system's: read only, for a start that must not touch the file.
+std::string profileLanguage(const std::filesystem::path& folder, const std::vector<PlatformLocale>& systemLocales);
+
+// The small window a second start shows instead of the game (the game is
+// already running on this profile); the application quits when it closes.
+std::unique_ptr<QWidget> alreadyRunningNotice(const std::string& languageTag);
 
 }  // namespace vorn

@@ -9,8 +9,10 @@
 #include "services/locale_preferences.h"
 #include "services/preference_store.h"
 #include "screens/home_screen.h"
+#include "state/game_controller.h"
 #include "ui/components/picture_cache.h"
 #include "ui/game_ui_theme.h"
+#include "ui/navigation/game_exit.h"
 #include "ui/navigation/navigator.h"
 #include "ui/ui_timing.h"
 
@@ -94,6 +96,24 @@ void VornApp::closeEvent(QCloseEvent* e) {
     // Every command has already saved; an autosave still on its way to the disk
     // lands before the window goes, then the game quits at once.
     PreferenceStore::shared()->flush();
+    // The controller of the journey lives with the title screen at the bottom.
+    auto* home = _navigator && _navigator->routeCount() > 0
+                     ? qobject_cast<HomeScreen*>(_navigator->routes().front())
+                     : nullptr;
+    if (home && !_closeUnsaved) {
+        home->controller().flushSaves();
+        if (home->controller().saveFailure && home->controller().session) {
+            // Asked first; whatever the answer, the window is closed again from here.
+            e->ignore();
+            QPointer<VornApp> self(this);
+            GameExit::leaveWhenSaved(_navigator->topRoute(), home->controller(), [self] {
+                if (!self) return;
+                self->_closeUnsaved = true;
+                self->close();
+            });
+            return;
+        }
+    }
     e->accept();
     if (auto* app = QCoreApplication::instance()) QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
 }

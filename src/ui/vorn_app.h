@@ -48,6 +48,7 @@ private:
     bool _rebuildQueued = false;
     int _framesBuilt = 0;
     bool _painted = false;
+    bool _closeUnsaved = false;  // the player chose to leave an unsaved journey
 };
 
 }  // namespace vorn

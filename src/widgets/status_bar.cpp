@@ -75,6 +75,11 @@ bool StatusBar::countingUp() const { return _gold->state() == QAbstractAnimation
 void StatusBar::onController() {
     const GameSession* s = _controller.session.get();
     if (!s) return;
+    if (_controller.saveFailure.has_value() != _showsUnsaved) {
+        _showsUnsaved = _controller.saveFailure.has_value();
+        relayout();
+        update();
+    }
     if (_controller.uiPulse && _controller.uiPulse->serial != _lastPulseSerial) {
         _lastPulseSerial = _controller.uiPulse->serial;
         if (auto d = _controller.uiPulse->goldDelta; d && *d != 0) showToast(*d);
@@ -125,6 +130,8 @@ std::vector<StatusBar::Stat> StatusBar::stats() const {
     out.push_back({QStringLiteral("🎒"), n(s->totalWeight()) + "/" + n(s->bagCapacity()), false, false, true});
     if (!s->companionList.empty() && !_party.isEmpty())
         out.push_back({QStringLiteral("👥"), _party, false, false, false, true});
+    // Stays while saving fails, so a player never leaves believing it is kept.
+    if (_controller.saveFailure) out.push_back({QStringLiteral("⚠️"), qs(AppLocalizations::of().saveFailedMark())});
     return out;
 }
 

@@ -83,6 +83,7 @@ private:
     int _goldFrom = 0, _goldTo = 0;
     std::optional<int> _toastDelta;
     int _lastPulseSerial = 0;
+    bool _showsUnsaved = false;
     QPointer<GoldDeltaToast> _toast;
     GameButton* _mapToggle;
     QString _measuredLabel;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/diagnostics.h"
 #include "temp_folder.h"
 
 using namespace vorn;
@@ -34,6 +38,29 @@ std::vector<std::string> folderEntries(const std::filesystem::path& dir) {
     std::sort(out.begin(), out.end());
     return out;
 }
+
+// A profile folder reached through a link that can be turned to a regular
+// file: every write then fails, as root too, and turns back to work again.
+class BreakableFolder {
+public:
+    BreakableFolder() {
+        std::filesystem::create_directory(real());
+        writeFile(_dir.path() / "blocker", "not a folder");
+        std::filesystem::create_directory_symlink(real(), link());
+    }
+    std::filesystem::path link() const { return _dir.path() / "profile"; }
+    std::filesystem::path real() const { return _dir.path() / "real"; }
+    std::filesystem::path file() const { return real() / "shared_preferences.json"; }
+    void breakWrites() { point(_dir.path() / "blocker"); }
+    void fixWrites() { point(real()); }
+
+private:
+    void point(const std::filesystem::path& to) {
+        std::filesystem::remove(link());
+        std::filesystem::create_symlink(to, link());
+    }
+    TempFolder _dir;
+};
 
 }  // namespace
 
@@ -119,29 +146,29 @@ TEST(FilePreferenceStore, AnEmptyFileIsSimplyAnEmptyStore) {
 }
 
 TEST(FilePreferenceStore, AFailedWriteThrowsAndChangesNothing) {
-    TempFolder dir;
-    FilePreferenceStore store(dir.path());
+    BreakableFolder dir;
+    FilePreferenceStore store(dir.link());
     store.setString("k", "old");
-    // A folder where the temporary file must go makes every write fail, even as root.
-    std::filesystem::create_directory(dir.path() / "shared_preferences.json.tmp");
+    dir.breakWrites();
     EXPECT_THROW(store.setString("k", "new"), PreferenceWriteError);
     EXPECT_THROW(store.setBool("fresh", true), PreferenceWriteError);
     EXPECT_THROW(store.remove("k"), PreferenceWriteError);
     EXPECT_EQ(store.getString("k"), "old");
     EXPECT_FALSE(store.contains("fresh"));
-    EXPECT_EQ(Json::parse(readFile(dir.path() / "shared_preferences.json")), Json::parse(R"({"flutter.k":"old"})"));
+    EXPECT_TRUE(store.writeStatus().failing());
+    EXPECT_EQ(Json::parse(readFile(dir.file())), Json::parse(R"({"flutter.k":"old"})"));
 
     // Once writes work again, the next file holds the old value, not the one that failed.
-    std::filesystem::remove(dir.path() / "shared_preferences.json.tmp");
+    dir.fixWrites();
     store.setBool("later", true);
-    EXPECT_EQ(Json::parse(readFile(dir.path() / "shared_preferences.json")),
-              Json::parse(R"({"flutter.k":"old","flutter.later":true})"));
+    EXPECT_FALSE(store.writeStatus().failing());
+    EXPECT_EQ(Json::parse(readFile(dir.file())), Json::parse(R"({"flutter.k":"old","flutter.later":true})"));
 }
 
 TEST(FilePreferenceStore, SeveralEntriesGoToTheDiskInOneWriteOrNotAtAll) {
-    TempFolder dir;
-    const auto file = dir.path() / "shared_preferences.json";
-    FilePreferenceStore store(dir.path());
+    BreakableFolder dir;
+    const auto file = dir.file();
+    FilePreferenceStore store(dir.link());
     store.setString("k", "old");
     const int before = store.filesWritten();
     store.setEntries({{"slot", std::string("game")}, {"active", std::int64_t{3}}, {"seen", true}});
@@ -149,7 +176,7 @@ TEST(FilePreferenceStore, SeveralEntriesGoToTheDiskInOneWriteOrNotAtAll) {
     EXPECT_EQ(Json::parse(readFile(file)),
               Json::parse(R"({"flutter.k":"old","flutter.slot":"game","flutter.active":3,"flutter.seen":true})"));
 
-    std::filesystem::create_directory(dir.path() / "shared_preferences.json.tmp");
+    dir.breakWrites();
     EXPECT_THROW(store.setEntries({{"k", std::string("new")}, {"active", std::int64_t{4}}, {"fresh", true}}),
                  PreferenceWriteError);
     EXPECT_EQ(store.getString("k"), "old");
@@ -160,10 +187,10 @@ TEST(FilePreferenceStore, SeveralEntriesGoToTheDiskInOneWriteOrNotAtAll) {
 }
 
 TEST(FilePreferenceStore, WritesAskedForSoonAreOnDiskAfterFlushNewestLast) {
-    TempFolder dir;
-    const auto file = dir.path() / "shared_preferences.json";
+    BreakableFolder dir;
+    const auto file = dir.file();
     {
-        FilePreferenceStore store(dir.path());
+        FilePreferenceStore store(dir.link());
         for (int i = 0; i < 200; ++i) {
             store.setEntries({{"n", std::int64_t{i}}}, WriteWhen::soon);
             EXPECT_EQ(store.getInt("n"), i);  // memory follows at once
@@ -172,15 +199,15 @@ TEST(FilePreferenceStore, WritesAskedForSoonAreOnDiskAfterFlushNewestLast) {
         EXPECT_TRUE(store.flush());
         EXPECT_EQ(Json::parse(readFile(file)), Json::parse(R"({"flutter.n":199,"flutter.now":"written"})"));
         EXPECT_LE(store.filesWritten(), 201);  // a document already overtaken is skipped
-        EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"shared_preferences.json"});
+        EXPECT_EQ(folderEntries(dir.real()), std::vector<std::string>{"shared_preferences.json"});
 
         // A write that fails in the background keeps memory and is retried by the next.
-        std::filesystem::create_directory(dir.path() / "shared_preferences.json.tmp");
+        dir.breakWrites();
         store.setEntries({{"n", std::int64_t{500}}}, WriteWhen::soon);
         EXPECT_FALSE(store.flush());
         EXPECT_EQ(store.getInt("n"), 500);
         EXPECT_EQ(Json::parse(readFile(file))["flutter.n"], 199);
-        std::filesystem::remove(dir.path() / "shared_preferences.json.tmp");
+        dir.fixWrites();
         store.setEntries({{"m", std::int64_t{1}}}, WriteWhen::soon);
         EXPECT_TRUE(store.flush());
         EXPECT_EQ(Json::parse(readFile(file))["flutter.n"], 500);
@@ -188,7 +215,7 @@ TEST(FilePreferenceStore, WritesAskedForSoonAreOnDiskAfterFlushNewestLast) {
         // Closing the store waits for what it was asked.
         store.setEntries({{"n", std::int64_t{777}}}, WriteWhen::soon);
     }
-    EXPECT_EQ(FilePreferenceStore(dir.path()).getInt("n"), 777);
+    EXPECT_EQ(FilePreferenceStore(dir.link()).getInt("n"), 777);
 }
 
 // A game killed in the middle of a save (power cut, crash, kill -9) keeps a whole
@@ -259,4 +286,158 @@ TEST(MemoryPreferenceStore, FailingWritesRollBack) {
     EXPECT_EQ(store.getInt("n"), 1);
     EXPECT_EQ(store.getString("a"), "x");
     EXPECT_FALSE(store.contains("c"));
+}
+
+TEST(PreferenceWriteFailure, SystemErrorsMapToWhatThePlayerIsTold) {
+    const std::vector<std::pair<int, WriteFailure>> cases = {
+        {ENOSPC, WriteFailure::diskFull},          {EDQUOT, WriteFailure::diskFull},
+        {EROFS, WriteFailure::folderNotWritable},  {ENOTDIR, WriteFailure::folderNotWritable},
+        {ENOENT, WriteFailure::folderNotWritable}, {EACCES, WriteFailure::permissionDenied},
+        {EPERM, WriteFailure::permissionDenied},   {EIO, WriteFailure::other},
+    };
+    for (const auto& [error, reason] : cases) {
+        SCOPED_TRACE(error);
+        EXPECT_EQ(writeFailureOfErrno(error), reason);
+    }
+}
+
+// How each failing disk shows up in the status a caller reads, with the path
+// and the system's reason on standard error once, not at every retry.
+TEST(FilePreferenceStore, AFailedWriteSaysWhyOnceAndRecovers) {
+    std::vector<std::string> lines;
+    auto previous = diagnostics::installSink([&](diagnostics::Area area, std::string_view text) {
+        if (area == diagnostics::Area::save) lines.emplace_back(text);
+    });
+    TempFolder dir;
+    writeFile(dir.path() / "blocker", "a file, not a folder");
+    {
+        // A data folder below a regular file can never be made.
+        FilePreferenceStore store(dir.path() / "blocker" / "vorn_vovaz");
+        for (int i = 0; i < 3; ++i) {
+            try {
+                store.setInt("n", i);
+                ADD_FAILURE() << "the write succeeded";
+            } catch (const PreferenceWriteError& e) {
+                EXPECT_EQ(e.reason(), WriteFailure::folderNotWritable);
+            }
+        }
+        EXPECT_EQ(store.writeStatus().failure, WriteFailure::folderNotWritable);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find((dir.path() / "blocker").string()), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(std::strerror(ENOTDIR)), std::string::npos) << lines[0];
+    }
+    if (::geteuid() != 0) {
+        // A folder this user may not write.
+        const auto locked = dir.path() / "locked";
+        std::filesystem::create_directory(locked);
+        std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        FilePreferenceStore store(locked);
+        store.setEntries({{"n", std::int64_t{1}}}, WriteWhen::soon);
+        EXPECT_FALSE(store.flush());
+        EXPECT_EQ(store.writeStatus().failure, WriteFailure::permissionDenied);
+        std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+        store.setEntries({{"n", std::int64_t{2}}}, WriteWhen::soon);
+        EXPECT_TRUE(store.flush());
+        EXPECT_FALSE(store.writeStatus().failing());
+    }
+    // Writing well says nothing.
+    const std::size_t before = lines.size();
+    FilePreferenceStore good(dir.path() / "good");
+    good.setInt("n", 1);
+    EXPECT_EQ(lines.size(), before);
+    diagnostics::installSink(std::move(previous));
+}
+
+// While a newer value has not reached the disk, the durable view gives the
+// one the disk still holds; an observer hears of every settled write.
+TEST(FilePreferenceStore, TheDurableViewIsWhatIsOnDisk) {
+    BreakableFolder dir;
+    FilePreferenceStore store(dir.link());
+    std::atomic<int> settled{0};
+    const int id = store.addWriteObserver([&] { ++settled; });
+    store.setString("slot", "first");
+    EXPECT_EQ(settled.load(), 1);
+
+    dir.breakWrites();
+    store.setEntries({{"slot", std::string("second")}}, WriteWhen::soon);
+    store.setEntries({{"slot", std::string("third")}, {"fresh", std::string("x")}}, WriteWhen::soon);
+    EXPECT_FALSE(store.flush());
+    // The writer tells its observers just after the flush is released.
+    for (int i = 0; i < 5000 && settled.load() < 2; ++i) ::usleep(1000);
+    EXPECT_GE(settled.load(), 2);
+    EXPECT_FALSE(store.writeStatus().pending);
+    EXPECT_EQ(store.getString("slot"), "third");
+    EXPECT_EQ(store.getDurableString("slot"), "first");
+    EXPECT_EQ(store.getDurableString("fresh"), std::nullopt);
+    EXPECT_EQ(Json::parse(readFile(dir.file()))["flutter.slot"], "first");
+
+    dir.fixWrites();
+    store.setEntries({{"other", std::string("y")}}, WriteWhen::soon);
+    EXPECT_TRUE(store.flush());
+    EXPECT_EQ(store.getDurableString("slot"), "third");
+    EXPECT_EQ(store.getDurableString("fresh"), "x");
+
+    store.removeWriteObserver(id);
+    const int heard = settled.load();
+    store.setString("slot", "fourth");
+    EXPECT_EQ(settled.load(), heard);
+}
+
+// Temporary files carry their writer's pid: a second game's, or one of a
+// process that died mid-write, is never taken for the real file nor written
+// over, and a dead writer's is cleared away at the next start.
+TEST(FilePreferenceStore, TemporaryFilesBelongToOneWriter) {
+    TempFolder dir;
+    const pid_t dead = ::fork();
+    ASSERT_GE(dead, 0);
+    if (dead == 0) ::_exit(0);
+    ::waitpid(dead, nullptr, 0);
+    const std::string deadTemp = "shared_preferences.json.tmp-" + std::to_string(dead) + "-0";
+    const std::string liveTemp = "shared_preferences.json.tmp-" + std::to_string(::getppid()) + "-0";
+    writeFile(dir.path() / deadTemp, "{\"flutter.torn\":");
+    writeFile(dir.path() / liveTemp, "{\"flutter.other\":1}");
+    writeFile(dir.path() / "shared_preferences.json", "{\"flutter.k\":\"v\"}");
+
+    FilePreferenceStore store(dir.path());
+    EXPECT_FALSE(store.contains("torn"));
+    EXPECT_FALSE(store.contains("other"));
+    for (int i = 0; i < 3; ++i) store.setEntries({{"n", std::int64_t{i}}}, i % 2 ? WriteWhen::soon : WriteWhen::now);
+    EXPECT_TRUE(store.flush());
+    EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"shared_preferences.json", liveTemp}));
+    EXPECT_EQ(readFile(dir.path() / liveTemp), "{\"flutter.other\":1}");
+    EXPECT_EQ(Json::parse(readFile(dir.path() / "shared_preferences.json")),
+              Json::parse(R"({"flutter.k":"v","flutter.n":2})"));
+}
+
+// Two processes writing one folder at once (a second game started by hand)
+// never leave a file that is two documents or a torn one.
+TEST(FilePreferenceStore, TwoWritersOnOneFolderLeaveAWholeFile) {
+    TempFolder dir;
+    const std::string big(200000, 'b');
+    std::vector<pid_t> children;
+    for (int w = 0; w < 2; ++w) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            try {
+                FilePreferenceStore store(dir.path(), /*syncToDisk=*/false);
+                for (int i = 0; i < 40; ++i) store.setEntries({{"slot", big + std::to_string(w)}, {"w", std::int64_t{w}}});
+            } catch (...) {
+                ::_exit(3);
+            }
+            ::_exit(0);
+        }
+        children.push_back(child);
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    FilePreferenceStore after(dir.path());
+    EXPECT_FALSE(after.keptAside().has_value());
+    const auto w = after.getInt("w");
+    ASSERT_TRUE(w.has_value());
+    EXPECT_EQ(after.getString("slot"), big + std::to_string(*w));
+    EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"shared_preferences.json"});
 }

@@ -18,3 +18,10 @@ if(TARGET vorn_platform_qt)
   target_compile_definitions(platform_qt_audio_tests PRIVATE VORN_AUDIO_DIR="${VORN_AUDIO_DIR}")
   add_dependencies(platform_qt_audio_tests vorn_audio_assets)
 endif()
+
+# One game per profile: the lock file in the data folder.
+if(TARGET vorn_platform_qt)
+  vorn_add_test(platform_qt_lock_tests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/profile_lock_test.cpp
+    LIBS vorn_platform_qt)
+endif()

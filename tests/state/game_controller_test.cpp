@@ -6,11 +6,14 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <mutex>
+#include <thread>
 
 #include "domain/combat/combat_command.h"
 #include "domain/combat/combat_encounter.h"
 #include "domain/combat/combat_reward.h"
 #include "fixtures/controller_world.h"
+#include "l10n/app_localizations.h"
 #include "services/audio/audio_assets.h"
 #include "services/audio/game_audio_service.h"
 #include "services/fake_audio_backend.h"
@@ -229,10 +232,15 @@ TEST_F(ControllerTest, ANewGameIsSavedAtOnceAndASecondOneStartsOver) {
     EXPECT_EQ(ctrl.log.size(), 1u);
     EXPECT_EQ(slotKeys(), (std::vector<int>{1, 2}));
 
-    saves->setFailWrites(true);
+    // A disk that refuses the first save still starts the journey, in memory.
+    saves->setFailWrites(WriteFailure::folderNotWritable);
     ctrl.startNewGame(3);
-    EXPECT_TRUE(ctrl.error);
+    EXPECT_FALSE(ctrl.error);
     EXPECT_FALSE(ctrl.isLoading);
+    EXPECT_EQ(ctrl.activeSlot, 3);
+    EXPECT_EQ(ctrl.saveFailure, WriteFailure::folderNotWritable);
+    EXPECT_FALSE(ctrl.slots[3]);
+    EXPECT_EQ(slotKeys(), (std::vector<int>{1, 2}));
 }
 
 TEST_F(ControllerTest, ContinueRestoresTheSavedGameThenSavesItAgain) {
@@ -866,6 +874,171 @@ TEST_F(ControllerTest, EverySessionSavesWithTheControllersUtcClock) {
     auto& next = start();
     ASSERT_TRUE(next.continueGame(1));  // a continued game saves again at once
     EXPECT_EQ((*saved(1))["savedAt"], "2031-03-04T06:36:07.000Z");
+}
+
+// Saving that fails as a disk does: the player is told why at once, the tile
+// keeps what the disk has, the next command tries again and, once the disk
+// works, saves the whole journey and says so.
+TEST_F(ControllerTest, AFailingSaveIsToldKeptInMemoryAndRetriedAtTheNextCommand) {
+    const struct {
+        WriteFailure reason;
+        const char* words;  // from the German reason
+    } cases[] = {
+        {WriteFailure::diskFull, "Der Datenträger ist voll."},
+        {WriteFailure::folderNotWritable, "In den Speicherordner kann nicht geschrieben werden."},
+        {WriteFailure::permissionDenied, "Dir fehlt die Berechtigung"},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.words);
+        saves = std::make_shared<MemoryPreferenceStore>();
+        auto& ctrl = start();
+        ctrl.setLocaleTag("de");
+        ctrl.startNewGame(2);
+        run("east");  // saved: the tile shows this
+        ASSERT_TRUE(ctrl.slots[2]);
+        const int savedScore = ctrl.slots[2]->score;
+        const Json lastGood = *saved(2);
+
+        saves->setFailWrites(tc.reason);
+        const std::size_t logAt = ctrl.log.size();
+        run("take all");
+        ASSERT_GT(ctrl.session->score, savedScore);
+        EXPECT_EQ(ctrl.saveFailure, tc.reason);
+        const Lines told = logSince(logAt);
+        const auto notice = std::find_if(told.begin(), told.end(), [&](const std::string& line) {
+            return line.find("Der Fortschritt konnte nicht gespeichert werden.") == 0;
+        });
+        ASSERT_NE(notice, told.end());
+        EXPECT_NE(notice->find(tc.words), std::string::npos) << *notice;
+        // Told once, not at every failing command.
+        run("look");
+        EXPECT_EQ(std::count_if(ctrl.log.begin(), ctrl.log.end(),
+                                [](const LogEntry& e) { return e.text.find("Der Fortschritt konnte") == 0; }),
+                  1);
+        EXPECT_EQ(ctrl.slots[2]->score, savedScore);
+        EXPECT_EQ(*saved(2), lastGood);
+        EXPECT_FALSE(ctrl.retrySave());
+
+        saves->setFailWrites(WriteFailure::none);
+        run("look");
+        EXPECT_FALSE(ctrl.saveFailure);
+        EXPECT_EQ(ctrl.slots[2]->score, ctrl.session->score);
+        EXPECT_EQ(*saved(2), ctrl.session->toSaveJson());
+        EXPECT_EQ(ctrl.log.back().text, "Der Fortschritt ist wieder gespeichert.");
+    }
+}
+
+TEST_F(ControllerTest, ASaveFailingBeforeAFightDoesNotHoldTheFightBack) {
+    auto& ctrl = start();
+    ctrl.startNewGame(0);
+    saves->setFailWrites(WriteFailure::diskFull);
+    run("look");
+    ASSERT_EQ(ctrl.saveFailure, WriteFailure::diskFull);
+    run("west");
+    EXPECT_TRUE(ctrl.encounterPending);
+    EXPECT_TRUE(ctrl.session->encounter);
+    EXPECT_EQ(ctrl.saveFailure, WriteFailure::diskFull);
+    EXPECT_FALSE(ctrl.busy);
+}
+
+// A folder that cannot be written from the start: what was read plays on,
+// and the journey says at once that it is not kept.
+TEST_F(ControllerTest, AReadOnlyFolderStillContinuesWhatCouldBeRead) {
+    auto& ctrl = start();
+    ctrl.startNewGame(4);
+    run("east");
+    const Json onDisk = *saved(4);
+    start();
+    saves->setFailWrites(WriteFailure::folderNotWritable);
+    EXPECT_TRUE(c->continueGame(4));
+    EXPECT_FALSE(c->error);
+    EXPECT_EQ(c->session->currentRoomId, onDisk.at("currentRoomId"));
+    EXPECT_EQ(c->saveFailure, WriteFailure::folderNotWritable);
+    EXPECT_EQ(*saved(4), onDisk);
+}
+
+// Writes on the writer thread: what they came to reaches the controller
+// through its post, on its own thread, without waiting for the disk.
+TEST_F(ControllerTest, ABackgroundSaveTellsTheControllerThroughItsPost) {
+    vorn::testing::TempFolder folder;
+    const auto real = folder.path() / "real";
+    const auto link = folder.path() / "profile";
+    std::filesystem::create_directory(real);
+    std::ofstream(folder.path() / "blocker") << "x";
+    std::filesystem::create_directory_symlink(real, link);
+    auto point = [&](const std::filesystem::path& to) {
+        std::filesystem::remove(link);
+        std::filesystem::create_symlink(to, link);
+    };
+    auto file = std::make_shared<FilePreferenceStore>(link, /*syncToDisk=*/false);
+    std::mutex m;
+    std::vector<std::function<void()>> posted;
+    // What the writer has posted once it has settled; its news is posted just
+    // after a flush returns, so it is waited for.
+    auto takePosted = [&] {
+        file->flush();
+        std::vector<std::function<void()>> tasks;
+        const auto until = std::chrono::steady_clock::now() + 5s;
+        do {
+            {
+                std::lock_guard lock(m);
+                tasks.swap(posted);
+            }
+            if (!tasks.empty()) break;
+            std::this_thread::sleep_for(1ms);
+        } while (std::chrono::steady_clock::now() < until);
+        return tasks;
+    };
+    auto runPosted = [&] {
+        for (auto& t : takePosted()) t();
+    };
+    auto s = services();
+    s.store = file;
+    s.post = [&](std::function<void()> task) {
+        std::lock_guard lock(m);
+        posted.push_back(std::move(task));
+    };
+    c = std::make_unique<GameController>(s);
+    c->addListener([this] { ++notified; });
+    c->init();
+    c->startNewGame(1);
+    run("east");
+    runPosted();
+    ASSERT_TRUE(c->slots[1]);
+    const int savedScore = c->slots[1]->score;
+
+    point(folder.path() / "blocker");
+    const std::size_t logAt = c->log.size();
+    run("take all");
+    // Until the writer has answered, the tile keeps what is on disk.
+    EXPECT_EQ(c->slots[1]->score, savedScore);
+    runPosted();
+    EXPECT_TRUE(c->saveFailure);
+    EXPECT_EQ(logSince(logAt).back(), AppLocalizations::forLanguageTag("en_US").saveFailedTitle() + " " +
+                                          saveFailureReason(AppLocalizations::forLanguageTag("en_US"),
+                                                            *c->saveFailure) +
+                                          " " + AppLocalizations::forLanguageTag("en_US").saveFailedRetryHint());
+    EXPECT_EQ(c->slots[1]->score, savedScore);
+
+    // A fresh controller over the same store (the title after leaving) lists
+    // what the disk has, not the journey that failed to reach it.
+    {
+        auto again = std::make_unique<GameController>(s);
+        again->init();
+        ASSERT_TRUE(again->slots[1]);
+        EXPECT_EQ(again->slots[1]->score, savedScore);
+        EXPECT_FALSE(again->saveFailure);
+    }
+
+    point(real);
+    run("look");
+    runPosted();
+    EXPECT_FALSE(c->saveFailure);
+    EXPECT_EQ(c->slots[1]->score, c->session->score);
+    run("look");
+    auto late = takePosted();
+    c.reset();
+    for (auto& t : late) t();  // a task posted before the controller went does nothing
 }
 
 TEST_F(ControllerTest, AFailedAutosaveIsSwallowedAndTheEvaluationStillRuns) {

@@ -2,12 +2,20 @@
 // language change, on the real window over a memory store.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <unistd.h>
+
 #include <QComboBox>
+#include <QMessageBox>
 #include <QTest>
 
 #include "../services/fake_audio_backend.h"
 #include "l10n/app_localizations.h"
 #include "qt_app.h"
+#include "screens/exploration_screen.h"
 #include "screens/home_screen.h"
 #include "services/audio/audio_preferences.h"
 #include "services/audio/game_audio_service.h"
@@ -19,8 +27,11 @@
 #include "ui/app_startup.h"
 #include "ui/components/game_panel.h"
 #include "ui/components/landscape_overlay.h"
+#include "ui/ending/ending_flow.h"
+#include "ui/navigation/landscape_page_route.h"
 #include "ui/settings/settings_overlay.h"
 #include "ui/vorn_app.h"
+#include "widgets/status_bar.h"
 
 using namespace vorn;
 using vorn::testing::findNamed;
@@ -241,4 +252,168 @@ TEST_F(ShellTest, LongGuideLabelsWidenTheButtonsInsteadOfShrinkingToSpecks) {
         app.reset();
         spin();
     }
+}
+
+// --- leaving a journey whose save failed -----------------------------------------------------
+
+namespace {
+
+class UnsavedExitTest : public ShellTest {
+protected:
+    // A journey on the exploration screen over the title, as the title's
+    // buttons would start it.
+    ExplorationScreen* play() {
+        TutorialPreferences::instance().markExploreSeen();
+        start();
+        GameController& c = title()->controller();
+        c.startNewGame(0);
+        auto* screen = new ExplorationScreen(c);
+        app->navigator()->push(screen, LandscapePageRoute::plain());
+        spin(10);
+        return screen;
+    }
+    // The title screen at the bottom of the stack, whatever lies above it.
+    HomeScreen* title() const {
+        const auto routes = app->navigator()->routes();
+        return routes.empty() ? nullptr : qobject_cast<HomeScreen*>(routes.front());
+    }
+    // The question's text, when one is open.
+    QString question() const {
+        auto* route = topOverlay();
+        if (!route || !route->property("vornConfirmDialog").toBool()) return {};
+        auto* text = route->body()->findChild<GameOutlinedText*>();
+        return route->title() + "\n" + (text ? text->text() : QString());
+    }
+    const AppLocalizations& fr() const { return AppLocalizations::forLanguageTag("fr"); }
+    QString fr(const std::string& s) const { return QString::fromStdString(s); }
+};
+
+}  // namespace
+
+TEST_F(UnsavedExitTest, TheQuitCommandAsksThenTryAgainSavesAndLeaves) {
+    auto* screen = play();
+    GameController& c = title()->controller();
+    store->setFailWrites(WriteFailure::diskFull);
+    c.executeCommand("look");
+    spin();
+    EXPECT_EQ(c.saveFailure, WriteFailure::diskFull);
+    EXPECT_TRUE(screen->statusBar()->statTexts().contains(QStringLiteral("⚠️ ") + fr(fr().saveFailedMark())));
+    const Json lastGood = Json::parse(*store->getString(SaveRepository::slotKey(0)));
+
+    QPointer<HomeScreen> oldTitle = title();
+    c.lastCommandAt.reset();
+    c.executeCommand("quit");
+    // Not "progress is auto-saved": the question is about the unsaved journey.
+    ASSERT_TRUE(waitUntil([&] { return topOverlay() != nullptr; }));
+    ASSERT_TRUE(question().startsWith(fr(fr().saveUnsavedTitle()))) << question().toStdString();
+    EXPECT_TRUE(question().contains(fr(fr().saveFailedDiskFull()))) << question().toStdString();
+
+    // Try again while the disk is still full: asked again, and nothing is lost.
+    ASSERT_TRUE(answerTopDialog(false));
+    ASSERT_TRUE(waitUntil([&] { return question().contains(fr(fr().saveStillFailing())); }));
+    EXPECT_EQ(Json::parse(*store->getString(SaveRepository::slotKey(0))), lastGood);
+    EXPECT_EQ(home(), nullptr);  // still playing: the title is not on top
+
+    // Space freed: Enter on the focused "Try again" saves and goes to the title.
+    store->setFailWrites(WriteFailure::none);
+    auto* route = topOverlay();
+    EXPECT_EQ(QApplication::focusWidget(), findNamed<GameButton>(route, "confirm-cancel"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return oldTitle.isNull() && home() && !home()->controller().isLoading; }));
+    ASSERT_TRUE(home()->controller().slots[0]);
+}
+
+TEST_F(UnsavedExitTest, ClosingTheWindowAsksAndQuitAnywayLeavesTheLastGoodSave) {
+    play();
+    GameController& c = title()->controller();
+    const std::string lastGood = *store->getString(SaveRepository::slotKey(0));
+    store->setFailWrites(WriteFailure::permissionDenied);
+    c.executeCommand("look");
+    ASSERT_TRUE(c.saveFailure);
+
+    app->close();
+    ASSERT_TRUE(waitUntil([&] { return !question().isEmpty(); }));
+    EXPECT_TRUE(question().contains(fr(fr().saveFailedPermissionDenied())));
+    EXPECT_TRUE(app->isVisible());
+    // Escape only closes the question: the game goes on.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return topOverlay() == nullptr; }));
+    EXPECT_TRUE(app->isVisible());
+
+    app->close();
+    ASSERT_TRUE(waitUntil([&] { return !question().isEmpty(); }));
+    ASSERT_TRUE(answerTopDialog(true));  // quit anyway
+    ASSERT_TRUE(waitUntil([&] { return !app->isVisible(); }));
+    EXPECT_EQ(*store->getString(SaveRepository::slotKey(0)), lastGood);
+}
+
+TEST_F(UnsavedExitTest, AnEndingPagesWayToTheTitleAsksAndTheTitleShowsTheLastGoodSave) {
+    play();
+    GameController& c = title()->controller();
+    ASSERT_TRUE(c.slots[0]);
+    const int savedScore = c.slots[0]->score;
+    store->setFailWrites(WriteFailure::diskFull);
+    c.session->score += 40;
+    c.persist();
+    ASSERT_TRUE(c.saveFailure);
+
+    c.pendingEnding = EndingKind::gameOver;
+    EndingFlow::presentIfNeeded(app->navigator()->topPage(), c);
+    GameButton* toTitle = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        toTitle = findNamed<GameButton>(app->navigator()->topPage(), "ending-secondary");
+        return toTitle != nullptr;
+    }));
+    QPointer<HomeScreen> oldTitle = title();
+    toTitle->click();
+    ASSERT_TRUE(waitUntil([&] { return question().startsWith(fr(fr().saveUnsavedTitle())); }));
+    ASSERT_TRUE(answerTopDialog(true));  // quit anyway
+    ASSERT_TRUE(waitUntil([&] { return oldTitle.isNull() && home() && !home()->controller().isLoading; }));
+    ASSERT_TRUE(home()->controller().slots[0]);
+    EXPECT_EQ(home()->controller().slots[0]->score, savedScore);
+}
+
+TEST_F(UnsavedExitTest, WithSavingWellNothingMoreIsAsked) {
+    play();
+    GameController& c = title()->controller();
+    c.executeCommand("look");
+    EXPECT_FALSE(c.saveFailure);
+    app->close();
+    ASSERT_TRUE(waitUntil([&] { return !app->isVisible(); }));
+    EXPECT_EQ(topOverlay(), nullptr);
+}
+
+// A second start reads the language from the profile without touching it,
+// and says in that language that the game already runs.
+TEST(SecondStart, TellsInTheProfilesLanguageAndLeavesItsFilesAlone) {
+    const auto folder = std::filesystem::temp_directory_path() / ("vorn_second_start_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const auto file = folder / FilePreferenceStore::fileName;
+    const std::vector<PlatformLocale> system = {{"de", "", "DE"}};
+    const struct {
+        const char* text;
+        const char* language;
+    } cases[] = {
+        {R"({"flutter.app.locale_tag":"ja","flutter.x":1})", "ja"},
+        {R"({"flutter.app.locale_tag":"xx"})", "de"},
+        {R"({"flutter.app.locale_tag":)", "de"},  // cut short: never set aside by this start
+        {"[1,2,3]", "de"},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.text);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << tc.text;
+        EXPECT_EQ(profileLanguage(folder, system), tc.language);
+        std::ifstream in(file, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), tc.text);
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+    std::filesystem::remove(file);
+    EXPECT_EQ(profileLanguage(folder, system), "de");
+    std::filesystem::remove_all(folder);
+
+    auto notice = alreadyRunningNotice("ja");
+    auto* box = qobject_cast<QMessageBox*>(notice.get());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text().toStdString(), AppLocalizations::forLanguageTag("ja").alreadyRunningMessage());
+    EXPECT_EQ(box->windowTitle().toStdString(), AppLocalizations::forLanguageTag("ja").alreadyRunningTitle());
 }

@@ -1,7 +1,8 @@
 // Gallery states of the exploration screen: each layer side by side with a long
 // log, the stacked layout, the on-screen move pad, the dock's pickers and More
 // sheet, the Use picker, the bag, a talk with a portrait and with the emoji, the
-// map explored and fogged, the status bar after a gold toast and with a party.
+// map explored and fogged, the status bar after a gold toast and with a party, and
+// saving that fails.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
@@ -16,6 +17,7 @@
 #include "state/game_controller.h"
 #include "ui/components/game_button.h"
 #include "ui/components/landscape_overlay.h"
+#include "ui/navigation/game_exit.h"
 #include "ui/navigation/navigator.h"
 #include "widgets/gold_delta_toast.h"
 #include "widgets/inventory_panel.h"
@@ -33,10 +35,13 @@ struct Play {
 };
 
 // The shipped world in the gallery's language, standing on `layer`.
-Play makePlay(const Context& ctx, MapLayer layer, bool exploreAll, QSize size = {}) {
+Play makePlay(const Context& ctx, MapLayer layer, bool exploreAll, QSize size = {},
+              std::shared_ptr<PreferenceStore> store = nullptr) {
     TutorialPreferences::instance().markExploreSeen();
     Play p;
-    p.controller = std::make_unique<GameController>();
+    GameController::Services services;
+    services.store = std::move(store);
+    p.controller = std::make_unique<GameController>(std::move(services));
     p.controller->setLocaleTag(ctx.lang);
     p.controller->init();
     GameSession* s = p.controller->session.get();
@@ -215,6 +220,21 @@ const bool kRegistered = [] {
         settle(10);
         return p.window->grab().toImage();
     });
+    // Saving fails (a full disk): the notice in the log, the mark on the status
+    // bar, and the question before leaving.
+    for (bool asking : {false, true}) {
+        Registrar(asking ? "exploration_save_failed_question" : "exploration_save_failed", [asking](const Context& ctx) {
+            auto full = std::make_shared<MemoryPreferenceStore>();
+            full->setFailWrites(WriteFailure::diskFull);
+            Play p = makePlay(ctx, MapLayer::surface, true, {}, full);
+            p.controller->persist();
+            QImage image = grab(p);
+            if (!asking) return image;
+            GameExit::leaveWhenSaved(p.screen, *p.controller, [] {});
+            settle(10);
+            return p.window->grab().toImage();
+        });
+    }
     for (bool portrait : {true, false}) {
         Registrar(portrait ? "exploration_dialogue_portrait" : "exploration_dialogue_emoji",
                   [portrait](const Context& ctx) {

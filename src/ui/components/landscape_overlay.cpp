@@ -202,10 +202,22 @@ LandscapeOverlayRoute* GameConfirmDialog::show(QWidget* context, const QString& 
                                                const QString& confirmLabel, const QString& confirmSubLabel,
                                                GameUiSkin skin, std::function<void(bool)> done,
                                                const std::optional<QString>& cancelLabel) {
+    return ask(context, title, message, confirmLabel, confirmSubLabel, skin,
+               [done = std::move(done)](std::optional<bool> answer) {
+                   if (done) done(answer.value_or(false));
+               },
+               cancelLabel);
+}
+
+LandscapeOverlayRoute* GameConfirmDialog::ask(QWidget* context, const QString& title, const QString& message,
+                                              const QString& confirmLabel, const QString& confirmSubLabel,
+                                              GameUiSkin skin, std::function<void(std::optional<bool>)> done,
+                                              const std::optional<QString>& cancelLabel,
+                                              const QString& cancelSubLabel) {
     Navigator* nav = Navigator::of(context);
     if (isOpen(context)) {
-        // One question at a time: a second one is answered "no" without showing.
-        if (done) ui::later(nav, [done = std::move(done)] { done(false); });
+        // One question at a time: a second one is closed unanswered without showing.
+        if (done) ui::later(nav, [done = std::move(done)] { done(std::nullopt); });
         return nullptr;
     }
     const QSize screen = nav && nav->window() ? nav->window()->size() : QSize(1280, 720);
@@ -225,7 +237,7 @@ LandscapeOverlayRoute* GameConfirmDialog::show(QWidget* context, const QString& 
     auto* text = new GameOutlinedText(message, ms, body);
     col->addWidget(text);
     col->addSpacing(12);
-    auto* cancel = new GameButton(cancelLabel.value_or(qs(AppLocalizations::of().cancel())), QStringLiteral("cancel"),
+    auto* cancel = new GameButton(cancelLabel.value_or(qs(AppLocalizations::of().cancel())), cancelSubLabel,
                                   [body] { LandscapeOverlay::close(body, false); }, body);
     cancel->setObjectName(QStringLiteral("confirm-cancel"));
     cancel->setButtonHeight(chipH);
@@ -237,7 +249,9 @@ LandscapeOverlayRoute* GameConfirmDialog::show(QWidget* context, const QString& 
     confirm->setButtonHeight(chipH);
     col->addWidget(confirm);
     auto* route = LandscapeOverlay::show(context, skin, title, body, [done = std::move(done)](std::optional<QVariant> v) {
-        if (done) done(v && v->toBool());
+        if (!done) return;
+        if (v) done(v->toBool());
+        else done(std::nullopt);
     });
     if (route) route->setProperty("vornConfirmDialog", true);
     return route;

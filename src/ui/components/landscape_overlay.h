@@ -83,6 +83,13 @@ struct GameConfirmDialog {
                                        const QString& confirmLabel, const QString& confirmSubLabel, GameUiSkin skin,
                                        std::function<void(bool)> done,
                                        const std::optional<QString>& cancelLabel = std::nullopt);
+    // The same question, telling the cancel button (false) apart from closing
+    // it by Escape, the close button or the backdrop (nullopt).
+    static LandscapeOverlayRoute* ask(QWidget* context, const QString& title, const QString& message,
+                                      const QString& confirmLabel, const QString& confirmSubLabel, GameUiSkin skin,
+                                      std::function<void(std::optional<bool>)> answered,
+                                      const std::optional<QString>& cancelLabel = std::nullopt,
+                                      const QString& cancelSubLabel = QStringLiteral("cancel"));
     // Whether a question is open on the navigator of `context`.
     static bool isOpen(const QWidget* context);
 };

@@ -28,9 +28,14 @@ void GameExit::returnToTitle(QWidget* context, GameController& controller, bool 
     auto proceed = [guard, ctl] {
         if (!guard.shown()) return;
         ctl->prepareReturnToTitle();
-        if (guard.shown()) navigateHome(guard.route());
+        if (!guard.shown()) return;
+        leaveWhenSaved(guard.route(), *ctl, [guard] {
+            if (guard.shown()) navigateHome(guard.route());
+        });
     };
-    if (!confirm) {
+    // While saving fails, "progress is auto-saved" would not be true: the
+    // question about the unsaved journey is asked instead.
+    if (!confirm || controller.saveFailure) {
         proceed();
         return;
     }
@@ -55,6 +60,36 @@ void GameExit::confirmQuitApp(QWidget* context, std::function<void(bool)> done) 
     const auto& t = AppLocalizations::of();
     GameConfirmDialog::show(context, qs(t.quitAppTitle()), qs(t.quitAppMessage()), qs(t.quit()),
                             QStringLiteral("quit"), GameUiSkin::fantasy, std::move(done));
+}
+
+namespace {
+
+void askAboutUnsaved(const ScreenGuard& guard, GameController* ctl, bool again, std::function<void()> leave) {
+    const auto& t = AppLocalizations::of();
+    std::string message = again ? t.saveStillFailing() + " " : std::string();
+    message += saveFailureReason(t, ctl->saveFailure.value_or(WriteFailure::other)) + " " + t.saveUnsavedMessage();
+    GameConfirmDialog::ask(
+        guard.route(), qs(t.saveUnsavedTitle()), qs(message), qs(t.saveQuitAnyway()), QStringLiteral("quit"),
+        GameUiTheme::skinForMapLayer(ctl->mapLayer),
+        [guard, ctl, leave = std::move(leave)](std::optional<bool> quitAnyway) {
+            if (!guard.shown() || !quitAnyway) return;
+            if (*quitAnyway || ctl->retrySave()) {
+                leave();
+                return;
+            }
+            if (guard.shown()) askAboutUnsaved(guard, ctl, true, leave);
+        },
+        qs(t.saveRetry()), QStringLiteral("retry"));
+}
+
+}  // namespace
+
+void GameExit::leaveWhenSaved(QWidget* context, GameController& controller, std::function<void()> leave) {
+    if (!controller.saveFailure || !controller.session) {
+        leave();
+        return;
+    }
+    askAboutUnsaved(ScreenGuard(context), &controller, false, std::move(leave));
 }
 
 void GameExit::quitApplication() {

@@ -16,6 +16,10 @@ struct GameExit {
     static void navigateHome(QWidget* context);
     static void confirmReturnToTitle(QWidget* context, GameUiSkin skin, std::function<void(bool)> done);
     static void confirmQuitApp(QWidget* context, std::function<void(bool)> done);
+    // Before leaving a journey whose last save failed: "Try again" saves now and
+    // leaves when that works (else asks again); "Quit anyway" leaves unsaved.
+    // Closing the question stays in the game. With saving well it leaves at once.
+    static void leaveWhenSaved(QWidget* context, GameController& controller, std::function<void()> leave);
     // `closed` runs when the menu has closed; it does not wait for what the menu started.
     static void showCombatPauseMenu(QWidget* context, GameController& controller, std::function<void()> closed = {});
     // Quits through the application's own event loop, never mid-write.
