@@ -417,5 +417,14 @@ std::string AppLocalizations::tutorialStepStatus(std::string_view mapLabel, std:
 std::string AppLocalizations::combatQueueEntry(std::string_view name, std::string_view order) const {
     return fill<Fmt::combatQueueEntry>(*this, name, order);
 }
+std::string AppLocalizations::damagedSlotTitle(long long slot) const {
+    return fill<Fmt::damagedSlotTitle>(*this, N(slot));
+}
+std::string AppLocalizations::savesUnreadableMessage(std::string_view file) const {
+    return fill<Fmt::savesUnreadableMessage>(*this, file);
+}
+std::string AppLocalizations::brokenInstallMessage(std::string_view file) const {
+    return fill<Fmt::brokenInstallMessage>(*this, file);
+}
 
 }  // namespace vorn

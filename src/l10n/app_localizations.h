@@ -65,7 +65,9 @@ struct AppTextTable;
     X(settingsReplayCombatTutorial) X(settingsReplayTutorial) X(settingsSfxEnabled)             \
     X(settingsShowMovePad) X(settingsTitle) X(settingsVersion)                                  \
     X(tutorialCombatStepBattlefield) X(tutorialCombatStepLog) X(tutorialDone)                   \
-    X(tutorialNext) X(tutorialSkip) X(tutorialStepLog)
+    X(tutorialNext) X(tutorialSkip) X(tutorialStepLog)                                           \
+    X(damagedSlotLabel) X(damagedSlotMessage) X(damagedSlotNewJourney)                          \
+    X(savesUnreadableTitle) X(brokenInstallTitle)
 
 // Members with arguments: the name, then the argument names in call order. The
 // argument names are the placeholders of the tables.
@@ -96,7 +98,10 @@ struct AppTextTable;
     X(tutorialStepMap, mapLabel, toggleLabel)                                                 \
     X(tutorialStepMoveInput, hint)                                                            \
     X(tutorialStepStatus, mapLabel, settingsLabel)                                           \
-    X(combatQueueEntry, name, order)
+    X(combatQueueEntry, name, order)                                                          \
+    X(damagedSlotTitle, slot)                                                                 \
+    X(savesUnreadableMessage, file)                                                           \
+    X(brokenInstallMessage, file)
 
 // Asking for a language the game does not have. The screens only ever ask for
 // the eleven, so this marks a programming error rather than a user condition.
@@ -142,8 +147,8 @@ public:
         VORN_APP_FORMATS(VORN_APP_ENUM_)
 #undef VORN_APP_ENUM_
     };
-    static const std::size_t textCount;    // 163
-    static const std::size_t formatCount;  // 26
+    static const std::size_t textCount;    // 168
+    static const std::size_t formatCount;  // 29
 
     AppLocalizations(const AppLocalizations&) = delete;
     AppLocalizations& operator=(const AppLocalizations&) = delete;
@@ -212,6 +217,11 @@ public:
     // A line of the command queue: whose order it is and the order, joined the
     // way the language writes it.
     std::string combatQueueEntry(std::string_view name, std::string_view order) const;
+    // Damaged saves and a broken install: the slot as the player counts it (from
+    // 1), a file by its name.
+    std::string damagedSlotTitle(long long slot) const;
+    std::string savesUnreadableMessage(std::string_view file) const;
+    std::string brokenInstallMessage(std::string_view file) const;
 
     // ---- Access by member, for tools and tests ---------------------------------
     const std::string& text(Text id) const;

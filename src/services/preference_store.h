@@ -67,6 +67,16 @@ public:
     // last of them could not be made durable.
     virtual bool flush() { return true; }
 
+    // --- Damaged data, kept for the player to recover -----------------------------
+    // A copy of `bytes` beside the store's own file, named after it with `label`
+    // and the time ("shared_preferences.json.slot2-20261217T043000Z.damaged.json");
+    // gives the new file's name, or nullopt when it could not be written (a store
+    // with no file of its own keeps nothing).
+    virtual std::optional<std::string> keepAside(std::string_view, std::string_view) { return std::nullopt; }
+    // The name an unreadable file was set aside under when the store opened, told
+    // once: the second call (and every one after it) answers nullopt.
+    virtual std::optional<std::string> takeSetAsideNotice() { return std::nullopt; }
+
     // The store the whole process shares. Until the application installs its
     // file store this is an empty in-memory one, so a test binary never touches
     // the player's real preferences by accident.
@@ -118,12 +128,17 @@ public:
     void setFailWrites(bool fail) { _failWrites = fail; }
     int writeCount() const { return _writes; }
 
+    std::optional<std::string> keepAside(std::string_view label, std::string_view bytes) override;
+    // What keepAside was given, by the name it answered.
+    const std::vector<std::pair<std::string, std::string>>& keptAside() const { return _keptAside; }
+
 protected:
     void persist(const Json& doc, const std::vector<std::string>& changedKeys, WriteWhen when) override;
 
 private:
     bool _failWrites = false;
     int _writes = 0;
+    std::vector<std::pair<std::string, std::string>> _keptAside;
 };
 
 // The desktop store: "shared_preferences.json" in the application-support folder.
@@ -157,6 +172,9 @@ public:
     const std::optional<std::filesystem::path>& keptAside() const { return _keptAside; }
     bool writable() const { return _writable; }
 
+    std::optional<std::string> keepAside(std::string_view label, std::string_view bytes) override;
+    std::optional<std::string> takeSetAsideNotice() override;
+
 protected:
     void persist(const Json& doc, const std::vector<std::string>& changedKeys, WriteWhen when) override;
 
@@ -171,6 +189,7 @@ private:
     // one entry changes per write, so only that one is encoded again.
     std::unordered_map<std::string, std::string> _encoded;
     std::optional<std::filesystem::path> _keptAside;
+    bool _setAsideTold = false;
     bool _writable = true;
     bool _syncToDisk = true;
 

@@ -184,12 +184,16 @@ bool GameConfirmDialog::isOpen(const QWidget* context) {
     return false;
 }
 
-LandscapeOverlayRoute* GameConfirmDialog::show(QWidget* context, const QString& title, const QString& message,
-                                               const QString& confirmLabel, const QString& confirmSubLabel,
-                                               GameUiSkin skin, std::function<void(bool)> done,
-                                               const std::optional<QString>& cancelLabel) {
+namespace {
+
+// The body of a question or a notice: the message, then the cancel button (a
+// question only) above the main one.
+LandscapeOverlayRoute* showDialog(QWidget* context, const QString& title, const QString& message,
+                                  const QString& confirmLabel, const QString& confirmSubLabel, GameUiSkin skin,
+                                  std::function<void(bool)> done, const std::optional<QString>& cancelLabel,
+                                  bool question) {
     Navigator* nav = Navigator::of(context);
-    if (isOpen(context)) {
+    if (GameConfirmDialog::isOpen(context)) {
         // One question at a time: a second one is answered "no" without showing.
         if (done) ui::later(nav, [done = std::move(done)] { done(false); });
         return nullptr;
@@ -211,15 +215,17 @@ LandscapeOverlayRoute* GameConfirmDialog::show(QWidget* context, const QString& 
     auto* text = new GameOutlinedText(message, ms, body);
     col->addWidget(text);
     col->addSpacing(12);
-    auto* cancel = new GameButton(cancelLabel.value_or(qs(AppLocalizations::of().cancel())), QStringLiteral("cancel"),
-                                  [body] { LandscapeOverlay::close(body, false); }, body);
-    cancel->setObjectName(QStringLiteral("confirm-cancel"));
-    cancel->setButtonHeight(chipH);
-    col->addWidget(cancel);
-    col->addSpacing(8);
+    if (question) {
+        auto* cancel = new GameButton(cancelLabel.value_or(qs(AppLocalizations::of().cancel())),
+                                      QStringLiteral("cancel"), [body] { LandscapeOverlay::close(body, false); }, body);
+        cancel->setObjectName(QStringLiteral("confirm-cancel"));
+        cancel->setButtonHeight(chipH);
+        col->addWidget(cancel);
+        col->addSpacing(8);
+    }
     auto* confirm = new GameButton(confirmLabel, confirmSubLabel, [body] { LandscapeOverlay::close(body, true); }, body);
     confirm->setObjectName(QStringLiteral("confirm-ok"));
-    confirm->setDanger(true);
+    confirm->setDanger(question);
     confirm->setButtonHeight(chipH);
     col->addWidget(confirm);
     auto* route = LandscapeOverlay::show(context, skin, title, body, [done = std::move(done)](std::optional<QVariant> v) {
@@ -227,6 +233,23 @@ LandscapeOverlayRoute* GameConfirmDialog::show(QWidget* context, const QString& 
     });
     if (route) route->setProperty("vornConfirmDialog", true);
     return route;
+}
+
+}  // namespace
+
+LandscapeOverlayRoute* GameConfirmDialog::show(QWidget* context, const QString& title, const QString& message,
+                                               const QString& confirmLabel, const QString& confirmSubLabel,
+                                               GameUiSkin skin, std::function<void(bool)> done,
+                                               const std::optional<QString>& cancelLabel) {
+    return showDialog(context, title, message, confirmLabel, confirmSubLabel, skin, std::move(done), cancelLabel, true);
+}
+
+LandscapeOverlayRoute* GameNoticeDialog::show(QWidget* context, const QString& title, const QString& message,
+                                              const QString& buttonLabel, GameUiSkin skin, std::function<void()> done) {
+    std::function<void(bool)> closed;
+    if (done) closed = [done = std::move(done)](bool) { done(); };
+    return showDialog(context, title, message, buttonLabel, QStringLiteral("ok"), skin, std::move(closed), std::nullopt,
+                      false);
 }
 
 }  // namespace vorn
