@@ -7,6 +7,7 @@
 
 #include "domain/game_session.h"
 #include "l10n/app_localizations.h"
+#include "support/diagnostics.h"
 
 namespace vorn {
 
@@ -158,24 +159,76 @@ std::string SaveSlotInfo::formatRelativeTime(std::chrono::system_clock::time_poi
 std::optional<SaveSlotInfo> SaveRepository::saveSlot(int slot, const GameSession& session, WriteWhen when) {
     if (slot < 0 || slot >= kSlotCount) return std::nullopt;
     const Json doc = session.toSaveJson();
+    keepAsideIfDamaged(slot);
     _store->setEntries({{slotKey(slot), doc.dump()}, {kActiveSlotKey, std::int64_t{slot}}}, when);
     return SaveSlotInfo::fromJson(doc, _now);
 }
 
-std::optional<Json> SaveRepository::decodeSlot(int slot) const {
+std::optional<std::string> SaveRepository::slotText(int slot) const {
+    const std::string key = slotKey(slot);
     // What is on disk, not a newer journey still on its way there (or failing
     // to get there): a tile and a Continue never offer what a restart would lose.
+    if (auto text = _store->getDurableString(key)) {
+        if (text->empty()) return std::nullopt;
+        return text;
+    }
+    // A value of another kind where a document belongs (a hand edit, another program).
+    if (auto n = _store->getInt(key)) return std::to_string(*n);
+    if (auto b = _store->getBool(key)) return std::string(*b ? "true" : "false");
+    return std::nullopt;
+}
+
+std::optional<Json> SaveRepository::decodeSlot(int slot, std::string* why) const {
+    auto refuse = [why](std::string reason) -> std::optional<Json> {
+        if (why) *why = std::move(reason);
+        return std::nullopt;
+    };
     auto text = _store->getDurableString(slotKey(slot));
-    if (!text || text->empty()) return std::nullopt;
+    if (!text) return slotText(slot) ? refuse("the slot holds no text") : std::nullopt;
+    if (text->empty()) return std::nullopt;
     try {
         Json doc = Json::parse(*text);
-        if (!doc.is_object()) return std::nullopt;
+        if (!doc.is_object()) return refuse("the document is not a JSON object");
         auto v = doc.find("version");
-        if (v == doc.end() || !v->is_number() || v->get<double>() != 1.0) return std::nullopt;
+        if (v == doc.end() || !v->is_number() || v->get<double>() != 1.0) {
+            return refuse("unsupported save version: " + (v == doc.end() ? std::string("null") : jsonTextForm(*v)));
+        }
         return doc;
-    } catch (const Json::exception&) {
-        return std::nullopt;
+    } catch (const Json::exception& e) {
+        return refuse(std::string("the document does not parse: ") + e.what());
     }
+}
+
+void SaveRepository::noteDamaged(int slot, std::string text, const std::string& reason) const {
+    const auto i = static_cast<std::size_t>(slot);
+    if (_told[i] != text) {
+        diagnostics::warn(diagnostics::Area::save, "save slot " + std::to_string(slot + 1) + " (" + slotKey(slot) +
+                                                       ") cannot be loaded: " + reason);
+        _told[i] = text;
+    }
+    _damaged[i] = std::move(text);
+}
+
+void SaveRepository::keepAsideIfDamaged(int slot) {
+    auto& text = _damaged[static_cast<std::size_t>(slot)];
+    if (!text) return;
+    // Only what is still stored: the slot may have been rewritten since it was read.
+    if (slotText(slot) == text) {
+        if (auto name = _store->keepAside("slot" + std::to_string(slot + 1), *text)) {
+            diagnostics::warn(diagnostics::Area::save,
+                              "save slot " + std::to_string(slot + 1) + " is replaced; its damaged document is kept as " + *name);
+        }
+    }
+    text.reset();
+    _told[static_cast<std::size_t>(slot)].clear();
+}
+
+SaveSlotInfo SaveRepository::markDamaged(int slot, const std::string& reason) {
+    SaveSlotInfo info;
+    info.damage = reason;
+    if (slot < 0 || slot >= kSlotCount) return info;
+    if (auto text = slotText(slot)) noteDamaged(slot, std::move(*text), reason);
+    return info;
 }
 
 std::optional<Json> SaveRepository::loadSlot(int slot) const {
@@ -187,7 +240,25 @@ std::vector<std::optional<SaveSlotInfo>> SaveRepository::listSlots() const {
     std::vector<std::optional<SaveSlotInfo>> out(kSlotCount);
     // Each slot on its own: one broken value must not hide the other saves.
     for (int i = 0; i < kSlotCount; ++i) {
-        if (auto doc = decodeSlot(i)) out[static_cast<std::size_t>(i)] = SaveSlotInfo::fromJson(*doc, _now);
+        auto& entry = out[static_cast<std::size_t>(i)];
+        std::string why;
+        auto doc = decodeSlot(i, &why);
+        if (doc && _validate) {
+            try {
+                _validate(*doc);
+            } catch (const std::exception& e) {
+                why = e.what();
+                doc.reset();
+            }
+        }
+        if (doc) {
+            entry = SaveSlotInfo::fromJson(*doc, _now);
+            _damaged[static_cast<std::size_t>(i)].reset();
+        } else if (!why.empty()) {
+            entry = SaveSlotInfo{};
+            entry->damage = why;
+            if (auto text = slotText(i)) noteDamaged(i, std::move(*text), why);
+        }
     }
     return out;
 }
@@ -202,6 +273,7 @@ void SaveRepository::setActiveSlot(int slot) { _store->setInt(kActiveSlotKey, sl
 
 void SaveRepository::clearSlot(int slot) {
     if (slot < 0 || slot >= kSlotCount) return;
+    keepAsideIfDamaged(slot);
     _store->remove(slotKey(slot));
     if (auto active = _store->getInt(kActiveSlotKey); active && *active == slot) _store->remove(kActiveSlotKey);
 }

@@ -25,6 +25,12 @@ UtcClock systemUtcClock();
 std::optional<std::chrono::system_clock::time_point> parseIsoTimestamp(const std::string& text);
 
 struct SaveSlotInfo {
+    // Set when the slot holds a document the game refuses to load: the reader's
+    // reason, for the log only. Such a slot counts as occupied (it is never taken
+    // for a new journey unasked) and has no summary to show.
+    std::optional<std::string> damage;
+    bool damaged() const { return damage.has_value(); }
+
     int score = 0;
     int playerHp = 0;
     int playerMaxHp = 0;
@@ -54,6 +60,11 @@ public:
 
     static std::string slotKey(int slot) { return "vorn_vezaz_save_slot_" + std::to_string(slot); }
 
+    // Throws when the game would refuse to load the document; listSlots shows such
+    // a slot as damaged. Without one only the document's shape and version count.
+    using Validator = std::function<void(const Json&)>;
+    void setValidator(Validator validator) { _validate = std::move(validator); }
+
     // Writes the game and makes `slot` the active one in the same write, and gives
     // the summary of the document just written (none for a slot out of range).
     // `when` soon: see PreferenceStore::setEntries.
@@ -67,12 +78,26 @@ public:
     void setActiveSlot(int slot);
     void clearSlot(int slot);
     void migrateIfNeeded();
+    // The game refused the slot's document while loading it: it shows as damaged
+    // from now on and is kept aside before anything replaces it.
+    SaveSlotInfo markDamaged(int slot, const std::string& reason);
+    // The name the unreadable preference file was set aside under at start, once.
+    std::optional<std::string> takeSetAsideNotice() { return _store->takeSetAsideNotice(); }
 
 private:
-    std::optional<Json> decodeSlot(int slot) const;
+    // The stored text of a slot; nullopt when there is none (or an empty one).
+    std::optional<std::string> slotText(int slot) const;
+    std::optional<Json> decodeSlot(int slot, std::string* why = nullptr) const;
+    void noteDamaged(int slot, std::string text, const std::string& reason) const;
+    void keepAsideIfDamaged(int slot);
 
     std::shared_ptr<PreferenceStore> _store;
     UtcClock _now;
+    Validator _validate;
+    // The text of each slot last found damaged, until it is kept aside; and what
+    // was already told on standard error, so a listing repeated does not repeat it.
+    mutable std::vector<std::optional<std::string>> _damaged = std::vector<std::optional<std::string>>(kSlotCount);
+    mutable std::vector<std::string> _told = std::vector<std::string>(kSlotCount);
 };
 
 }  // namespace vorn

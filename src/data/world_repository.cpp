@@ -15,23 +15,24 @@ constexpr std::array<const char*, 28> kRestoredKeys = {
 
 // Every failure of the JSON reader is the loader's own error naming the file: a
 // syntax error, and also a number no type can hold (1e999 overflows while parsing).
-Json parseAsset(const std::string& path, const std::string& text) {
+Json parseAsset(const std::string& path, const std::string& text, const std::string& file = {}) {
     try {
         return Json::parse(text);
     } catch (const Json::exception& e) {
-        throw TypeError(path + " is not valid JSON: " + e.what());
+        throw TypeError(path + " is not valid JSON: " + e.what(), file.empty() ? path : file);
     }
 }
 
 // Records of one world file, keyed by their text "id", in file order.
 OrderedMap<std::string, Json> recordsById(const Json& doc, const std::string& path) {
-    if (!doc.is_array()) throw TypeError(path + " must be a JSON array of records");
+    if (!doc.is_array()) throw TypeError(path + " must be a JSON array of records", path);
     OrderedMap<std::string, Json> out;
     std::size_t index = 0;
     for (const auto& el : doc) {
         auto id = el.is_object() ? el.find("id") : el.end();
         if (!el.is_object() || id == el.end() || !id->is_string()) {
-            throw TypeError(path + ": record " + std::to_string(index) + " must be an object with a text \"id\"");
+            throw TypeError(path + ": record " + std::to_string(index) + " must be an object with a text \"id\"",
+                            path);
         }
         out.set(id->get<std::string>(), el);
         ++index;
@@ -42,6 +43,20 @@ OrderedMap<std::string, Json> recordsById(const Json& doc, const std::string& pa
 bool isEmptyOrNull(const Json& obj, const char* key) {
     auto it = obj.find(key);
     return it == obj.end() || it->is_null() || (it->is_string() && it->get_ref<const std::string&>().empty());
+}
+
+// A record's own reader knows no file; the failure is handed on naming the one it came from.
+template <class F>
+void readingFile(const std::string& path, F&& read) {
+    try {
+        read();
+    } catch (const TypeError& e) {
+        if (!e.file().empty()) throw;
+        throw TypeError(e.what(), path);
+    } catch (const StateError& e) {
+        if (!e.file().empty()) throw;
+        throw StateError(e.what(), path);
+    }
 }
 
 std::string orNull(const std::optional<std::string>& v) { return v ? *v : "null"; }
@@ -127,37 +142,49 @@ WorldDefinition WorldRepository::loadFromAssets() const {
         const std::string id = record.id;
         table.set(id, std::move(record));
     };
-    for (const auto& rec : items) {
-        auto item = ItemDefinition::fromJson(rec);
-        if (const std::string* english = englishItemNames.find(item.id)) item.englishName = *english;
-        put(world.items, std::move(item));
-    }
-    for (const auto& rec : monsters) put(world.monsters, MonsterState::fromJson(rec));
-    for (const auto& rec : npcs) put(world.npcs, NpcState::fromJson(rec));
-    for (const auto& rec : companions) {
-        auto c = CompanionState::fromJson(rec);
-        if (c.npcId) {
-            if (const NpcState* npc = world.npcs.find(*c.npcId)) c = c.withNpcAppearance(*npc);
+    readingFile("assets/data/items.json", [&] {
+        for (const auto& rec : items) {
+            auto item = ItemDefinition::fromJson(rec);
+            if (const std::string* english = englishItemNames.find(item.id)) item.englishName = *english;
+            put(world.items, std::move(item));
         }
-        put(world.companions, std::move(c));
-    }
+    });
+    readingFile("assets/data/monsters.json", [&] {
+        for (const auto& rec : monsters) put(world.monsters, MonsterState::fromJson(rec));
+    });
+    readingFile("assets/data/npcs.json", [&] {
+        for (const auto& rec : npcs) put(world.npcs, NpcState::fromJson(rec));
+    });
+    readingFile("assets/data/companions.json", [&] {
+        for (const auto& rec : companions) {
+            auto c = CompanionState::fromJson(rec);
+            if (c.npcId) {
+                if (const NpcState* npc = world.npcs.find(*c.npcId)) c = c.withNpcAppearance(*npc);
+            }
+            put(world.companions, std::move(c));
+        }
+    });
     std::vector<RoomMapSource> placements;
     placements.reserve(rooms.size());
-    for (const auto& rec : rooms) {
-        auto room = RoomState::fromJson(rec);
-        auto map = rec.find("map");
-        placements.push_back({room.emoji, room.id, map == rec.end() || map->is_null() ? nullptr : &*map});
-        put(world.rooms, std::move(room));
-    }
-    world.mapMeta = buildMapMetaFromRooms(placements);
+    readingFile("assets/data/rooms.json", [&] {
+        for (const auto& rec : rooms) {
+            auto room = RoomState::fromJson(rec);
+            auto map = rec.find("map");
+            placements.push_back({room.emoji, room.id, map == rec.end() || map->is_null() ? nullptr : &*map});
+            put(world.rooms, std::move(room));
+        }
+        world.mapMeta = buildMapMetaFromRooms(placements);
+    });
 
-    const std::string statusText = loadStatusEffectsText();
-    const Json statusDoc = parseAsset("status_effects.json", statusText);
-    if (!statusDoc.is_array()) throw TypeError("status_effects.json must be a JSON array");
-    std::vector<StatusEffectSpec> specs;
-    specs.reserve(statusDoc.size());
-    for (const auto& el : statusDoc) specs.push_back(StatusEffectSpec::fromJson(el));
-    world.statusEffects = StatusEffectRegistry::fromSpecs(specs);
+    readingFile("assets/data/status_effects.json", [&] {
+        const std::string statusText = loadStatusEffectsText();
+        const Json statusDoc = parseAsset("status_effects.json", statusText, "assets/data/status_effects.json");
+        if (!statusDoc.is_array()) throw TypeError("status_effects.json must be a JSON array");
+        std::vector<StatusEffectSpec> specs;
+        specs.reserve(statusDoc.size());
+        for (const auto& el : statusDoc) specs.push_back(StatusEffectSpec::fromJson(el));
+        world.statusEffects = StatusEffectRegistry::fromSpecs(specs);
+    });
 
     // Read through the same parser as the world files, so a broken sprite file fails
     // the load the same way they do.

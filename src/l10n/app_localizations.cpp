@@ -422,5 +422,14 @@ std::string AppLocalizations::saveAgeMinutes(long long count) const {
 }
 std::string AppLocalizations::saveAgeHours(long long count) const { return fill<Fmt::saveAgeHours>(*this, N(count)); }
 std::string AppLocalizations::saveAgeDays(long long count) const { return fill<Fmt::saveAgeDays>(*this, N(count)); }
+std::string AppLocalizations::damagedSlotTitle(long long slot) const {
+    return fill<Fmt::damagedSlotTitle>(*this, N(slot));
+}
+std::string AppLocalizations::savesUnreadableMessage(std::string_view file) const {
+    return fill<Fmt::savesUnreadableMessage>(*this, file);
+}
+std::string AppLocalizations::brokenInstallMessage(std::string_view file) const {
+    return fill<Fmt::brokenInstallMessage>(*this, file);
+}
 
 }  // namespace vorn

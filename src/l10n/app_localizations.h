@@ -72,7 +72,9 @@ struct AppTextTable;
     X(settingsShowMovePad) X(settingsTitle) X(settingsVersion)                                  \
     X(tutorialCombatStepBattlefield) X(tutorialCombatStepLog) X(tutorialDone)                   \
     X(tutorialNext) X(tutorialSkip) X(tutorialStepLog) X(saveAgeNow) X(creditStudioLine) \
-    X(combatMissFloater) X(combatCritFloater) X(combatEncounterBanner)
+    X(combatMissFloater) X(combatCritFloater) X(combatEncounterBanner)                    \
+    X(damagedSlotLabel) X(damagedSlotMessage) X(damagedSlotNewJourney)                    \
+    X(savesUnreadableTitle) X(brokenInstallTitle)
 
 // Members with arguments: the name, then the argument names in call order. The
 // argument names are the placeholders of the tables.
@@ -106,7 +108,10 @@ struct AppTextTable;
     X(combatQueueEntry, name, order)                                                          \
     X(saveAgeMinutes, count)                                                                  \
     X(saveAgeHours, count)                                                                    \
-    X(saveAgeDays, count)
+    X(saveAgeDays, count)                                                                     \
+    X(damagedSlotTitle, slot)                                                                 \
+    X(savesUnreadableMessage, file)                                                           \
+    X(brokenInstallMessage, file)
 
 // Asking for a language the game does not have. The screens only ever ask for
 // the eleven, so this marks a programming error rather than a user condition.
@@ -152,8 +157,8 @@ public:
         VORN_APP_FORMATS(VORN_APP_ENUM_)
 #undef VORN_APP_ENUM_
     };
-    static const std::size_t textCount;    // 184
-    static const std::size_t formatCount;  // 29
+    static const std::size_t textCount;    // 189
+    static const std::size_t formatCount;  // 32
 
     AppLocalizations(const AppLocalizations&) = delete;
     AppLocalizations& operator=(const AppLocalizations&) = delete;
@@ -226,6 +231,11 @@ public:
     std::string saveAgeMinutes(long long count) const;
     std::string saveAgeHours(long long count) const;
     std::string saveAgeDays(long long count) const;
+    // Damaged saves and a broken install: the slot as the player counts it (from
+    // 1), a file by its name.
+    std::string damagedSlotTitle(long long slot) const;
+    std::string savesUnreadableMessage(std::string_view file) const;
+    std::string brokenInstallMessage(std::string_view file) const;
 
     // ---- Access by member, for tools and tests ---------------------------------
     const std::string& text(Text id) const;

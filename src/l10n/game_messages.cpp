@@ -1,7 +1,10 @@
 #include "l10n/game_messages.h"
 
+#include <mutex>
 #include <optional>
+#include <set>
 
+#include "support/diagnostics.h"
 #include "support/json_read.h"
 
 namespace vorn {
@@ -17,20 +20,38 @@ Cache& cache() {
     return c;
 }
 
-// A candidate file counts only when it is an object of texts throughout.
-std::optional<GameMessages::Table> readCatalogue(const AssetBundle& assets, const std::string& tag) {
+// A candidate file counts only when it is an object of texts throughout; `why`
+// tells what is wrong with one that does not.
+std::optional<GameMessages::Table> readCatalogue(const AssetBundle& assets, const std::string& tag,
+                                                 std::string* why = nullptr) {
+    auto refuse = [why](std::string reason) -> std::optional<GameMessages::Table> {
+        if (why) *why = std::move(reason);
+        return std::nullopt;
+    };
     try {
         const Json doc = Json::parse(assets.loadString(GameMessages::assetPath(tag)));
-        if (!doc.is_object()) return std::nullopt;
+        if (!doc.is_object()) return refuse("not a JSON object");
         GameMessages::Table table;
         for (const auto& [key, value] : doc.items()) {
-            if (!value.is_string()) return std::nullopt;
+            if (!value.is_string()) return refuse("\"" + key + "\" is not a text");
             table.set(key, value.get<std::string>());
         }
         return table;
-    } catch (const std::exception&) {
-        return std::nullopt;
+    } catch (const AssetNotFound&) {
+        return refuse("missing");
+    } catch (const std::exception& e) {
+        return refuse(e.what());
     }
+}
+
+// One line per catalogue and reason in a run: every new session loads the
+// catalogue again, and the same fault need not be told each time.
+void warnCatalogueOnce(const std::string& tag, const std::string& why, const std::string& outcome) {
+    static std::mutex m;
+    static std::set<std::string> told;
+    std::lock_guard lock(m);
+    const std::string line = GameMessages::assetPath(tag) + ": " + why + "; " + outcome;
+    if (told.insert(line).second) diagnostics::warn(diagnostics::Area::assets, line);
 }
 
 // The last code point of UTF-8 text (0 when there is none).
@@ -106,19 +127,41 @@ std::size_t appendParticle(std::string& out, std::string_view value, std::string
 MessagesPtr GameMessages::load(const std::string& tag, const AssetBundle& assets) {
     Cache& c = cache();
     if (c.catalogue && c.tag == tag) return c.catalogue;
-    std::vector<std::string> candidates{tag};
-    if (tag != "en_US") candidates.emplace_back("en_US");
-    for (const auto& candidate : candidates) {
-        if (auto table = readCatalogue(assets, candidate)) {
-            auto messages = std::make_shared<const GameMessages>(std::move(*table));
-            if (candidate == tag) {
-                c.tag = tag;
-                c.catalogue = messages;
-            }
-            return messages;
+    std::string why;
+    auto own = readCatalogue(assets, tag, &why);
+    if (tag == "en_US") {
+        if (!own) {
+            warnCatalogueOnce(tag, why, "sentences show as their keys");
+            return std::make_shared<const GameMessages>();
+        }
+        auto messages = std::make_shared<const GameMessages>(std::move(*own));
+        c.tag = tag;
+        c.catalogue = messages;
+        return messages;
+    }
+    std::string englishWhy;
+    auto english = readCatalogue(assets, "en_US", &englishWhy);
+    if (!own) {
+        warnCatalogueOnce(tag, why, "English is used instead");
+        if (!english) warnCatalogueOnce("en_US", englishWhy, "sentences show as their keys");
+        return std::make_shared<const GameMessages>(english ? std::move(*english) : Table());
+    }
+    // A sentence the language's file lacks is said in English rather than shown as its key.
+    if (english) {
+        for (const auto& [key, text] : *english) {
+            if (!own->contains(key)) own->set(key, text);
         }
     }
-    return std::make_shared<const GameMessages>();
+    auto messages = std::make_shared<const GameMessages>(std::move(*own));
+    c.tag = tag;
+    c.catalogue = messages;
+    return messages;
+}
+
+std::optional<std::string> GameMessages::englishProblem(const AssetBundle& assets) {
+    std::string why;
+    if (readCatalogue(assets, "en_US", &why)) return std::nullopt;
+    return why;
 }
 
 void GameMessages::clearCache() {

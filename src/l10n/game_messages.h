@@ -4,6 +4,7 @@
 // values of the key's placeholders.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -48,9 +49,13 @@ public:
     GameMessages() = default;
     explicit GameMessages(Table table) : _table(std::move(table)) {}
 
-    // The language's own file, else en_US, else an empty catalogue. Never fails.
-    // Only a language whose own file loaded is cached (one language at a time).
+    // The language's own file with en_US for every key it lacks, else en_US, else
+    // an empty catalogue. Never fails. Only a language whose own file loaded is
+    // cached (one language at a time).
     static std::shared_ptr<const GameMessages> load(const std::string& tag, const AssetBundle& assets);
+    // Why the English catalogue, the one every language falls back on, cannot be
+    // used ("missing", a parse error ...); nullopt when it can.
+    static std::optional<std::string> englishProblem(const AssetBundle& assets);
     static void clearCache();
 
     static std::string assetPath(std::string_view tag) {

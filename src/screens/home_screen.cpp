@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -16,6 +17,7 @@
 #include "ui/components/game_panel.h"
 #include "ui/components/landscape_overlay.h"
 #include "ui/game_ui_theme.h"
+#include "ui/home/broken_install_page.h"
 #include "ui/home/home_ambient_background.h"
 #include "ui/home/home_constants.h"
 #include "ui/home/home_enter_transition.h"
@@ -273,7 +275,8 @@ void HomeScreen::refresh() {
     _enter->setActiveEnabled(active);
     if (_close) _close->setActiveEnabled(!loading);
     // A failed load keeps the player here; saying why beats a title that silently refuses.
-    const bool failed = _controller->error.has_value() && !loading;
+    // A broken install has a page of its own instead.
+    const bool failed = _controller->error.has_value() && !loading && !_controller->installProblem;
     _hint->setText(failed ? qs(*_controller->error) : qs(t.homeHint()));
     const bool wasShown = _continue->isVisibleTo(_content);
     _continue->setVisible(continueShown());
@@ -282,6 +285,29 @@ void HomeScreen::refresh() {
     if (relabelled || wasShown != continueShown() || _hint->property("failed").toBool() != failed) {
         _hint->setProperty("failed", failed);
         relayout();
+    }
+    if (_started && !loading && !_loadingSettled) {
+        _loadingSettled = true;
+        // Not inside the controller's notification: the pages open on the next turn.
+        ui::later(this, [this] { afterLoading(); });
+    }
+}
+
+void HomeScreen::afterLoading() {
+    const auto& t = AppLocalizations::of();
+    if (const auto& problem = _controller->installProblem) {
+        Navigator* nav = Navigator::of(this);
+        if (nav && nav->isPresent(this)) {
+            nav->push(new BrokenInstallPage(qs(problem->file)), LandscapePageRoute::plain());
+        }
+        return;
+    }
+    if (const auto copy = _controller->takeSetAsideNotice()) {
+        // The name is longer than the panel is wide: it may wrap after its dots and dashes.
+        QString name = qs(*copy);
+        name.replace(QRegularExpression(QStringLiteral("([._-])")), QStringLiteral("\\1\u200B"));
+        GameNoticeDialog::show(this, qs(t.savesUnreadableTitle()), qs(t.savesUnreadableMessage(name.toStdString())),
+                               qs(t.close()), GameUiSkin::fantasy);
     }
 }
 
@@ -396,17 +422,25 @@ void HomeScreen::enterGame() {
             return;
         }
         const auto& t = AppLocalizations::of();
-        GameConfirmDialog::show(self, qs(t.startNewJourneyTitle()), qs(t.overwriteSaveMessage()),
-                                qs(t.overwriteAndStart()), QStringLiteral("overwrite"), GameUiSkin::fantasy,
-                                [self, chosen](bool yes) {
-                                    if (!self) return;
-                                    if (!yes) {
-                                        self->setSnapshot(std::nullopt);
-                                        return;
-                                    }
-                                    self->startNewGameAndEnter(chosen);
-                                });
+        self->askThenStartNewGame(chosen, qs(t.startNewJourneyTitle()), qs(t.overwriteSaveMessage()),
+                                  qs(t.overwriteAndStart()), QStringLiteral("overwrite"), std::nullopt);
     });
+}
+
+void HomeScreen::askThenStartNewGame(int slot, const QString& title, const QString& message, const QString& confirm,
+                                     const QString& confirmSub, const std::optional<QString>& cancel) {
+    QPointer<HomeScreen> self(this);
+    GameConfirmDialog::show(
+        this, title, message, confirm, confirmSub, GameUiSkin::fantasy,
+        [self, slot](bool yes) {
+            if (!self) return;
+            if (!yes) {
+                self->setSnapshot(std::nullopt);
+                return;
+            }
+            self->startNewGameAndEnter(slot);
+        },
+        cancel);
 }
 
 void HomeScreen::startNewGameAndEnter(int slot) {
@@ -425,7 +459,8 @@ void HomeScreen::continueGame() {
     if (_entering || _controller->isLoading) return;
     setSnapshot(_controller->hasAnySave);
     if (const auto sole = _controller->soleOccupiedIndex()) {
-        loadSlotAndEnter(*sole);
+        if (_controller->slotDamaged(*sole)) explainDamagedSlot(*sole);
+        else loadSlotAndEnter(*sole);
         return;
     }
     QPointer<HomeScreen> self(this);
@@ -437,14 +472,27 @@ void HomeScreen::continueGame() {
             self->setSnapshot(std::nullopt);
             return;
         }
-        self->loadSlotAndEnter(*slot);
+        if (self->_controller->slotDamaged(*slot)) self->explainDamagedSlot(*slot);
+        else self->loadSlotAndEnter(*slot);
     });
+}
+
+void HomeScreen::explainDamagedSlot(int slot) {
+    setSnapshot(_controller->hasAnySave);
+    const auto& t = AppLocalizations::of();
+    // Starting over in it is itself the question before the slot is replaced.
+    askThenStartNewGame(slot, qs(t.damagedSlotTitle(slot + 1)), qs(t.damagedSlotMessage()),
+                        qs(t.damagedSlotNewJourney()), QStringLiteral("new"), qs(t.back()));
 }
 
 void HomeScreen::loadSlotAndEnter(int slot) {
     QPointer<HomeScreen> self(this);
     const bool loaded = _controller->continueGame(slot);
     if (!self) return;
+    if (!loaded && _controller->slotDamaged(slot)) {
+        explainDamagedSlot(slot);
+        return;
+    }
     if (!loaded || _controller->error) {
         setSnapshot(std::nullopt);
         return;

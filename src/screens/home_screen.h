@@ -76,6 +76,14 @@ private:
     void setSnapshot(std::optional<bool> snapshot);
     void startNewGameAndEnter(int slot);
     void loadSlotAndEnter(int slot);
+    // A damaged slot cannot be continued: says so and offers a new journey in it.
+    void explainDamagedSlot(int slot);
+    // The question before a new journey replaces what `slot` holds; yes starts it.
+    void askThenStartNewGame(int slot, const QString& title, const QString& message, const QString& confirm,
+                             const QString& confirmSub, const std::optional<QString>& cancel);
+    // Once loading is done: the page of a broken install, else what start-up found
+    // (a preference file set aside).
+    void afterLoading();
     void beginEntering(bool prologue);
     void curtainDone();
     void pushExploration();
@@ -89,6 +97,7 @@ private:
     bool _started = false;
     bool _entering = false;
     bool _prologuePending = false;
+    bool _loadingSettled = false;
     std::optional<bool> _hasSaveSnapshot;
     QPointer<QWindow> _watchedWindow;
 

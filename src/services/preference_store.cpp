@@ -1,5 +1,7 @@
 #include "services/preference_store.h"
 
+#include "support/diagnostics.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -250,6 +252,13 @@ void JsonDocumentStore::setEntries(const std::vector<PreferenceEntry>& entries, 
 
 // ---------------------------------------------------------------------------
 
+std::optional<std::string> MemoryPreferenceStore::keepAside(std::string_view label, std::string_view bytes) {
+    std::string name = std::string(FilePreferenceStore::fileName) + "." + std::string(label) + "-" +
+                       std::to_string(_keptAside.size() + 1) + ".damaged.json";
+    _keptAside.emplace_back(name, std::string(bytes));
+    return name;
+}
+
 void MemoryPreferenceStore::persist(const Json&, const std::vector<std::string>&, WriteWhen) {
     _lastFailure = _failWith;
     notifyWriteObservers();
@@ -310,10 +319,52 @@ FilePreferenceStore::FilePreferenceStore(std::filesystem::path folder, bool sync
         fs::copy_file(file, aside, fs::copy_options::none, ec);
     }
     if (ec) {
+        diagnostics::warn(diagnostics::Area::save, file.string() + " could not be read and could not be kept aside (" +
+                                                       ec.message() + "); it is left untouched and nothing is saved");
         _writable = false;
         return;
     }
+    diagnostics::warn(diagnostics::Area::save,
+                      file.string() + " could not be read as a JSON object; kept aside as " + aside.string());
     _keptAside = aside;
+}
+
+std::optional<std::string> FilePreferenceStore::takeSetAsideNotice() {
+    if (!_keptAside || _setAsideTold) return std::nullopt;
+    _setAsideTold = true;
+    return _keptAside->filename().string();
+}
+
+std::optional<std::string> FilePreferenceStore::keepAside(std::string_view label, std::string_view bytes) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::create_directories(_folder, ec);
+    const std::string base = std::string(fileName) + "." + std::string(label) + "-" + utcStamp();
+    fs::path aside = _folder / (base + ".damaged.json");
+    for (int n = 2; fs::exists(aside, ec) && n < 1000; ++n) {
+        aside = _folder / (base + "-" + std::to_string(n) + ".damaged.json");
+    }
+    // Never over another file: "x" fails when the name was taken meanwhile.
+    std::FILE* f = std::fopen(aside.string().c_str(), "wbx");
+    if (!f) {
+        diagnostics::warn(diagnostics::Area::save,
+                          "cannot keep a copy as " + aside.string() + ": " + std::generic_category().message(errno));
+        return std::nullopt;
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    bool flushed = std::fflush(f) == 0;
+#ifdef VORN_HAVE_FSYNC
+    if (_syncToDisk) flushed = flushed && ::fsync(fileno(f)) == 0;
+#endif
+    const int error = errno;
+    const bool closed = std::fclose(f) == 0;
+    if (!written || !flushed || !closed) {
+        diagnostics::warn(diagnostics::Area::save,
+                          "cannot write the copy " + aside.string() + ": " + std::generic_category().message(error));
+        fs::remove(aside, ec);
+        return std::nullopt;
+    }
+    return aside.filename().string();
 }
 
 std::string FilePreferenceStore::serialize(const Json& doc, const std::vector<std::string>& changedKeys) {

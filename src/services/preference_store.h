@@ -104,6 +104,15 @@ public:
     using WriteObserver = std::function<void()>;
     int addWriteObserver(WriteObserver observer);
     void removeWriteObserver(int id);
+    // --- Damaged data, kept for the player to recover -----------------------------
+    // A copy of `bytes` beside the store's own file, named after it with `label`
+    // and the time ("shared_preferences.json.slot2-20261217T043000Z.damaged.json");
+    // gives the new file's name, or nullopt when it could not be written (a store
+    // with no file of its own keeps nothing).
+    virtual std::optional<std::string> keepAside(std::string_view, std::string_view) { return std::nullopt; }
+    // The name an unreadable file was set aside under when the store opened, told
+    // once: the second call (and every one after it) answers nullopt.
+    virtual std::optional<std::string> takeSetAsideNotice() { return std::nullopt; }
 
     // The store the whole process shares. Until the application installs its
     // file store this is an empty in-memory one, so a test binary never touches
@@ -168,6 +177,10 @@ public:
     int writeCount() const { return _writes; }
     WriteStatus writeStatus() const override { return {_lastFailure, false}; }
 
+    std::optional<std::string> keepAside(std::string_view label, std::string_view bytes) override;
+    // What keepAside was given, by the name it answered.
+    const std::vector<std::pair<std::string, std::string>>& keptAside() const { return _keptAside; }
+
 protected:
     void persist(const Json& doc, const std::vector<std::string>& changedKeys, WriteWhen when) override;
 
@@ -175,6 +188,7 @@ private:
     WriteFailure _failWith = WriteFailure::none;
     WriteFailure _lastFailure = WriteFailure::none;
     int _writes = 0;
+    std::vector<std::pair<std::string, std::string>> _keptAside;
 };
 
 // The desktop store: "shared_preferences.json" in the application-support folder.
@@ -210,6 +224,8 @@ public:
 
     WriteStatus writeStatus() const override;
     std::optional<std::string> getDurableString(std::string_view key) const override;
+    std::optional<std::string> keepAside(std::string_view label, std::string_view bytes) override;
+    std::optional<std::string> takeSetAsideNotice() override;
 
 protected:
     void persist(const Json& doc, const std::vector<std::string>& changedKeys, WriteWhen when) override;
@@ -229,6 +245,7 @@ private:
     // one entry changes per write, so only that one is encoded again.
     std::unordered_map<std::string, std::string> _encoded;
     std::optional<std::filesystem::path> _keptAside;
+    bool _setAsideTold = false;
     bool _writable = true;
     bool _syncToDisk = true;
 

@@ -11,6 +11,7 @@
 #include "services/audio/game_sfx.h"
 #include "services/play_games/play_games_service.h"
 #include "services/play_games/play_games_session_snapshot.h"
+#include "support/diagnostics.h"
 #include "support/unicode.h"
 
 namespace vorn {
@@ -48,6 +49,10 @@ GameController::GameController(Services services)
                 });
             });
     }
+    // A slot counts as loadable only when the game's own reader accepts it.
+    saveRepository.setValidator([this](const Json& doc) {
+        if (GameSession* probe = saveProbe()) probe->applySaveJson(doc);
+    });
 }
 
 GameController::GameController() : GameController(Services{}) {}
@@ -75,10 +80,70 @@ void GameController::setLocaleTag(const std::string& tag) {
     if (LocaleTag::isSupported(tag)) localeTag = tag;
 }
 
-std::unique_ptr<GameSession> GameController::createSession(bool starterItems) const {
-    auto s = GameSession::create(WorldRepository(localeTag, *_services.assets), *_services.assets, starterItems);
-    s->clock = _services.utc;
-    return s;
+std::unique_ptr<GameSession> GameController::createSession(bool starterItems) {
+    try {
+        auto s = GameSession::create(WorldRepository(localeTag, *_services.assets), *_services.assets, starterItems);
+        s->clock = _services.utc;
+        return s;
+    } catch (const LoadError& e) {
+        // Every world file is part of the install: the record at fault says which one.
+        const std::string file = e.file().empty() ? std::string("assets/data") : e.file();
+        if (!installProblem) {
+            const bool missing = dynamic_cast<const AssetNotFound*>(&e) != nullptr;
+            diagnostics::warn(diagnostics::Area::assets,
+                              file + " (in " + bundleRootText() + "): " + (missing ? "missing" : e.what()));
+        }
+        installProblem = InstallProblem{file, e.what()};
+        throw;
+    }
+}
+
+std::string GameController::bundleRootText() const {
+    if (const auto* dir = dynamic_cast<const DirectoryAssetBundle*>(_services.assets.get())) return dir->root().string();
+    return "the built-in bundle";
+}
+
+void GameController::refuseBrokenInstall() {
+    // Looked at again on every attempt: a file put back counts at once. Without
+    // the English sentences a journey would show bare keys, so none starts; a
+    // broken world file is found again by the session being made.
+    installProblem.reset();
+    checkInstall();
+    if (installProblem) throw LoadError(installProblem->reason, installProblem->file);
+}
+
+void GameController::checkInstall() {
+    if (installProblem) return;
+    if (auto why = GameMessages::englishProblem(*_services.assets)) {
+        const std::string file = GameMessages::assetPath("en_US");
+        diagnostics::warn(diagnostics::Area::assets,
+                          file + " (in " + bundleRootText() + "): " + *why + "; the game cannot start without it");
+        installProblem = InstallProblem{file, *why};
+    }
+}
+
+GameSession* GameController::saveProbe() {
+    if (!_saveProbe && !installProblem) {
+        try {
+            _saveProbe = createSession(false);
+        } catch (...) {
+            return nullptr;
+        }
+    }
+    return _saveProbe.get();
+}
+
+bool GameController::slotDamaged(int slot) const {
+    return slot >= 0 && slot < static_cast<int>(slots.size()) && slots[static_cast<std::size_t>(slot)] &&
+           slots[static_cast<std::size_t>(slot)]->damaged();
+}
+
+std::optional<std::string> GameController::takeSetAsideNotice() {
+    try {
+        return saveRepository.takeSetAsideNotice();
+    } catch (...) {
+        return std::nullopt;
+    }
 }
 
 template <class F>
@@ -99,6 +164,7 @@ void GameController::loadFrame(F&& steps) {
 
 void GameController::init() {
     loadFrame([this] {
+        refuseBrokenInstall();
         refreshSlots();
         session = createSession(true);
         log.clear();
@@ -151,6 +217,7 @@ void GameController::deleteSlot(int index) {
 
 void GameController::startNewGame(int slot) {
     loadFrame([this, slot] {
+        refuseBrokenInstall();
         activeSlot = slot;
         session = createSession(true);
         log.clear();
@@ -185,6 +252,19 @@ bool GameController::continueGame(int slot) {
             notify();
             return false;
         }
+        refuseBrokenInstall();
+        auto loading = createSession(false);
+        try {
+            loading->applySaveJson(*doc);
+        } catch (const SaveFormatError& e) {
+            // Refused as before; the slot now says so instead of the title showing the reader's words.
+            slots.resize(SaveRepository::kSlotCount);
+            slots[static_cast<std::size_t>(slot)] = saveRepository.markDamaged(slot, e.what());
+            isLoading = false;
+            notify();
+            return false;
+        }
+        session = std::move(loading);
         activeSlot = slot;
         _savedAny = true;
         try {
@@ -193,8 +273,6 @@ bool GameController::continueGame(int slot) {
             // What could be read plays on; the autosave below writes this too and
             // tells the player when it cannot.
         }
-        session = createSession(false);
-        session->applySaveJson(*doc);
         // Revival clears the flag at once, so a saved game is never over; one that says a
         // fight was lost (an edited or a torn save) is settled here as that fight would
         // have been, rather than leaving the gate refusing every command.

@@ -47,6 +47,13 @@ struct DialoguePlayback {
     DialogueResult dialogue;
 };
 
+// A file of the game's own install that is missing or unreadable: no journey can
+// start until the game is installed again.
+struct InstallProblem {
+    std::string file;    // its bundle path ("assets/data/rooms.json")
+    std::string reason;  // for the log
+};
+
 class GameController : public Observable {
 public:
     using MonotonicClock = std::function<std::chrono::steady_clock::time_point()>;
@@ -93,6 +100,7 @@ public:
     // Set while this journey's saves fail (why, for the player); the journey is
     // kept in memory and every command tries again.
     std::optional<WriteFailure> saveFailure;
+    std::optional<InstallProblem> installProblem;
 
     // --- loading, slots, map ------------------------------------------------------------
     void setLocaleTag(const std::string& tag);
@@ -104,7 +112,11 @@ public:
     void deleteSlot(int index);
     void startNewGame(int slot);
     // False when the slot holds no loadable game: the caller must not enter one.
+    // A document the game refuses leaves the slot shown as damaged, not an error.
     bool continueGame(int slot);
+    bool slotDamaged(int slot) const;
+    // The name the unreadable preference file was set aside under at start; given once.
+    std::optional<std::string> takeSetAsideNotice();
     void syncMapLayerToPlayer();
     bool canViewMapLayer(MapLayer layer) const;
     void setMapLayer(MapLayer layer);
@@ -155,7 +167,15 @@ private:
     bool canAcceptCommand() const;
     void append(const std::string& text, bool isCommand = false);
     void describeWakingRoom();
-    std::unique_ptr<GameSession> createSession(bool starterItems) const;
+    std::unique_ptr<GameSession> createSession(bool starterItems);
+    // Whether the install holds what every language falls back on; records the problem when not.
+    void checkInstall();
+    void refuseBrokenInstall();
+    // Where the bundle lies, for the log.
+    std::string bundleRootText() const;
+    // A session the save reader runs on to tell a damaged slot from a good one;
+    // none when the world itself cannot load.
+    GameSession* saveProbe();
     template <class F>
     void loadFrame(F&& steps);
     GameAudioService& audio() const;
@@ -176,6 +196,7 @@ private:
     std::optional<UnconfirmedSave> _unconfirmed;
     bool _savedAny = false;
     int _writeObserver = 0;
+    std::unique_ptr<GameSession> _saveProbe;
 };
 
 }  // namespace vorn

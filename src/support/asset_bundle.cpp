@@ -35,7 +35,17 @@ bool DirectoryAssetBundle::exists(const std::string& path) const {
     return !full.empty() && std::filesystem::is_regular_file(full, ec);
 }
 
+namespace {
+std::filesystem::path& chosenRoot() {
+    static std::filesystem::path root;
+    return root;
+}
+}  // namespace
+
+void DirectoryAssetBundle::setDefaultRoot(std::filesystem::path root) { chosenRoot() = std::move(root); }
+
 std::filesystem::path DirectoryAssetBundle::defaultRoot() {
+    if (!chosenRoot().empty()) return chosenRoot();
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) {

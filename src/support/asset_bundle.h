@@ -12,7 +12,7 @@ namespace vorn {
 
 class AssetNotFound : public LoadError {
 public:
-    explicit AssetNotFound(const std::string& path) : LoadError("Asset not found: " + path) {}
+    explicit AssetNotFound(const std::string& path) : LoadError("Asset not found: " + path, path) {}
 };
 
 class AssetBundle {
@@ -31,9 +31,12 @@ public:
     bool exists(const std::string& path) const override;
     const std::filesystem::path& root() const { return _root; }
 
-    // The bundle the installed game reads: VORN_ASSET_ROOT baked in at build time,
-    // else the executable's own folder.
+    // The bundle the installed game reads: the one start-up chose (setDefaultRoot),
+    // else assets/ beside the executable or in the install tree, else
+    // VORN_ASSET_ROOT baked in at build time.
     static std::filesystem::path defaultRoot();
+    // An empty path goes back to finding the bundle from the executable.
+    static void setDefaultRoot(std::filesystem::path root);
 
 private:
     std::filesystem::path resolve(const std::string& path) const;

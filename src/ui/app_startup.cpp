@@ -53,7 +53,9 @@ std::unique_ptr<VornApp> startApplication(StartupConfig config, std::vector<std:
     };
     returnLargeBlocksWhenFreed();
     installQtDiagnostics();
-    const auto root = config.bundleRoot.empty() ? DirectoryAssetBundle::defaultRoot() : config.bundleRoot;
+    // The world, the pictures and the sounds all come from the one bundle.
+    DirectoryAssetBundle::setDefaultRoot(config.bundleRoot);
+    const auto root = DirectoryAssetBundle::defaultRoot();
     PictureCache::instance().setRoot(toQString(root));
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         app->setPalette(GameUiTheme::appPalette());

@@ -8,7 +8,10 @@
 #include <ctime>
 #include <optional>
 
+#include "../services/killed_writer.h"
+#include "../services/temp_folder.h"
 #include "fixtures/session_world.h"
+#include "support/diagnostics.h"
 
 using namespace vorn;
 using namespace std::chrono;
@@ -28,11 +31,12 @@ protected:
         put(slot, text);
         return repo().listSlots().at(static_cast<std::size_t>(slot));
     }
-    std::vector<int> occupied() {
+    // The slots holding a save that loads, and those holding one that does not.
+    std::vector<int> occupied(bool damaged = false) {
         std::vector<int> out;
         const auto slots = repo().listSlots();
         for (std::size_t i = 0; i < slots.size(); ++i) {
-            if (slots[i]) out.push_back(static_cast<int>(i));
+            if (slots[i] && slots[i]->damaged() == damaged) out.push_back(static_cast<int>(i));
         }
         return out;
     }
@@ -110,25 +114,27 @@ TEST_F(SaveRepositoryTest, SlotNumbersOutsideZeroToSevenAreIgnored) {
     EXPECT_TRUE(occupied().empty());
 }
 
-TEST_F(SaveRepositoryTest, OnlyAVersionOneObjectOccupiesASlotAndOtherTextsStayUntouched) {
-    const std::pair<const char*, bool> cases[] = {
-        {"", false},
-        {"not json", false},
-        {R"({"version": 1)", false},  // cut short
-        {"[1, 2]", false},
-        {R"("text")", false},
-        {"{}", false},
-        {R"({"version": 2})", false},
-        {R"({"version": "1"})", false},
-        {R"({"version": true})", false},
-        {R"({"version": null})", false},
-        {R"({"version": 1})", true},
-        {R"({"version": 1.0})", true},
+TEST_F(SaveRepositoryTest, OnlyAVersionOneObjectLoadsAnyOtherTextIsDamagedAndAllStayUntouched) {
+    enum Kind { empty, damaged, loads };
+    const std::pair<const char*, Kind> cases[] = {
+        {"", empty},
+        {"not json", damaged},
+        {R"({"version": 1)", damaged},  // cut short
+        {"[1, 2]", damaged},
+        {R"("text")", damaged},
+        {"{}", damaged},
+        {R"({"version": 2})", damaged},
+        {R"({"version": "1"})", damaged},
+        {R"({"version": true})", damaged},
+        {R"({"version": null})", damaged},
+        {R"({"version": 1})", loads},
+        {R"({"version": 1.0})", loads},
     };
-    for (const auto& [text, loads] : cases) {
+    for (const auto& [text, kind] : cases) {
         put(4, text);
-        EXPECT_EQ(repo().loadSlot(4).has_value(), loads) << text;
-        EXPECT_EQ(occupied(), loads ? std::vector<int>{4} : std::vector<int>{}) << text;
+        EXPECT_EQ(repo().loadSlot(4).has_value(), kind == loads) << text;
+        EXPECT_EQ(occupied(), kind == loads ? std::vector<int>{4} : std::vector<int>{}) << text;
+        EXPECT_EQ(occupied(true), kind == damaged ? std::vector<int>{4} : std::vector<int>{}) << text;
         EXPECT_EQ(store->getString(SaveRepository::slotKey(4)), text);
     }
 }
@@ -139,6 +145,7 @@ TEST_F(SaveRepositoryTest, OneMalformedSlotValueDoesNotHideTheOtherSaves) {
     store->setBool(SaveRepository::slotKey(3), true);
     put(5, R"({"version": 1, "score": 5})");
     EXPECT_EQ(occupied(), (std::vector<int>{1, 5}));
+    EXPECT_EQ(occupied(true), (std::vector<int>{2, 3}));
     EXPECT_EQ(repo().loadSlot(2), std::nullopt);
     EXPECT_EQ(repo().listSlots()[5]->score, 5);
 }
@@ -360,4 +367,154 @@ TEST_F(SaveRepositoryTest, MigrationMovesTheOlderSaveOnceAndNeverOverSlotZero) {
         EXPECT_EQ(store->getString(SaveRepository::slotKey(0)), c.slot0After) << c.name;
         EXPECT_EQ(store->getInt("vorn_vezaz_active_slot"), c.activeAfter) << c.name;
     }
+}
+
+namespace {
+
+// Collects what is told on standard error for the length of a test.
+class CapturedWarnings {
+public:
+    CapturedWarnings() {
+        _old = diagnostics::installSink([this](diagnostics::Area area, std::string_view text) {
+            lines.push_back(std::string(diagnostics::areaName(area)) + ": " + std::string(text));
+        });
+    }
+    ~CapturedWarnings() { diagnostics::installSink(_old); }
+    CapturedWarnings(const CapturedWarnings&) = delete;
+    CapturedWarnings& operator=(const CapturedWarnings&) = delete;
+    std::vector<std::string> lines;
+
+private:
+    diagnostics::Sink _old;
+};
+
+// The game's reader refuses a score that is not a number; the repository only
+// knows the shape and the version.
+void refuseTextScores(const Json& doc) {
+    if (auto it = doc.find("score"); it != doc.end() && !it->is_number()) {
+        throw std::runtime_error("Save document: \"score\" must be a number");
+    }
+}
+
+}  // namespace
+
+TEST_F(SaveRepositoryTest, ADamagedSlotIsToldOnceAndKeptAsideByteForByteBeforeItIsReplaced) {
+    vorn::testing::SessionWorld world;
+    auto session = world.session();
+    const std::string good = R"({"version": 1, "score": 40})";
+    struct Case {
+        const char* name;
+        std::string stored;
+        const char* reason;  // part of the line on standard error
+    };
+    const Case cases[] = {
+        {"cut short", R"({"version": 1, "score": 3, "rooms": {"clea)", "does not parse"},
+        {"wrong shape", R"([{"version": 1}])", "not a JSON object"},
+        {"wrong type", R"({"version": 1, "score": "lots"})", "\"score\" must be a number"},
+    };
+    for (const auto& c : cases) {
+        store = std::make_shared<MemoryPreferenceStore>();
+        put(0, good);
+        put(2, c.stored);
+        CapturedWarnings warnings;
+        SaveRepository r(store, [this] { return now; });
+        r.setValidator(refuseTextScores);
+
+        const auto slots = r.listSlots();
+        ASSERT_TRUE(slots[2].has_value()) << c.name;
+        EXPECT_TRUE(slots[2]->damaged()) << c.name;
+        EXPECT_FALSE(slots[0]->damaged()) << c.name;
+        EXPECT_FALSE(slots[1].has_value()) << c.name;
+        r.listSlots();  // the title reads the slots again and again
+        ASSERT_EQ(warnings.lines.size(), 1u) << c.name;
+        EXPECT_NE(warnings.lines[0].find("save: save slot 3 (vorn_vezaz_save_slot_2)"), std::string::npos)
+            << warnings.lines[0];
+        EXPECT_NE(warnings.lines[0].find(c.reason), std::string::npos) << warnings.lines[0];
+        EXPECT_TRUE(store->keptAside().empty()) << c.name << ": only replacing it keeps a copy";
+
+        r.saveSlot(2, *session);
+        ASSERT_EQ(store->keptAside().size(), 1u) << c.name;
+        EXPECT_EQ(store->keptAside()[0].second, c.stored) << c.name;
+        EXPECT_NE(store->keptAside()[0].first.find("slot3"), std::string::npos) << store->keptAside()[0].first;
+        EXPECT_NE(warnings.lines.back().find(store->keptAside()[0].first), std::string::npos) << warnings.lines.back();
+        EXPECT_EQ(store->getString(SaveRepository::slotKey(0)), good) << c.name;
+        EXPECT_FALSE(r.listSlots()[2]->damaged()) << c.name;
+        r.saveSlot(2, *session);
+        EXPECT_EQ(store->keptAside().size(), 1u) << c.name << ": the new journey is no damaged copy";
+    }
+}
+
+TEST_F(SaveRepositoryTest, DeletingADamagedSlotKeepsItsCopyAndAGoodOrEmptySlotKeepsNone) {
+    put(1, R"({"version": 1, "score": 1})");
+    put(3, "{\"version\": 1, \"sco");
+    CapturedWarnings warnings;
+    SaveRepository r = repo();
+    r.listSlots();
+    for (int slot : {1, 3, 5}) r.clearSlot(slot);
+    ASSERT_EQ(store->keptAside().size(), 1u);
+    EXPECT_EQ(store->keptAside()[0].second, "{\"version\": 1, \"sco");
+    EXPECT_FALSE(store->contains(SaveRepository::slotKey(3)));
+}
+
+TEST_F(SaveRepositoryTest, ASlotTheGameRefusedOnLoadingIsDamagedFromThenOn) {
+    vorn::testing::SessionWorld world;
+    auto session = world.session();
+    const std::string stored = R"({"version": 1, "score": "lots"})";
+    put(6, stored);
+    SaveRepository r = repo();
+    EXPECT_FALSE(r.listSlots()[6]->damaged());  // no reader: the shape is fine
+    const auto info = r.markDamaged(6, "Save document: \"score\" must be a number");
+    EXPECT_TRUE(info.damaged());
+    r.saveSlot(6, *session);
+    ASSERT_EQ(store->keptAside().size(), 1u);
+    EXPECT_EQ(store->keptAside()[0].second, stored);
+}
+
+TEST_F(SaveRepositoryTest, GoodAndEmptySlotsTellNothing) {
+    vorn::testing::SessionWorld world;
+    auto session = world.session();
+    put(0, R"({"version": 1, "score": 4})");
+    CapturedWarnings warnings;
+    SaveRepository r(store, [this] { return now; });
+    r.setValidator(refuseTextScores);
+    r.listSlots();
+    r.saveSlot(1, *session);
+    r.clearSlot(0);
+    EXPECT_TRUE(warnings.lines.empty()) << warnings.lines.front();
+    EXPECT_TRUE(store->keptAside().empty());
+}
+
+// A game killed while it writes one slot (crash, power cut, kill -9) leaves the
+// file whole, and a slot it was not writing exactly as it was.
+TEST(SaveSlotsOnDisk, AKillDuringTheWriteOfOneSlotLeavesAnotherSlotByteForByte) {
+    vorn::testing::TempFolder dir;
+    const std::string intact = R"({"version": 1, "score": 77, "currentRoomId": "clearing", "note": ")" +
+                               std::string(20000, 'k') + R"("})";
+    {
+        FilePreferenceStore store(dir.path());
+        store.setString(SaveRepository::slotKey(5), intact);
+    }
+    vorn::testing::killWriterAtManyMoments(
+        12,
+        [&] {
+            vorn::testing::SessionWorld world;
+            auto session = world.session();
+            SaveRepository slots(std::make_shared<FilePreferenceStore>(dir.path()));
+            for (int i = 1;; ++i) {
+                session->score = i;
+                slots.saveSlot(2, *session, i % 2 ? WriteWhen::soon : WriteWhen::now);
+            }
+        },
+        [&](int) {
+            auto after = std::make_shared<FilePreferenceStore>(dir.path());
+            ASSERT_FALSE(after->keptAside().has_value());
+            EXPECT_EQ(after->getString(SaveRepository::slotKey(5)), intact);
+            const auto listed = SaveRepository(after).listSlots();
+            ASSERT_TRUE(listed[5].has_value());
+            EXPECT_FALSE(listed[5]->damaged());
+            // The slot being written is the last whole save or none yet, never a torn one.
+            if (listed[2]) {
+                EXPECT_FALSE(listed[2]->damaged());
+            }
+        });
 }

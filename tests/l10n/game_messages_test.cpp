@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "l10n/locale_tag.h"
+#include "support/diagnostics.h"
 
 using namespace vorn;
 
@@ -40,6 +41,28 @@ TEST_F(GameMessagesLoad, RejectsWholeFilesWithNonTextValuesOrWrongShape) {
     auto empty = GameMessages::load("fr", bundle);
     EXPECT_TRUE(empty->table().empty());
     EXPECT_EQ(empty->msg("take_what", {{"x", 1}}), "take_what");
+}
+
+TEST_F(GameMessagesLoad, ALanguageFileLackingKeysSaysThoseInEnglishAndOnlyAMissingFileIsTold) {
+    bundle.put(GameMessages::assetPath("en_US"),
+               R"({"room_exits": "Exits: {dirs}", "map_layer_surface": "Hollowmere", "take_what": "Take what?"})");
+    bundle.put(GameMessages::assetPath("fr"), R"({"take_what": "Prendre quoi ?"})");
+    std::vector<std::string> told;
+    auto old = diagnostics::installSink([&](diagnostics::Area, std::string_view text) { told.emplace_back(text); });
+    auto fr = GameMessages::load("fr", bundle);
+    EXPECT_EQ(fr->msg("room_exits", {{"dirs", "nord"}}), "Exits: nord");
+    EXPECT_EQ(fr->mapLayerName("surface"), "Hollowmere");
+    EXPECT_EQ(fr->msg("take_what"), "Prendre quoi ?");
+    EXPECT_TRUE(told.empty()) << told.front();
+    GameMessages::clearCache();
+    // A missing language file: English throughout, and one line however often it is loaded.
+    for (int i = 0; i < 3; ++i) EXPECT_EQ((*GameMessages::load("ko", bundle))["take_what"], "Take what?");
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("assets/l10n/messages/ko.json: missing"), std::string::npos) << told[0];
+    EXPECT_FALSE(GameMessages::englishProblem(bundle).has_value());
+    bundle.put(GameMessages::assetPath("en_US"), "{cut");
+    EXPECT_TRUE(GameMessages::englishProblem(bundle).has_value());
+    diagnostics::installSink(old);
 }
 
 TEST(GameMessagesFormat, OnePassPlaceholders) {

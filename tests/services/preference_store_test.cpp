@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "support/diagnostics.h"
+#include "killed_writer.h"
 #include "temp_folder.h"
 
 using namespace vorn;
@@ -224,34 +225,24 @@ TEST(FilePreferenceStore, AWriterKilledAtAnyMomentLeavesAWholeFile) {
     TempFolder dir;
     const auto file = dir.path() / "shared_preferences.json";
     const std::string save(60000, 's');
-    for (int round = 0; round < 12; ++round) {
-        SCOPED_TRACE(round);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            try {
-                FilePreferenceStore store(dir.path());
-                for (std::int64_t i = 1;; ++i) {
-                    store.setEntries({{"slot", save + std::to_string(i)}, {"active", i}},
-                                     i % 2 ? WriteWhen::soon : WriteWhen::now);
-                }
-            } catch (...) {
+    vorn::testing::killWriterAtManyMoments(
+        12,
+        [&] {
+            FilePreferenceStore store(dir.path());
+            for (std::int64_t i = 1;; ++i) {
+                store.setEntries({{"slot", save + std::to_string(i)}, {"active", i}},
+                                 i % 2 ? WriteWhen::soon : WriteWhen::now);
             }
-            ::_exit(3);  // only reached when a write failed
-        }
-        ::usleep(static_cast<useconds_t>(3000 + round * 2500));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped on its own";
-        if (!std::filesystem::exists(file)) continue;  // killed before its first write
-        FilePreferenceStore after(dir.path());
-        ASSERT_FALSE(after.keptAside().has_value());
-        const auto slot = after.getString("slot");
-        const auto active = after.getInt("active");
-        ASSERT_TRUE(slot && active);
-        EXPECT_EQ(*slot, save + std::to_string(*active));
-    }
+        },
+        [&](int) {
+            if (!std::filesystem::exists(file)) return;  // killed before its first write
+            FilePreferenceStore after(dir.path());
+            ASSERT_FALSE(after.keptAside().has_value());
+            const auto slot = after.getString("slot");
+            const auto active = after.getInt("active");
+            ASSERT_TRUE(slot && active);
+            EXPECT_EQ(*slot, save + std::to_string(*active));
+        });
 }
 
 TEST(FilePreferenceStore, DefaultFolderFollowsXdgDataHome) {

@@ -95,7 +95,9 @@ protected:
 
     bool unlocked(const std::string& key) { return playGames->outbox()->isUnlocked(key); }
 
-    void occupy(int slot) { saves->setString(SaveRepository::slotKey(slot), R"({"version": 1, "score": 777})"); }
+    void occupy(int slot) {
+        saves->setString(SaveRepository::slotKey(slot), R"({"version": 1, "score": 777, "currentRoomId": "forest_entrance"})");
+    }
     std::optional<Json> saved(int slot) {
         auto text = saves->getString(SaveRepository::slotKey(slot));
         return text ? std::optional<Json>(Json::parse(*text)) : std::nullopt;
@@ -326,15 +328,27 @@ TEST_F(ControllerTest, ContinueWithoutALoadableSlotChangesNothing) {
     EXPECT_EQ(storedActive(), std::nullopt);
 }
 
-TEST_F(ControllerTest, ContinueWithADocumentThatDoesNotApplyReportsIt) {
-    saves->setString(SaveRepository::slotKey(6), R"({"version": 1, "score": 5})");  // no current room
+TEST_F(ControllerTest, ADocumentTheReaderRefusesShowsItsSlotDamagedAndLeavesTheGameAsItWas) {
+    const std::pair<int, const char*> refused[] = {
+        {6, R"({"version": 1, "score": 5})"},  // no current room
+        {7, R"({"version": 1, "currentRoomId": "forest_entrance", "score": "lots"})"},
+    };
+    for (const auto& [slot, text] : refused) saves->setString(SaveRepository::slotKey(slot), text);
     auto& ctrl = start();
     const GameSession* before = ctrl.session.get();
-    EXPECT_FALSE(ctrl.continueGame(6));
-    ASSERT_TRUE(ctrl.error);
-    EXPECT_NE(ctrl.error->find("currentRoomId"), std::string::npos) << *ctrl.error;
-    EXPECT_FALSE(ctrl.isLoading);
-    EXPECT_NE(ctrl.session.get(), before);
+    for (const auto& [slot, text] : refused) {
+        // The same reader decides for the picker as for loading.
+        EXPECT_TRUE(ctrl.slotDamaged(slot)) << slot;
+        EXPECT_FALSE(ctrl.continueGame(slot)) << slot;
+        EXPECT_FALSE(ctrl.error) << slot;
+        EXPECT_FALSE(ctrl.isLoading) << slot;
+        EXPECT_TRUE(ctrl.slotDamaged(slot)) << slot;
+        EXPECT_EQ(ctrl.session.get(), before) << slot;
+        EXPECT_EQ(ctrl.activeSlot, std::nullopt) << slot;
+        EXPECT_EQ(saves->getString(SaveRepository::slotKey(slot)), text) << slot;
+    }
+    EXPECT_EQ(storedActive(), std::nullopt);
+    EXPECT_EQ(ctrl.firstEmptyIndex(), 0);
 
     ctrl.startNewGame(1);
     EXPECT_FALSE(ctrl.error);

@@ -14,6 +14,7 @@
 
 #include "../services/fake_audio_backend.h"
 #include "l10n/app_localizations.h"
+#include "l10n/game_messages.h"
 #include "qt_app.h"
 #include "screens/exploration_screen.h"
 #include "screens/home_screen.h"
@@ -29,6 +30,7 @@
 #include "ui/components/landscape_overlay.h"
 #include "ui/ending/ending_flow.h"
 #include "ui/navigation/landscape_page_route.h"
+#include "ui/home/broken_install_page.h"
 #include "ui/settings/settings_overlay.h"
 #include "ui/vorn_app.h"
 #include "widgets/status_bar.h"
@@ -286,6 +288,82 @@ protected:
     }
     const AppLocalizations& fr() const { return AppLocalizations::forLanguageTag("fr"); }
     QString fr(const std::string& s) const { return QString::fromStdString(s); }
+namespace {
+
+// The lines of the game's own logging categories while it lives; Qt's other
+// messages go on as before.
+class GameLogLines {
+public:
+    GameLogLines() {
+        current() = this;
+        _previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            const QString category = QString::fromLatin1(context.category ? context.category : "");
+            if (current() && category.startsWith(QStringLiteral("vorn."))) {
+                current()->lines << category + QStringLiteral(": ") + text;
+            } else if (current() && current()->_previous) {
+                current()->_previous(type, context, text);
+            }
+        });
+    }
+    ~GameLogLines() {
+        qInstallMessageHandler(_previous);
+        current() = nullptr;
+    }
+    GameLogLines(const GameLogLines&) = delete;
+    GameLogLines& operator=(const GameLogLines&) = delete;
+    bool anyContains(const QString& part) const {
+        for (const auto& l : lines) {
+            if (l.contains(part)) return true;
+        }
+        return false;
+    }
+    QStringList lines;
+
+private:
+    static GameLogLines*& current() {
+        static GameLogLines* c = nullptr;
+        return c;
+    }
+    QtMessageHandler _previous = nullptr;
+};
+
+// A copy of the shipped world and catalogues to break by hand, as a player's
+// half-deleted install would be.
+class InstallCopy {
+public:
+    InstallCopy() {
+        namespace fs = std::filesystem;
+        // The shipped bundle, not one an earlier start chose; and no catalogue read from it before.
+        DirectoryAssetBundle::setDefaultRoot({});
+        GameMessages::clearCache();
+        fs::remove_all(root);
+        const fs::path shipped = DirectoryAssetBundle::defaultRoot() / "assets";
+        for (const char* part : {"data", "l10n"}) {
+            fs::create_directories(root / "assets" / part);
+            fs::copy(shipped / part, root / "assets" / part, fs::copy_options::recursive);
+        }
+    }
+    ~InstallCopy() {
+        DirectoryAssetBundle::setDefaultRoot({});
+        GameMessages::clearCache();
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+    InstallCopy(const InstallCopy&) = delete;
+    InstallCopy& operator=(const InstallCopy&) = delete;
+
+    // Drops keys from a catalogue, keeping the rest of it as shipped.
+    void dropKeys(const std::string& tag, std::initializer_list<const char*> keys) {
+        const auto file = root / GameMessages::assetPath(tag);
+        std::ifstream in(file);
+        auto doc = nlohmann::ordered_json::parse(in);
+        for (const char* k : keys) doc.erase(k);
+        std::ofstream(file, std::ios::trunc) << doc.dump(2);
+    }
+    void remove(const std::string& path) { std::filesystem::remove(root / path); }
+
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("vorn_install_copy_" + std::to_string(::getpid()));
 };
 
 }  // namespace
@@ -416,4 +494,53 @@ TEST(SecondStart, TellsInTheProfilesLanguageAndLeavesItsFilesAlone) {
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text().toStdString(), AppLocalizations::forLanguageTag("ja").alreadyRunningMessage());
     EXPECT_EQ(box->windowTitle().toStdString(), AppLocalizations::forLanguageTag("ja").alreadyRunningTitle());
+}
+
+TEST_F(ShellTest, ANormalStartSaysNothingOnStandardError) {
+    GameLogLines log;
+    start();
+    spin(8);
+    home()->controller().startNewGame(0);
+    spin(8);
+    EXPECT_TRUE(log.lines.isEmpty()) << log.lines.join('\n').toStdString();
+}
+
+TEST_F(ShellTest, ACatalogueLackingKeysSaysThemInEnglishInsteadOfShowingTheKeys) {
+    InstallCopy install;
+    install.dropKeys("fr", {"room_exits", "map_layer_surface"});
+    app = startApplication({store, backend, std::vector<PlatformLocale>{{"fr", "", "FR"}}, install.root});
+    app->show();
+    ASSERT_TRUE(waitUntil([&] { return home() && !home()->controller().isLoading; }, 10000));
+    auto& controller = home()->controller();
+    EXPECT_FALSE(controller.installProblem.has_value());
+    controller.startNewGame(0);
+    ASSERT_TRUE(controller.session);
+    const std::string room = controller.session->roomDescription(controller.session->currentRoomId);
+    EXPECT_EQ(room.find("room_exits"), std::string::npos) << room;
+    EXPECT_NE(room.find("Exits: "), std::string::npos) << room;
+    EXPECT_EQ(controller.session->messages().mapLayerName("surface"), "Hollowmere");
+    // The rest is still French.
+    EXPECT_EQ(controller.session->messages().mapLayerName("cave"),
+              GameMessages::load("fr", DirectoryAssetBundle(install.root))->mapLayerName("cave"));
+    app.reset();
+}
+
+TEST_F(ShellTest, AMissingWorldFileOrEnglishCatalogueAsksForAReinstallInThePlayersLanguage) {
+    for (const char* file : {"assets/data/rooms.json", "assets/l10n/messages/en_US.json"}) {
+        InstallCopy install;
+        install.remove(file);
+        GameLogLines log;
+        app = startApplication({store, backend, std::vector<PlatformLocale>{{"fr", "", "FR"}}, install.root});
+        app->show();
+        ASSERT_TRUE(waitUntil([&] { return qobject_cast<BrokenInstallPage*>(app->navigator()->topPage()); }, 10000))
+            << file;
+        auto* page = qobject_cast<BrokenInstallPage*>(app->navigator()->topPage());
+        const auto& fr = AppLocalizations::forLanguageTag("fr");
+        EXPECT_EQ(page->titleText().toStdString(), fr.brokenInstallTitle());
+        EXPECT_EQ(page->messageText().toStdString(), fr.brokenInstallMessage(file));
+        EXPECT_TRUE(log.anyContains(QStringLiteral("vorn.assets: ") + QString::fromLatin1(file))) << file << "\n"
+            << log.lines.join('\n').toStdString();
+        app.reset();
+        spin();
+    }
 }

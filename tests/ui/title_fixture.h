@@ -13,6 +13,7 @@
 #include "state/game_controller.h"
 #include "ui/components/game_button.h"
 #include "ui/components/landscape_overlay.h"
+#include "ui/home/save_slot_picker.h"
 #include "ui/navigation/navigator.h"
 #include "ui/ui_timing.h"
 
@@ -54,6 +55,11 @@ public:
     HomeScreen* home() const { return nav ? qobject_cast<HomeScreen*>(nav->routes().front()) : nullptr; }
     QWidget* top() const { return nav->topRoute(); }
     LandscapeOverlayRoute* overlay() const { return qobject_cast<LandscapeOverlayRoute*>(nav->topRoute()); }
+    // The slot picker when it is the overlay on top.
+    SaveSlotGrid* pickerGrid() const {
+        auto* route = overlay();
+        return route ? qobject_cast<SaveSlotGrid*>(route->body()) : nullptr;
+    }
 
     static void click(QWidget* w) {
         ASSERT_NE(w, nullptr);

@@ -10,6 +10,7 @@
 #include "ui/components/game_text.h"
 #include "ui/home/home_constants.h"
 #include "ui/settings/settings_overlay.h"
+#include "ui/home/broken_install_page.h"
 #include "ui/home/home_enter_transition.h"
 #include "ui/home/save_slot_picker.h"
 #include "ui/home/save_slot_tile.h"
@@ -23,10 +24,7 @@ using vorn::testing::waitUntil;
 
 namespace {
 
-SaveSlotGrid* pickerGrid(TitleStage& st) {
-    auto* route = st.overlay();
-    return route ? qobject_cast<SaveSlotGrid*>(route->body()) : nullptr;
-}
+SaveSlotGrid* pickerGrid(TitleStage& st) { return st.pickerGrid(); }
 
 // Lets the curtain and the prologue run out (animations are instant in tests).
 bool reachExploration(TitleStage& st) {
@@ -195,16 +193,16 @@ TEST(TitleScreen, BothButtonsAreRefusedWhileTheWorldLoads) {
     EXPECT_TRUE(home->gearButton()->isActive());
 }
 
-TEST(TitleScreen, AWorldThatFailsToLoadKeepsThePlayerHereWithTheReason) {
+TEST(TitleScreen, AWorldThatFailsToLoadKeepsThePlayerHereWithoutTheParsersWords) {
     TitleStage st;
     st.bundle->put("assets/data/rooms.json", "{ not json");
     HomeScreen* home = st.open();
     ASSERT_TRUE(home->controller().error);
-    EXPECT_EQ(home->hintText().toStdString(), *home->controller().error);
+    EXPECT_NE(home->hintText().toStdString(), *home->controller().error);
     home->enterGame();
     spin();
     EXPECT_FALSE(home->entering());
-    EXPECT_EQ(st.nav->routeCount(), 1);
+    EXPECT_NE(qobject_cast<BrokenInstallPage*>(st.top()), nullptr);
     EXPECT_EQ(home->hasSaveSnapshot(), std::nullopt);
     EXPECT_TRUE(home->enterButton()->isActive());
 }

@@ -3,6 +3,7 @@
 // slots, for the gallery states that start from the title; and a frame clock
 // that stands still, so a timed page shows one frame of its run.
 #include <chrono>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 
@@ -49,7 +50,9 @@ struct TitleStage {
     Navigator* nav = nullptr;
     HomeScreen* home = nullptr;
 
-    TitleStage(const Context& ctx, std::initializer_list<int> slots) {
+    // `beforeOpening` may edit the store by hand once the saves are in it.
+    TitleStage(const Context& ctx, std::initializer_list<int> slots,
+               const std::function<void(MemoryPreferenceStore&)>& beforeOpening = {}) {
         GameController::Services services;
         services.store = store;
         // Saves from a little while ago, so the tiles show an age.
@@ -71,6 +74,7 @@ struct TitleStage {
                 ++turn;
             }
         }
+        if (beforeOpening) beforeOpening(*store);
         HomeScreen::setControllerFactory([services] { return std::make_unique<GameController>(services); });
         window = std::make_unique<QWidget>();
         window->resize(ctx.size);

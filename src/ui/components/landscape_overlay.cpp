@@ -198,24 +198,18 @@ bool GameConfirmDialog::isOpen(const QWidget* context) {
     return false;
 }
 
-LandscapeOverlayRoute* GameConfirmDialog::show(QWidget* context, const QString& title, const QString& message,
-                                               const QString& confirmLabel, const QString& confirmSubLabel,
-                                               GameUiSkin skin, std::function<void(bool)> done,
-                                               const std::optional<QString>& cancelLabel) {
-    return ask(context, title, message, confirmLabel, confirmSubLabel, skin,
-               [done = std::move(done)](std::optional<bool> answer) {
-                   if (done) done(answer.value_or(false));
-               },
-               cancelLabel);
-}
+namespace {
 
-LandscapeOverlayRoute* GameConfirmDialog::ask(QWidget* context, const QString& title, const QString& message,
-                                              const QString& confirmLabel, const QString& confirmSubLabel,
-                                              GameUiSkin skin, std::function<void(std::optional<bool>)> done,
-                                              const std::optional<QString>& cancelLabel,
-                                              const QString& cancelSubLabel) {
+// The body of a question or a notice: the message, then the cancel button (a
+// question only) above the main one. `done` gets nullopt when the dialog closed
+// without an answer (Escape, the backdrop, a second question that never showed).
+LandscapeOverlayRoute* showDialog(QWidget* context, const QString& title, const QString& message,
+                                  const QString& confirmLabel, const QString& confirmSubLabel, GameUiSkin skin,
+                                  std::function<void(std::optional<bool>)> done,
+                                  const std::optional<QString>& cancelLabel, const QString& cancelSubLabel,
+                                  bool question) {
     Navigator* nav = Navigator::of(context);
-    if (isOpen(context)) {
+    if (GameConfirmDialog::isOpen(context)) {
         // One question at a time: a second one is closed unanswered without showing.
         if (done) ui::later(nav, [done = std::move(done)] { done(std::nullopt); });
         return nullptr;
@@ -237,15 +231,17 @@ LandscapeOverlayRoute* GameConfirmDialog::ask(QWidget* context, const QString& t
     auto* text = new GameOutlinedText(message, ms, body);
     col->addWidget(text);
     col->addSpacing(12);
-    auto* cancel = new GameButton(cancelLabel.value_or(qs(AppLocalizations::of().cancel())), cancelSubLabel,
-                                  [body] { LandscapeOverlay::close(body, false); }, body);
-    cancel->setObjectName(QStringLiteral("confirm-cancel"));
-    cancel->setButtonHeight(chipH);
-    col->addWidget(cancel);
-    col->addSpacing(8);
+    if (question) {
+        auto* cancel = new GameButton(cancelLabel.value_or(qs(AppLocalizations::of().cancel())), cancelSubLabel,
+                                      [body] { LandscapeOverlay::close(body, false); }, body);
+        cancel->setObjectName(QStringLiteral("confirm-cancel"));
+        cancel->setButtonHeight(chipH);
+        col->addWidget(cancel);
+        col->addSpacing(8);
+    }
     auto* confirm = new GameButton(confirmLabel, confirmSubLabel, [body] { LandscapeOverlay::close(body, true); }, body);
     confirm->setObjectName(QStringLiteral("confirm-ok"));
-    confirm->setDanger(true);
+    confirm->setDanger(question);
     confirm->setButtonHeight(chipH);
     col->addWidget(confirm);
     auto* route = LandscapeOverlay::show(context, skin, title, body, [done = std::move(done)](std::optional<QVariant> v) {
@@ -255,6 +251,36 @@ LandscapeOverlayRoute* GameConfirmDialog::ask(QWidget* context, const QString& t
     });
     if (route) route->setProperty("vornConfirmDialog", true);
     return route;
+}
+
+}  // namespace
+
+LandscapeOverlayRoute* GameConfirmDialog::show(QWidget* context, const QString& title, const QString& message,
+                                               const QString& confirmLabel, const QString& confirmSubLabel,
+                                               GameUiSkin skin, std::function<void(bool)> done,
+                                               const std::optional<QString>& cancelLabel) {
+    return ask(context, title, message, confirmLabel, confirmSubLabel, skin,
+               [done = std::move(done)](std::optional<bool> answer) {
+                   if (done) done(answer.value_or(false));
+               },
+               cancelLabel);
+}
+
+LandscapeOverlayRoute* GameConfirmDialog::ask(QWidget* context, const QString& title, const QString& message,
+                                              const QString& confirmLabel, const QString& confirmSubLabel,
+                                              GameUiSkin skin, std::function<void(std::optional<bool>)> done,
+                                              const std::optional<QString>& cancelLabel,
+                                              const QString& cancelSubLabel) {
+    return showDialog(context, title, message, confirmLabel, confirmSubLabel, skin, std::move(done), cancelLabel,
+                      cancelSubLabel, true);
+}
+
+LandscapeOverlayRoute* GameNoticeDialog::show(QWidget* context, const QString& title, const QString& message,
+                                              const QString& buttonLabel, GameUiSkin skin, std::function<void()> done) {
+    std::function<void(std::optional<bool>)> closed;
+    if (done) closed = [done = std::move(done)](std::optional<bool>) { done(); };
+    return showDialog(context, title, message, buttonLabel, QStringLiteral("ok"), skin, std::move(closed), std::nullopt,
+                      QString(), false);
 }
 
 }  // namespace vorn

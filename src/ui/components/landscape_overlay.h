@@ -94,6 +94,13 @@ struct GameConfirmDialog {
     static bool isOpen(const QWidget* context);
 };
 
+// A message with a single button that closes it, for something the player
+// must be told but need not decide on. Counts as a question for isOpen.
+struct GameNoticeDialog {
+    static LandscapeOverlayRoute* show(QWidget* context, const QString& title, const QString& message,
+                                       const QString& buttonLabel, GameUiSkin skin, std::function<void()> done = {});
+};
+
 // Text drawn straight on a dark overlay panel: the dark label colours of the
 // skin are meant for light art, so on the dark panel they turn light.
 QColor panelInk(const QWidget* w);

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QRegularExpression>
 
+#include "support/diagnostics.h"
+
 namespace vorn {
 
 PictureCache::PictureCache() = default;
@@ -64,7 +66,10 @@ QPixmap PictureCache::read(const QString& path) const {
     QPixmap pm;
     if (isSafeBundlePath(path)) {
         const QString file = _root.isEmpty() ? path : _root + '/' + path;
-        if (QFile::exists(file)) pm.load(file);
+        // Asked once per path: a picture that will not load is told once, by the file's name.
+        if (QFile::exists(file) && !pm.load(file)) {
+            diagnostics::warn(diagnostics::Area::assets, file.toStdString() + ": the picture cannot be read");
+        }
     }
     return pm;
 }

@@ -75,6 +75,9 @@ SaveSlotTile::SaveSlotTile(int index, std::optional<SaveSlotInfo> info, bool sel
 QStringList SaveSlotTile::filledLines() const {
     QStringList out;
     if (!_info) return out;
+    if (_info->damaged()) {
+        return {badge(_index), QStringLiteral("\u26A0\uFE0F"), qs(AppLocalizations::of().damagedSlotLabel())};
+    }
     out << badge(_index) << QStringLiteral("\u2B50 %1").arg(_info->score)
         << QStringLiteral("\u2764\uFE0F %1/%2").arg(_info->playerHp).arg(_info->playerMaxHp);
     const std::string layers = _info->layerEmojiLine();
@@ -93,13 +96,17 @@ SaveSlotTile::Column SaveSlotTile::filledColumn() const {
     s.color = panelInk(this);
     // The column is measured at its natural size and scaled down (never up) to fit.
     const double sizes[] = {10, 11, 10, 11, 9};
+    // A damaged slot: badge, warning and the word for it, in a warm ink that reads on the dark panel.
+    const double damagedSizes[] = {12, 18, 11};
+    const bool damaged = _info && _info->damaged();
     const bool hasLayers = c.lines.size() == 5;
     for (int i = 0; i < c.lines.size(); ++i) {
         TextStyle ls = s;
         const int kind = (!hasLayers && i == 3) ? 4 : i;
-        ls.size = sizes[kind];
-        ls.weight = kind == 0 ? 600 : 500;
+        ls.size = damaged ? damagedSizes[std::min(i, 2)] : sizes[kind];
+        ls.weight = kind == 0 || damaged ? 600 : 500;
         if (kind == 0) ls.color = panelInkSecondary(this);
+        if (damaged && i == 2) ls.color = QColor::fromRgb(0xFFE0A97E);
         c.styles.push_back(ls);
         const QSizeF d = measureText(c.lines[i], ls, 0).size;
         c.dims.push_back(d);

@@ -1,8 +1,8 @@
 #pragma once
 // One save slot of the picker: its badge and, when it holds a save, the
 // score, hit points, visited layers and the age of the save, with a small
-// delete button; an empty slot shows a plus. A tile that cannot be chosen is
-// dimmed and ignores taps.
+// delete button; an empty slot shows a plus, a damaged one a warning and the
+// word for it. A tile that cannot be chosen is dimmed and ignores taps.
 #include <functional>
 #include <optional>
 #include <vector>
@@ -25,6 +25,7 @@ public:
 
     int index() const { return _index; }
     bool filled() const { return _info.has_value(); }
+    bool damaged() const { return _info && _info->damaged(); }
     bool selectable() const { return _selectable; }
     double drawnOpacity() const { return _selectable ? 1.0 : 0.35; }
     GameIconButton* deleteButton() const { return _delete; }

@@ -1,0 +1,242 @@
+// Damaged saves and a broken install as the title shows them: damaged slots in
+// the picker, what picking one says, the question before a new journey
+// replaces one and the copy kept of it; the notice of a preference file set
+// aside; the page that asks for a reinstall.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "../services/temp_folder.h"
+#include "l10n/app_localizations.h"
+#include "title_fixture.h"
+#include "ui/components/game_panel.h"
+#include "ui/home/broken_install_page.h"
+#include "ui/home/save_slot_picker.h"
+#include "ui/home/save_slot_tile.h"
+
+using namespace vorn;
+using vorn::testing::findNamed;
+using vorn::testing::spin;
+using vorn::testing::TitleStage;
+using vorn::testing::waitUntil;
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+// Every text the overlay on top shows, its title first.
+QStringList overlayTexts(TitleStage& st) {
+    QStringList out;
+    auto* route = st.overlay();
+    if (!route) return out;
+    out << route->title();
+    for (auto* t : route->findChildren<GameOutlinedText*>()) out << t->text();
+    return out;
+}
+
+bool anyContains(const QStringList& texts, const QString& part) {
+    for (const auto& t : texts) {
+        if (t.contains(part)) return true;
+    }
+    return false;
+}
+
+// Slot 1 (the first tile) holds a good save; the next three are damaged as a
+// crash, a hand edit and another program would leave them.
+struct DamagedSlots {
+    std::string cutShort = R"({"version": 1, "score": 12, "currentRoomId": "clea)";
+    std::string wrongShape = R"([{"version": 1}])";
+    std::string wrongType = R"({"version": 1, "currentRoomId": "clearing", "score": "lots"})";
+    std::optional<std::string> good;
+
+    void storeIn(TitleStage& st) {
+        st.occupy({0});
+        good = st.saves->getString(SaveRepository::slotKey(0));
+        st.saves->setString(SaveRepository::slotKey(1), cutShort);
+        st.saves->setString(SaveRepository::slotKey(2), wrongShape);
+        st.saves->setString(SaveRepository::slotKey(3), wrongType);
+    }
+    const std::string& text(int slot) const { return slot == 1 ? cutShort : slot == 2 ? wrongShape : wrongType; }
+};
+
+}  // namespace
+
+TEST(DamagedSlots, ShowAsDamagedWithTheirNumberNeitherEmptyNorAsASave) {
+    TitleStage st;
+    DamagedSlots d;
+    d.storeIn(st);
+    HomeScreen* home = st.open();
+    EXPECT_TRUE(home->continueShown());
+    for (auto mode : {SaveSlotPickerMode::read, SaveSlotPickerMode::write}) {
+        SaveSlotPicker::show(home, home->controller(), mode, {});
+        spin();
+        auto* grid = st.pickerGrid();
+        ASSERT_NE(grid, nullptr);
+        EXPECT_FALSE(grid->tile(0)->damaged());
+        EXPECT_TRUE(grid->tile(0)->filledLines().value(1).startsWith(QStringLiteral("\u2B50")));
+        for (int slot : {1, 2, 3}) {
+            SaveSlotTile* tile = grid->tile(slot);
+            EXPECT_TRUE(tile->filled()) << slot;
+            EXPECT_TRUE(tile->damaged()) << slot;
+            EXPECT_TRUE(tile->selectable()) << slot;
+            EXPECT_NE(tile->deleteButton(), nullptr) << slot;
+            EXPECT_EQ(tile->filledLines(), (QStringList{SaveSlotTile::badge(slot), QStringLiteral("\u26A0\uFE0F"),
+                                                        qs(AppLocalizations::of().damagedSlotLabel())}))
+                << slot;
+        }
+        st.nav->pop();
+        spin();
+    }
+    // Nothing of the reader's own words reaches the screen.
+    EXPECT_FALSE(home->hintText().contains(QStringLiteral("Save document")));
+    EXPECT_FALSE(home->controller().error.has_value());
+}
+
+TEST(DamagedSlots, PickingOneToContinueExplainsAndOffersANewJourneyThere) {
+    for (int slot : {1, 2, 3}) {
+        TitleStage st;
+        DamagedSlots d;
+        d.storeIn(st);
+        HomeScreen* home = st.open();
+        const auto& t = AppLocalizations::of();
+        home->continueGame();
+        spin();
+        TitleStage::click(st.pickerGrid()->tile(slot));
+        const QStringList texts = overlayTexts(st);
+        ASSERT_FALSE(texts.isEmpty()) << slot;
+        EXPECT_EQ(texts[0], qs(t.damagedSlotTitle(slot + 1))) << slot;
+        EXPECT_TRUE(anyContains(texts, qs(t.damagedSlotMessage()))) << slot;
+        // Back: nothing entered, nothing written, no copy needed.
+        st.answer(false);
+        EXPECT_EQ(st.nav->routeCount(), 1) << slot;
+        EXPECT_FALSE(home->entering()) << slot;
+        EXPECT_EQ(home->hasSaveSnapshot(), std::nullopt) << slot;
+        EXPECT_EQ(st.saves->getString(SaveRepository::slotKey(slot)), d.text(slot)) << slot;
+        EXPECT_TRUE(st.saves->keptAside().empty()) << slot;
+
+        // A new journey there: the damaged document is kept, byte for byte, first.
+        home->continueGame();
+        spin();
+        TitleStage::click(st.pickerGrid()->tile(slot));
+        st.answer(true);
+        EXPECT_TRUE(home->entering()) << slot;
+        ASSERT_EQ(st.saves->keptAside().size(), 1u) << slot;
+        EXPECT_EQ(st.saves->keptAside()[0].second, d.text(slot)) << slot;
+        EXPECT_NE(st.saves->getString(SaveRepository::slotKey(slot)), d.text(slot)) << slot;
+        EXPECT_EQ(st.saves->getString(SaveRepository::slotKey(0)), d.good) << slot;
+        EXPECT_EQ(home->controller().activeSlot, slot);
+    }
+}
+
+TEST(DamagedSlots, ANewJourneyOverOneAsksFirstLikeAnyOccupiedSlot) {
+    TitleStage st;
+    DamagedSlots d;
+    d.storeIn(st);
+    HomeScreen* home = st.open();
+    const auto& t = AppLocalizations::of();
+    for (bool yes : {false, true}) {
+        home->enterGame();
+        spin();
+        TitleStage::click(st.pickerGrid()->tile(2));
+        const QStringList texts = overlayTexts(st);
+        ASSERT_FALSE(texts.isEmpty());
+        EXPECT_EQ(texts[0], qs(t.startNewJourneyTitle()));
+        st.answer(yes);
+        if (!yes) {
+            EXPECT_EQ(st.saves->getString(SaveRepository::slotKey(2)), d.wrongShape);
+            EXPECT_TRUE(st.saves->keptAside().empty());
+        }
+    }
+    ASSERT_EQ(st.saves->keptAside().size(), 1u);
+    EXPECT_EQ(st.saves->keptAside()[0].second, d.wrongShape);
+    EXPECT_EQ(home->controller().activeSlot, 2);
+    // The other damaged slots and the good one are as they were.
+    EXPECT_EQ(st.saves->getString(SaveRepository::slotKey(1)), d.cutShort);
+    EXPECT_EQ(st.saves->getString(SaveRepository::slotKey(3)), d.wrongType);
+    EXPECT_EQ(st.saves->getString(SaveRepository::slotKey(0)), d.good);
+}
+
+TEST(DamagedSlots, TheOnlySaveBeingDamagedStillExplainsRatherThanLookingLikeAFirstStart) {
+    TitleStage st;
+    st.saves->setString(SaveRepository::slotKey(0), R"({"version": 1, "score": "lots"})");
+    HomeScreen* home = st.open();
+    ASSERT_TRUE(home->continueShown());
+    home->continueGame();
+    spin();
+    const QStringList texts = overlayTexts(st);
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_EQ(texts[0], qs(AppLocalizations::of().damagedSlotTitle(1)));
+    st.answer(false);
+    // A new journey from the main button goes to an empty slot, not over the damaged one.
+    home->controller().refreshSlots();
+    EXPECT_EQ(home->controller().firstEmptyIndex(), 1);
+}
+
+TEST(UnreadablePreferences, TheTitleNamesTheKeptCopyOnce) {
+    vorn::testing::TempFolder folder;
+    {
+        std::ofstream(folder.path() / "shared_preferences.json") << R"({"flutter.vorn_vezaz_save_slot_0": "{\"vers)";
+    }
+    auto store = std::make_shared<FilePreferenceStore>(folder.path(), false);
+    ASSERT_TRUE(store->keptAside().has_value());
+    const QString copy = QString::fromStdString(store->keptAside()->filename().string());
+    auto bundle = std::make_shared<MemoryAssetBundle>(vorn::testing::controllerWorldBundle());
+    HomeScreen::setControllerFactory([&] {
+        return std::make_unique<GameController>(GameController::Services{bundle, store, {}, {}, nullptr, nullptr});
+    });
+    for (int start = 0; start < 2; ++start) {
+        QWidget window;
+        window.resize(1280, 720);
+        auto* nav = new Navigator(&window);
+        nav->setGeometry(0, 0, 1280, 720);
+        nav->push(new HomeScreen(), PageTransition{});
+        window.show();
+        auto* home = qobject_cast<HomeScreen*>(nav->routes().front());
+        ASSERT_TRUE(waitUntil([&] { return !home->controller().isLoading; }, 10000));
+        spin(8);
+        auto* notice = qobject_cast<LandscapeOverlayRoute*>(nav->topRoute());
+        if (start == 1) {
+            EXPECT_EQ(notice, nullptr) << "told once";
+            break;
+        }
+        ASSERT_NE(notice, nullptr);
+        EXPECT_EQ(notice->title(), qs(AppLocalizations::of().savesUnreadableTitle()));
+        bool named = false;
+        for (auto* t : notice->findChildren<GameOutlinedText*>()) {
+            // Shown with places to wrap after its dots and dashes.
+            named = named || QString(t->text()).remove(QChar(0x200B)).contains(copy);
+        }
+        EXPECT_TRUE(named) << copy.toStdString();
+        TitleStage::click(findNamed<GameButton>(notice, "confirm-ok"));
+        EXPECT_EQ(nav->routeCount(), 1);
+        EXPECT_FALSE(home->continueShown());
+    }
+    HomeScreen::setControllerFactory(nullptr);
+    spin();
+}
+
+TEST(BrokenInstall, AWorldFileThatIsMissingOrBrokenGivesWayToTheReinstallPage) {
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {"assets/data/rooms.json", "{ not json"},
+        {"assets/data/items.json", std::nullopt},
+        {"assets/l10n/messages/en_US.json", std::nullopt},
+    };
+    for (const auto& [file, content] : cases) {
+        TitleStage st;
+        if (content) st.bundle->put(file, *content);
+        else st.bundle->remove(file);
+        HomeScreen* home = st.open();
+        ASSERT_TRUE(waitUntil([&] { return qobject_cast<BrokenInstallPage*>(st.top()) != nullptr; })) << file;
+        auto* page = qobject_cast<BrokenInstallPage*>(st.top());
+        EXPECT_EQ(page->titleText(), qs(AppLocalizations::of().brokenInstallTitle()));
+        EXPECT_EQ(page->messageText(), qs(AppLocalizations::of().brokenInstallMessage(file)));
+        EXPECT_FALSE(page->messageText().contains(QStringLiteral("exception"))) << file;
+        EXPECT_FALSE(home->hintText().contains(QStringLiteral("json"))) << file;
+        // Nothing beneath answers: no journey starts from the covered title.
+        home->enterGame();
+        spin();
+        EXPECT_FALSE(home->entering()) << file;
+    }
+}

@@ -1,0 +1,59 @@
+// Gallery states of damaged saves and a broken install: the slot picker with
+// damaged slots beside a good one, what picking one says, the notice of a
+// preference file set aside, and the page that asks for a reinstall.
+#include "data/save_repository.h"
+#include "gallery.h"
+#include "l10n/app_localizations.h"
+#include "title_stage.h"
+#include "ui/game_ui_theme.h"
+#include "ui/home/broken_install_page.h"
+#include "ui/home/save_slot_tile.h"
+#include "ui/navigation/landscape_page_route.h"
+
+namespace vorn::gallery {
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+// A good save in the first slot; a cut-short, a wrong-shape and a wrong-type one after it.
+void damageSlots(MemoryPreferenceStore& store) {
+    store.setString(SaveRepository::slotKey(1), R"({"version": 1, "score": 12, "currentRoomId": "clea)");
+    store.setString(SaveRepository::slotKey(2), R"([{"version": 1}])");
+    store.setString(SaveRepository::slotKey(3), R"({"version": 1, "currentRoomId": "clearing", "score": "lots"})");
+}
+
+const Registrar kDamagedPicker("title_picker_damaged", [](const Context& ctx) {
+    TitleStage st(ctx, {0}, damageSlots);
+    st.home->continueGame();
+    settle();
+    return st.grab(ctx);
+});
+
+const Registrar kDamagedExplained("title_damaged_slot_explained", [](const Context& ctx) {
+    TitleStage st(ctx, {0}, damageSlots);
+    st.home->continueGame();
+    settle();
+    if (auto* g = st.grid()) g->tile(3)->click();
+    settle(10);
+    return st.grab(ctx);
+});
+
+const Registrar kSetAside("title_saves_unreadable_notice", [](const Context& ctx) {
+    TitleStage st(ctx, {});
+    const auto& t = AppLocalizations::of();
+    GameNoticeDialog::show(st.home, qs(t.savesUnreadableTitle()),
+                           qs(t.savesUnreadableMessage("shared_\u200Bpreferences.\u200Bjson.\u200Bcorrupt-\u200B20261217T043012Z")),
+                           qs(t.close()), GameUiSkin::fantasy);
+    settle(10);
+    return st.grab(ctx);
+});
+
+const Registrar kBrokenInstall("title_broken_install", [](const Context& ctx) {
+    TitleStage st(ctx, {});
+    st.nav->push(new BrokenInstallPage(QStringLiteral("assets/data/rooms.json")), LandscapePageRoute::plain());
+    settle(10);
+    return st.grab(ctx);
+});
+
+}  // namespace
+}  // namespace vorn::gallery
