@@ -288,6 +288,10 @@ protected:
     }
     const AppLocalizations& fr() const { return AppLocalizations::forLanguageTag("fr"); }
     QString fr(const std::string& s) const { return QString::fromStdString(s); }
+};
+
+}  // namespace
+
 namespace {
 
 // The lines of the game's own logging categories while it lives; Qt's other
