@@ -2,11 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "l10n/app_localizations.h"
 #include "qt_app.h"
+#include "shown_whole.h"
 #include "ui/components/game_button.h"
+#include "ui/components/game_panel.h"
 #include "ui/components/game_text.h"
 #include "ui/components/landscape_overlay.h"
 #include "ui/layout/landscape_layout.h"
@@ -16,6 +21,7 @@
 
 using namespace vorn;
 using vorn::testing::findNamed;
+using vorn::testing::shownWhole;
 using vorn::testing::spin;
 using vorn::testing::waitUntil;
 
@@ -438,4 +444,46 @@ TEST(GameConfirmDialog, OnlyOneQuestionAtATimeAndEscapeIsItsCancel) {
     QTest::keyClick(&s.window, Qt::Key_Return);
     spin();
     EXPECT_EQ(answers.back(), "third+");
+}
+
+// A message longer than the window has room for scrolls in its own box, and
+// the answers under it stay whole, also in a window made that small later
+// (the panel keeping its width, so only the room above the answers changes).
+TEST(GameConfirmDialog, AMessageTallerThanTheWindowScrollsAndTheAnswersStayWhole) {
+    const auto& t = AppLocalizations::forLanguageTag("ru");
+    QString message = QString::fromStdString(t.saveUnsavedMessage());
+    for (int i = 0; i < 4; ++i) message += QChar(' ') + message;
+    const struct {
+        QSize opened, shown;
+        bool question;
+    } cases[] = {{{480, 270}, {480, 270}, true},
+                 {{800, 450}, {800, 450}, false},
+                 {{2560, 1440}, {1280, 720}, true}};
+    for (const auto& c : cases) {
+        const std::string where = std::to_string(c.shown.width()) + (c.question ? " question" : " notice");
+        Stage s(c.opened);
+        s.nav->push(new Page(nullptr, "page"), {});
+        const QString title = QString::fromStdString(t.saveUnsavedTitle());
+        const QString quit = QString::fromStdString(t.saveQuitAnyway());
+        auto* route = c.question ? GameConfirmDialog::show(s.nav->topPage(), title, message, quit, "quit",
+                                                           GameUiSkin::fantasy, [](bool) {})
+                                 : GameNoticeDialog::show(s.nav->topPage(), title, message, quit, GameUiSkin::fantasy);
+        ASSERT_NE(route, nullptr);
+        spin();
+        s.window.resize(c.shown);
+        s.nav->resize(c.shown);
+        spin();
+        EXPECT_TRUE(shownWhole(route, route->panel(), "the panel")) << where;
+        if (c.question) {
+            EXPECT_TRUE(shownWhole(route, findNamed<GameButton>(route, "confirm-cancel"), "cancel")) << where;
+        }
+        EXPECT_TRUE(shownWhole(route, findNamed<GameButton>(route, "confirm-ok"), "the answer")) << where;
+        auto* text = route->body()->findChild<GameOutlinedText*>();
+        ASSERT_NE(text, nullptr);
+        auto* box = qobject_cast<QScrollArea*>(text->parentWidget()->parentWidget());
+        ASSERT_NE(box, nullptr) << where;
+        EXPECT_TRUE(shownWhole(route, box, "the message's box")) << where;
+        EXPECT_GT(box->verticalScrollBar()->maximum(), 0) << where << ": the message does not scroll";
+        EXPECT_EQ(route->scrollArea()->verticalScrollBar()->maximum(), 0) << where << ": the answers scroll away";
+    }
 }

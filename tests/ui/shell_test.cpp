@@ -24,6 +24,7 @@
 #include "services/preference_store.h"
 #include "services/tutorial_preferences.h"
 #include "services/ui_preferences.h"
+#include "shown_whole.h"
 #include "state/game_controller.h"
 #include "ui/app_startup.h"
 #include "ui/components/game_panel.h"
@@ -37,6 +38,7 @@
 
 using namespace vorn;
 using vorn::testing::findNamed;
+using vorn::testing::shownWhole;
 using vorn::testing::spin;
 using vorn::testing::waitUntil;
 
@@ -229,6 +231,36 @@ TEST_F(ShellTest, ConfirmingALanguageRebuildsEverythingAndKeepsTheSaves) {
     EXPECT_EQ(app->navigator()->routeCount(), 1);
     EXPECT_EQ(store->getString("vorn_vezaz_save_slot_1"), saved);
     EXPECT_TRUE(home()->controller().slots[1].has_value());
+}
+
+// The question a language change asks shows its message and both answers
+// whole over the settings panel; the English message fills its line at the
+// panel's full width, where a scroll bar's narrowing wraps it once more.
+TEST_F(ShellTest, TheRestartQuestionShowsItsMessageAndBothAnswersWhole) {
+    struct Case {
+        const char* tag;
+        QSize size;
+    };
+    for (const Case& c : {Case{"de", {1280, 720}}, Case{"de", {800, 450}}, Case{"ru", {1280, 720}},
+                          Case{"ru", {800, 450}}, Case{"en_US", {1280, 720}}}) {
+        const std::string where = std::string(c.tag) + " at " + std::to_string(c.size.width()) + "x" +
+                                  std::to_string(c.size.height());
+        store->setString(LocalePreferences::tagKey, c.tag);
+        start();
+        app->resize(c.size);
+        spin();
+        auto* panel = openSettings();
+        ASSERT_NE(panel, nullptr) << where;
+        panel->chooseLanguage("fr");
+        spin();
+        auto* route = topOverlay();
+        ASSERT_TRUE(route && route->property("vornConfirmDialog").toBool()) << where;
+        EXPECT_TRUE(shownWhole(route, route->body()->findChild<GameOutlinedText*>(), "the message")) << where;
+        EXPECT_TRUE(shownWhole(route, findNamed<GameButton>(route, "confirm-cancel"), "the cancel button")) << where;
+        EXPECT_TRUE(shownWhole(route, findNamed<GameButton>(route, "confirm-ok"), "the restart button")) << where;
+        app.reset();
+        spin();
+    }
 }
 
 TEST_F(ShellTest, LongGuideLabelsWidenTheButtonsInsteadOfShrinkingToSpecks) {

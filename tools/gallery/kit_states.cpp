@@ -244,6 +244,16 @@ QImage renderSettings(GameUiSkin skin, const Context& ctx, bool aboutOpen, bool 
     return grabStage(s, ctx);
 }
 
+// The question a language change asks, over the settings panel it came from.
+QImage renderLanguageQuestion(const Context& ctx) {
+    Stage s = makeStage(GameUiSkin::fantasy, ctx);
+    auto* route = SettingsEntry::open(s.content, GameUiSkin::fantasy, TutorialScope::explore, nullptr);
+    settle();
+    if (auto* panel = route ? qobject_cast<SettingsPanel*>(route->body()) : nullptr)
+        panel->chooseLanguage(QString::fromStdString(ctx.lang == "en_US" ? "de" : "en_US"));
+    return grabStage(s, ctx);
+}
+
 const GameUiSkin kSkins[] = {GameUiSkin::fantasy, GameUiSkin::cave, GameUiSkin::vezaz, GameUiSkin::site};
 
 struct KitRegistrations {
@@ -262,6 +272,7 @@ struct KitRegistrations {
         states().push_back({"settings_title_privacy_open", [](const Context& c) {
                                 return renderSettings(GameUiSkin::fantasy, c, true, false, true);
                             }});
+        states().push_back({"settings_language_question", renderLanguageQuestion});
     }
 } kitRegistrations;
 

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -87,10 +88,7 @@ QSize LandscapeOverlayRoute::bodyRoom() const {
 }
 
 void LandscapeOverlayRoute::relayoutPanel() {
-    // A body that scrolls itself gets no bar of the panel's: one shown would
-    // also narrow the body and wrap its lines past the height measured here.
     const bool own = _body->property(kScrollsItself).toBool();
-    _scroll->setVerticalScrollBarPolicy(own ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     const QSizeF screen(_screenSize);
     const double width = LandscapeLayout::overlayPanelWidth(screen);
     const double maxH = 0.92 * screen.height();
@@ -100,6 +98,11 @@ void LandscapeOverlayRoute::relayoutPanel() {
     const int titleH = std::max(_close->height(), _titleText->heightForWidth(innerW - _close->width() - 8));
     const int contentH = 10 + 10 + titleH + 8 + bodyH + 2;
     const int h = std::min(contentH, px(maxH));
+    // The bar shows only for a body taller than the panel can be, and never for
+    // one that scrolls itself. Left to the scroll area, a bar shown while the
+    // panel was still being sized stays: it narrows the body, whose lines then
+    // wrap once more, and the body no longer fits the height measured here.
+    _scroll->setVerticalScrollBarPolicy(!own && contentH > h ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     int x, y;
     if (LandscapeLayout::useCenteredOverlay(screen)) {
         x = px((screen.width() - width) / 2);
@@ -200,6 +203,67 @@ bool GameConfirmDialog::isOpen(const QWidget* context) {
 
 namespace {
 
+// The message of a question or a notice. It is as tall as its lines while the
+// panel has that room above the buttons; past that it scrolls on its own, so
+// the answers under it always show whole.
+class DialogMessage : public QScrollArea {
+public:
+    // `below` is the height the body keeps under the message for its buttons.
+    DialogMessage(GameOutlinedText* text, int below, QWidget* parent) : QScrollArea(parent), _text(text), _below(below) {
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWidgetResizable(true);
+        setFocusPolicy(Qt::NoFocus);
+        viewport()->setAutoFillBackground(false);
+        text->setAutoFillBackground(false);
+        setWidget(text);
+        QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        sp.setHeightForWidth(true);
+        setSizePolicy(sp);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override { return std::min(_text->heightForWidth(w), room()); }
+    QSize sizeHint() const override {
+        const QSize lines = _text->sizeHint();
+        return {lines.width(), std::min(lines.height(), room())};
+    }
+    QSize minimumSizeHint() const override { return {0, std::min(_text->sizeHint().height(), room())}; }
+
+protected:
+    void showEvent(QShowEvent* e) override {
+        QScrollArea::showEvent(e);
+        // The room follows the window: a resized window measures the message anew.
+        if (QWidget* win = window(); win && win != _watched) {
+            win->installEventFilter(this);
+            _watched = win;
+        }
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == _watched && event->type() == QEvent::Resize) updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+    void resizeEvent(QResizeEvent* e) override {
+        // The bar only when the lines at the full width are taller than the
+        // box: a bar the area kept from a smaller pass would wrap them once more.
+        const bool bar = _text->heightForWidth(width()) > height();
+        setVerticalScrollBarPolicy(bar ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        QScrollArea::resizeEvent(e);
+    }
+
+private:
+    // The height the panel leaves for the message; at least one line, however short the window.
+    int room() const {
+        const auto* route = LandscapeOverlay::routeOf(this);
+        const int line = _text->sizeHint().height();
+        return route ? std::max(line, route->bodyRoom().height() - _below) : QWIDGETSIZE_MAX;
+    }
+
+    GameOutlinedText* _text;
+    int _below;
+    QPointer<QWidget> _watched;
+};
+
 // The body of a question or a notice: the message, then the cancel button (a
 // question only) above the main one. `done` gets nullopt when the dialog closed
 // without an answer (Escape, the backdrop, a second question that never showed).
@@ -228,22 +292,25 @@ LandscapeOverlayRoute* showDialog(QWidget* context, const QString& title, const 
     ms.lineHeight = 1.15;
     ms.align = Qt::AlignLeft | Qt::AlignTop;
     ms.color = argb(GameUiTheme::data(skin).textLight);
-    auto* text = new GameOutlinedText(message, ms, body);
-    col->addWidget(text);
-    col->addSpacing(12);
+    constexpr int gap = 12, between = 8;
+    const int buttonH = std::max(1, px(chipH));
+    col->addWidget(new DialogMessage(new GameOutlinedText(message, ms), gap + buttonH + (question ? between + buttonH : 0),
+                                     body));
+    col->addSpacing(gap);
     if (question) {
         auto* cancel = new GameButton(cancelLabel.value_or(qs(AppLocalizations::of().cancel())), cancelSubLabel,
                                       [body] { LandscapeOverlay::close(body, false); }, body);
         cancel->setObjectName(QStringLiteral("confirm-cancel"));
         cancel->setButtonHeight(chipH);
         col->addWidget(cancel);
-        col->addSpacing(8);
+        col->addSpacing(between);
     }
     auto* confirm = new GameButton(confirmLabel, confirmSubLabel, [body] { LandscapeOverlay::close(body, true); }, body);
     confirm->setObjectName(QStringLiteral("confirm-ok"));
     confirm->setDanger(question);
     confirm->setButtonHeight(chipH);
     col->addWidget(confirm);
+    LandscapeOverlay::setBodyScrollsItself(body);
     auto* route = LandscapeOverlay::show(context, skin, title, body, [done = std::move(done)](std::optional<QVariant> v) {
         if (!done) return;
         if (v) done(v->toBool());
