@@ -131,7 +131,9 @@ std::vector<StatusBar::Stat> StatusBar::stats() const {
     if (!s->companionList.empty() && !_party.isEmpty())
         out.push_back({QStringLiteral("👥"), _party, false, false, false, true});
     // Stays while saving fails, so a player never leaves believing it is kept.
-    if (_controller.saveFailure) out.push_back({QStringLiteral("⚠️"), qs(AppLocalizations::of().saveFailedMark())});
+    if (_controller.saveFailure) {
+        out.push_back({QStringLiteral("⚠️"), _markIconOnly ? QString() : qs(AppLocalizations::of().saveFailedMark())});
+    }
     return out;
 }
 
@@ -242,6 +244,10 @@ void StatusBar::relayout() {
         }
         return w;
     };
+    // Where the row has no room for the mark's words, the warning sign alone
+    // stands for them rather than the whole row shrinking below readable.
+    _markIconOnly = false;
+    if (_controller.saveFailure && naturalWidth(stats(), false) > avail) _markIconOnly = true;
     if (!_party.isEmpty()) {
         const double others = naturalWidth(stats(), false);
         const double e = 22 * s;

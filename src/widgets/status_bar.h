@@ -84,6 +84,7 @@ private:
     std::optional<int> _toastDelta;
     int _lastPulseSerial = 0;
     bool _showsUnsaved = false;
+    bool _markIconOnly = false;
     QPointer<GoldDeltaToast> _toast;
     GameButton* _mapToggle;
     QString _measuredLabel;

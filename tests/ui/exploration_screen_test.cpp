@@ -493,6 +493,32 @@ TEST_F(ExplorationScreenTest, TheStatusBarsPartyUsesTheRoomTheBarHas) {
     }
 }
 
+// While saving fails the bar says so in words where the row has room for them, and
+// by the warning sign alone where it has not, so nothing in the row is cut.
+TEST_F(ExplorationScreenTest, TheUnsavedMarkKeepsItsWordsOnlyWhereTheRowHasRoom) {
+    StatusBar* bar = screen->statusBar();
+    AppLocalizations::setCurrent(AppLocalizations::forLanguageTag("ru"));
+    const QString words = QString::fromStdString(AppLocalizations::of().saveFailedMark());
+    controller->saveFailure = WriteFailure::diskFull;
+    for (int width : {1280, 480}) {
+        window->resize(width, 720);
+        nav->setGeometry(0, 0, width, 720);
+        screen->rebuildNow();
+        spin();
+        const QStringList texts = bar->statTexts();
+        const QString mark = QStringLiteral("⚠️ ") + words;
+        if (width >= 1280) {
+            EXPECT_TRUE(texts.contains(mark)) << texts.join(" | ").toStdString();
+        } else {
+            EXPECT_FALSE(texts.contains(mark)) << texts.join(" | ").toStdString();
+            EXPECT_TRUE(texts.filter(QStringLiteral("⚠️")).size() == 1) << texts.join(" | ").toStdString();
+        }
+        EXPECT_LE(bar->statTextRects().back().right(), bar->mapToggle()->geometry().left()) << "at " << width;
+    }
+    controller->saveFailure.reset();
+    AppLocalizations::setCurrent(AppLocalizations::forLanguageTag("en_US"));
+}
+
 // The bar keeps the map button's measured width while its label stands; a new
 // label, a new language or a new size must be measured again, or the label is cut.
 TEST_F(ExplorationScreenTest, TheMapButtonReadsWholeAfterItsLabelItsLanguageOrTheSizeChanges) {
