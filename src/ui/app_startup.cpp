@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMessageBox>
+#include <QPixmapCache>
 #include <QPushButton>
 
 #include "platform_qt/qt_audio_backend.h"
@@ -45,6 +46,13 @@ void returnLargeBlocksWhenFreed() {
 #endif
 }
 
+// A fading page is drawn into a whole-window picture at every frame, and Qt files
+// each one in its shared picture cache until the next frame's is made: at 1080p
+// the old and the new one then live side by side, twice over when two pages fade
+// together. Nothing reads them back, so a cache only as large as the style's own
+// small pictures holds no page: the frame's picture is the only one.
+void keepNoPagePicturesInQtCache() { QPixmapCache::setCacheLimit(1024); }
+
 }  // namespace
 
 std::unique_ptr<VornApp> startApplication(StartupConfig config, std::vector<std::string>* trace) {
@@ -52,6 +60,7 @@ std::unique_ptr<VornApp> startApplication(StartupConfig config, std::vector<std:
         if (trace) trace->emplace_back(name);
     };
     returnLargeBlocksWhenFreed();
+    keepNoPagePicturesInQtCache();
     installQtDiagnostics();
     // The world, the pictures and the sounds all come from the one bundle.
     DirectoryAssetBundle::setDefaultRoot(config.bundleRoot);
