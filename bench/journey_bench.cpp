@@ -7,6 +7,10 @@
 //
 //   vorn_journey_bench [tours=6] [folder=./journey-data] [size=1280x720|all]
 //
+// With VORN_JOURNEY_TRACE set, every rise of the peak by half a megabyte or more
+// is told on stderr with the step then played and the pages on the stack, which
+// is how a transient peak inside a fade or a fight is found.
+//
 // Prints one line per tour (resident memory then, with what the picture cache
 // holds) and a closing line with the peak (the most the system ever held for
 // the process, and the most of the samples taken after every step), the first
@@ -17,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -58,8 +63,14 @@ using namespace vorn;
 
 namespace {
 
+// Called after every turn of the event loop, when the peak is traced.
+std::function<void()> gAfterEvents;
+
 void spin(int turns = 3) {
-    for (int i = 0; i < turns; ++i) QCoreApplication::processEvents();
+    for (int i = 0; i < turns; ++i) {
+        QCoreApplication::processEvents();
+        if (gAfterEvents) gAfterEvents();
+    }
 }
 
 [[noreturn]] void fail(const std::string& why) {
@@ -340,6 +351,20 @@ int main(int argc, char** argv) {
             sampledPeak = std::max(sampledPeak, now);
             return now;
         };
+        const char* step = "start";
+        long tracedKb = 0;
+        if (std::getenv("VORN_JOURNEY_TRACE")) {
+            gAfterEvents = [&] {
+                const long peak = peakResidentKb();
+                if (peak < tracedKb + 512) return;
+                tracedKb = peak;
+                std::string pages;
+                for (QWidget* w : j.nav().routes())
+                    pages += std::string(" ") + w->metaObject()->className() + (w->isVisible() ? "" : "(hidden)");
+                std::fprintf(stderr, "peak-mb=%.1f rss-mb=%.1f step=%s%s pages:%s\n", peak / 1024.0, residentKb() / 1024.0,
+                             step, j.nav().animating() ? " animating" : "", pages.c_str());
+            };
+        }
         j.enter();
         // Everywhere seen: the map has a picture on every layer.
         for (auto& [id, room] : j.controller().session->rooms) room.visited = true;
@@ -349,11 +374,13 @@ int main(int argc, char** argv) {
         for (const auto& [id, m] : j.controller().session->monsters) monsters.push_back(id);
         for (int tour = 1; tour <= tours; ++tour) {
             for (MapLayer layer : kAllMapLayers) {
+                step = "map";
                 j.mapOn(layer, cycle);
                 sample();
             }
             for (std::size_t i = 0; i < monsters.size(); i += 4) {
                 const auto last = monsters.begin() + static_cast<std::ptrdiff_t>(std::min(monsters.size(), i + 4));
+                step = "fight";
                 j.fight(std::vector<std::string>(monsters.begin() + static_cast<std::ptrdiff_t>(i), last));
                 sample();
             }
@@ -361,13 +388,16 @@ int main(int argc, char** argv) {
             std::vector<NpcState> characters;
             for (const auto& [id, npc] : j.controller().session->npcs) characters.push_back(npc);
             for (const auto& npc : characters) {
+                step = "talk";
                 j.talk(npc);
                 sample();
             }
             for (EndingKind kind : {EndingKind::dragonClear, EndingKind::mainClear, EndingKind::siteClear}) {
+                step = "ending";
                 j.ending(kind);
                 sample();
             }
+            step = "title";
             j.backToTitleAndContinue();
             sample();
             for (auto& [id, room] : j.controller().session->rooms) room.visited = true;
@@ -381,6 +411,7 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
         }
         j.store->flush();
+        gAfterEvents = nullptr;  // the trace reads this journey's pages
     }
     const double first = tourKb.empty() ? 0 : tourKb.front() / 1024.0, last = tourKb.empty() ? 0 : tourKb.back() / 1024.0;
     std::printf("journey size=%dx%d tours=%d hwm-mb=%.1f sampled-peak-mb=%.1f first-tour-mb=%.1f last-tour-mb=%.1f "
