@@ -28,6 +28,21 @@ bool buys(const NpcState& npc, ItemType type) {
     return std::find(npc.buysTypes.begin(), npc.buysTypes.end(), type) != npc.buysTypes.end();
 }
 
+// A shop is not a place for guesses: an entry (keyed by item id) is picked by its
+// whole name, in any letter case, in the player's language or in English, or by
+// its id; never by a fragment. Until one is, the names that `key` is part of are
+// gathered in `partly`, for the answer that says which were meant.
+template <class Entries>
+auto namedWhole(const GameSession& s, const Entries& entries, const std::string& key, std::vector<std::string>& partly) {
+    for (auto at = entries.begin(); at != entries.end(); ++at) {
+        const ItemDefinition* it = s.item(at->first);
+        if (!it) continue;
+        if (it->isCalled(key)) return at;
+        if (it->nameContains(key)) partly.push_back(it->name);
+    }
+    return entries.end();
+}
+
 }  // namespace
 
 bool GameSession::npcCanTrade(const NpcState& npc) const {
@@ -68,19 +83,11 @@ CommandResult GameSession::doBuy(const std::vector<std::string>& words) {
         if (!goods) return CommandResult::ok(m["buy_no_goods"]);
         price = entry.second;
     } else {
-        // A shop is not a place for guesses: the whole name (in any letter case, in
-        // the player's language or in English) or the id, never a fragment.
-        const std::string key = unicode::toLower(unicode::trim(ref));
         std::vector<std::string> partly;
-        for (const auto& [id, p] : npc->tradeItems) {
-            const ItemDefinition* it = item(id);
-            if (!it) continue;
-            if (it->isCalled(key)) {
-                goods = it;
-                price = p;
-                break;
-            }
-            if (it->nameContains(key)) partly.push_back(it->name);
+        const auto named = namedWhole(*this, npc->tradeItems, unicode::toLower(unicode::trim(ref)), partly);
+        if (named != npc->tradeItems.end()) {
+            goods = item(named->first);
+            price = named->second;
         }
         if (!goods && !partly.empty()) {
             return CommandResult::ok(m.msg("buy_whole_name", {{"names", m.joinList(partly)}}));
@@ -114,17 +121,9 @@ CommandResult GameSession::doSell(const std::vector<std::string>& words) {
     } else {
         // Selling the wrong thing by a guess cannot be undone: whole names only, as
         // for buying; a fragment of something carried is answered with its name.
-        const std::string key = unicode::toLower(unicode::trim(ref));
         std::vector<std::string> partly;
-        for (const auto& [held, count] : inventory) {
-            const ItemDefinition* it = item(held);
-            if (!it) continue;
-            if (it->isCalled(key)) {
-                id = held;
-                break;
-            }
-            if (it->nameContains(key)) partly.push_back(it->name);
-        }
+        const auto named = namedWhole(*this, inventory, unicode::toLower(unicode::trim(ref)), partly);
+        if (named != inventory.end()) id = named->first;
         if (id.empty() && !partly.empty()) {
             return CommandResult::ok(m.msg("sell_whole_name", {{"names", m.joinList(partly)}}));
         }
