@@ -1085,6 +1085,44 @@ TEST(CombatCommandMenu, ARunningMeleeCanAlwaysBeAskedToStopOnce) {
     EXPECT_EQ(CombatCommandMenu::buttonWidthFor(&menu, 100), 48) << "never narrower than 48";
 }
 
+// German's six commands at the text floor need more than the smallest window's
+// row gives buttons of the usual height: shorter buttons with thinner sides hold
+// every label whole, while a roomy row keeps its usual height.
+TEST(CombatCommandMenu, EveryLabelShowsWholeInTheSmallestWindowsRow) {
+    struct Language {
+        Language() { AppLocalizations::setCurrent(AppLocalizations::forLanguageTag("de")); }
+        ~Language() { AppLocalizations::setCurrent(AppLocalizations::forLanguageTag("en_US")); }
+    } german;
+    struct Case {
+        QSize window;
+        int menuWidth;
+        bool thinSides;
+    };
+    for (const Case& c : {Case{{480, 270}, 372, true}, Case{{1280, 720}, 900, false}}) {
+        SCOPED_TRACE(std::to_string(c.window.width()) + "x" + std::to_string(c.window.height()));
+        QWidget window;
+        window.resize(c.window);
+        CombatCommandMenu menu([](CombatCommandOption) {}, &window);
+        menu.resize(c.menuWidth, 60);
+        menu.setState(CombatCommandMenuState{});
+        std::vector<std::string> clipped;
+        setTextFitObserver([&](const TextFitEvent& e) {
+            if (e.problem == TextFitProblem::Clipped || e.problem == TextFitProblem::BelowFloor)
+                clipped.push_back(e.text.toStdString());
+        });
+        (void)menu.grab();
+        setTextFitObserver(nullptr);
+        EXPECT_EQ(clipped, std::vector<std::string>{});
+        for (CombatCommandOption option : kCombatCommandOptions) {
+            const GameButton* b = menu.button(option);
+            const ButtonLabelSizes sizes = b->currentSizes();
+            EXPECT_TRUE(sizes.fitted && sizes.whole) << b->label().toStdString() << " in " << b->width();
+            EXPECT_EQ(b->height() < GameButtonMetrics::thinSidesBelow, c.thinSides) << b->label().toStdString();
+            EXPECT_LE(b->geometry().right(), menu.width()) << b->label().toStdString();
+        }
+    }
+}
+
 TEST(CombatVictoryOverlay, TheSpoilsItListsAndASingleContinue) {
     using K = CombatVictoryOverlay::LineKind;
     auto kinds = [](const CombatReward& r) {

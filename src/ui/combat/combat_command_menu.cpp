@@ -104,16 +104,30 @@ void CombatCommandMenu::relayout() {
     const double padH = 10 * s, padV = 8 * s;
     const double inner = width() - 2 * padH;
     const double w = buttonWidthFor(this, inner);
-    const double h = CombatLayoutConstants::goldenHeight(w);
+    double h = CombatLayoutConstants::goldenHeight(w);
+    const double minGap = 4 * s;
+    const double room = std::max(0.0, inner - 7 * minGap);
     // A label that does not fit its button at the text floor widens that
     // button, taking the room from the others' gaps and spare width.
     std::vector<double> needed;
-    for (GameButton* b : _buttons) {
-        b->setButtonHeight(h);
-        needed.push_back(b->neededWidth());
+    const auto measure = [&] {
+        needed.clear();
+        double total = 0;
+        for (GameButton* b : _buttons) {
+            b->setButtonHeight(h);
+            needed.push_back(b->neededWidth());
+            total += needed.back();
+        }
+        return total;
+    };
+    // Where even that leaves a label wider than its button (German in the
+    // smallest window), the buttons are made short enough for their thinnest
+    // sides, which leave the labels more of each button.
+    if (measure() > room && h >= GameButtonMetrics::thinSidesBelow) {
+        h = GameButtonMetrics::thinSidesBelow - 1;  // whole pixels: the drawn height is rounded
+        measure();
     }
-    const double minGap = 4 * s;
-    const auto widths = shareRowWidths(needed, w, std::max(0.0, inner - 7 * minGap));
+    const auto widths = shareRowWidths(needed, w, room);
     double used = 0;
     for (double bw : widths) used += bw;
     // Spaced evenly: equal room around and between the buttons.

@@ -229,7 +229,7 @@ GameButtonMetrics GameButtonMetrics::forHeight(double h, bool narrow) {
     m.minLabel = narrow ? 10 : 9;
     m.maxSubLabel = totalClamp(0.22 * h, 8.0, 12.0);
     if (h >= 36) { m.padH = 8; m.padV = 6; }
-    else if (h >= 28) { m.padH = 6; m.padV = 4; }
+    else if (h >= thinSidesBelow) { m.padH = 6; m.padV = 4; }
     else { m.padH = 4; m.padV = 2; }
     return m;
 }

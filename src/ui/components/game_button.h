@@ -72,6 +72,8 @@ struct GameButtonMetrics {
     double maxLabel, minLabel, maxSubLabel;
     double padH, padV;
     static GameButtonMetrics forHeight(double h, bool narrow);
+    // Below this height a button's sides and ends are at their thinnest.
+    static constexpr double thinSidesBelow = 28;
     // The smallest size a label is fitted down to: the range's own smallest, or
     // the text floor of the largest when that is higher.
     double labelFloor() const;
