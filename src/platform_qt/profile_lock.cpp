@@ -8,11 +8,32 @@
 #include <cerrno>
 #include <signal.h>
 #endif
+#if defined(__linux__)
+#include <fstream>
+#include <string>
+#endif
 
 #include "platform_qt/qt_platform.h"
 #include "support/diagnostics.h"
 
 namespace vorn {
+
+bool processHasEnded(qint64 pid) {
+#if defined(__unix__) || defined(__APPLE__)
+    if (::kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH) return true;
+#endif
+#if defined(__linux__)
+    // "pid (name) state ...": the name may hold spaces and brackets of its own.
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    const auto close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+#else
+    (void)pid;
+    return false;
+#endif
+}
 
 namespace {
 
@@ -24,7 +45,7 @@ bool ownerIsGone(const QLockFile& lock) {
     QString host, app;
     if (!lock.getLockInfo(&pid, &host, &app) || pid <= 0) return false;
     if (!host.isEmpty() && host != QSysInfo::machineHostName()) return false;
-    return ::kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH;
+    return processHasEnded(pid);
 #else
     (void)lock;
     return false;

@@ -5,9 +5,16 @@
 #include <filesystem>
 #include <memory>
 
+#include <QtGlobal>
+
 class QLockFile;
 
 namespace vorn {
+
+// Whether the process has ended: gone, or killed and not yet collected by its
+// parent (a zombie, which still answers to its pid but runs nothing). Qt's own
+// check sees a zombie as ended too, but only where it can clear the lock away.
+bool processHasEnded(qint64 pid);
 
 class ProfileLock {
 public:

@@ -53,6 +53,24 @@ TEST(ProfileLock, AGameKilledWhileHoldingTheLockDoesNotKeepTheNextOut) {
     EXPECT_EQ(ProfileLock(dir.path()).state(), ProfileLock::State::held);
 }
 
+// A game killed under a parent that has not collected it yet lingers as a
+// zombie under its pid. In a read-only folder its lock cannot be cleared, and a
+// zombie taken for a running game kept every later start out.
+TEST(ProfileLock, AKilledGameHasEndedBeforeItsParentCollectsIt) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        for (;;) ::pause();
+    }
+    EXPECT_FALSE(processHasEnded(child)) << "running";
+    ::kill(child, SIGKILL);
+    siginfo_t info{};
+    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT), 0);  // ended, not collected
+    EXPECT_TRUE(processHasEnded(child)) << "a zombie";
+    ::waitpid(child, nullptr, 0);
+    EXPECT_TRUE(processHasEnded(child)) << "collected";
+}
+
 TEST(ProfileLock, AFolderThatCannotHoldALockLetsTheGameRun) {
     TempFolder dir;
     std::ofstream(dir.path() / "blocker") << "a file, not a folder";
