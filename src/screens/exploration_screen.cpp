@@ -52,7 +52,9 @@ constexpr int kGoldToastMs = 900;
 ExplorationScreen::ExplorationScreen(GameController& controller, QWidget* parent)
     : QWidget(parent), _controller(controller) {
     setObjectName(QStringLiteral("exploration-screen"));
-    setFocusPolicy(Qt::StrongFocus);
+    // Not taken by a click: a click on a dock button or the map would otherwise
+    // climb to the page and take the cursor out of the command row.
+    setFocusPolicy(Qt::TabFocus);
     // The arrows walk the hero even while a dock button wears the focus ring.
     Navigator::setTakesArrowKeys(this);
     // Enter, Shift+arrows and the movement keys stay the page's once a panel or picker has gone.
@@ -205,6 +207,18 @@ void ExplorationScreen::presentReturnToTitleIfNeeded() {
     if (_controller.consumePendingReturnToTitle()) GameExit::returnToTitle(this, _controller);
 }
 
+void ExplorationScreen::focusRow() {
+    if (_input) _input->field()->setFocus(Qt::OtherFocusReason);
+}
+
+void ExplorationScreen::mousePressEvent(QMouseEvent* e) {
+    // A click on nothing that acts (the story, the bars, the page's ground) takes
+    // the cursor out of the row, so the letters walk; a click on a button or the
+    // map acts and leaves the cursor where it was.
+    if (_input && _input->field()->hasFocus()) setFocus(Qt::MouseFocusReason);
+    QWidget::mousePressEvent(e);
+}
+
 void ExplorationScreen::keyPressEvent(QKeyEvent* e) {
     // The navigator sends a key here only while this page is the top route; what a
     // widget of the page (the field, the talk, the intro) did not take arrives too.
@@ -240,18 +254,23 @@ void ExplorationScreen::keyPressEvent(QKeyEvent* e) {
     }
     QLineEdit* field = _input->field();
     const bool pageKey = key == Qt::Key_PageUp || key == Qt::Key_PageDown;
+    const bool arrow = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right;
     if (field->hasFocus()) {
-        // What the field leaves: Escape steps out of the row and keeps its text.
-        if (back) setFocus(Qt::OtherFocusReason);
-        // With nothing typed, the paging keys read back through the story.
-        else if (pageKey && field->text().isEmpty()) _log->scrollByPage(key == Qt::Key_PageDown ? 1 : -1);
-        return;
+        // Every letter is the row's while it holds the cursor: a command is never
+        // taken for a move. Escape steps out of the row and keeps its text.
+        if (back) {
+            setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        const bool empty = field->text().isEmpty();
+        // With nothing typed, the paging keys read back through the story and the arrows walk.
+        if (pageKey && empty) _log->scrollByPage(key == Qt::Key_PageDown ? 1 : -1);
+        if (!(arrow && empty)) return;
     }
     // A control the player walked to by Tab gives the keys back to the page on
     // Escape or an arrow; the arrow then does what it does on the page.
     QWidget* focused = focusWidget();
-    const bool onControl = focused && focused != this && isAncestorOf(focused);
-    const bool arrow = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right;
+    const bool onControl = focused && focused != this && focused != field && isAncestorOf(focused);
     if (onControl && (back || arrow)) {
         setFocus(Qt::OtherFocusReason);
         if (back) return;
@@ -318,7 +337,13 @@ void ExplorationScreen::buildGameView() {
     _log = new StoryLogView(_controller, _play);
     _dock = new QuickCommandPanel(_controller, [this](PickerRequest r) { showTargetPicker(std::move(r)); }, _play);
     _input = new CommandInputRow(_controller, _play);
-    _keys = new ExplorationKeyboardScope(_controller, this, [this]() -> QWidget* { return _input->field(); });
+    // The arrows reach the row first: from an empty row they walk, in a row with
+    // text they move its cursor.
+    _input->field()->installEventFilter(this);
+    // Whenever the page takes the keys back (a panel, a talk or a fight gone, the
+    // page first shown) the row holds the cursor.
+    Navigator::setHomeFocus(this, _input->field());
+    _keys = new ExplorationKeyboardScope(_controller, this, [this]() -> QLineEdit* { return _input->field(); });
     _scope->setGeometry(rect());
     _scope->show();
 }
@@ -331,6 +356,7 @@ void ExplorationScreen::refresh() {
         update();
         return;
     }
+    const bool firstGameView = !_scope;
     if (!_scope) buildGameView();
     _scope->show();
     _scope->setSkin(GameUiTheme::skinForMapLayer(_controller.mapLayer));
@@ -347,6 +373,8 @@ void ExplorationScreen::refresh() {
     syncEncounterIntro();
     syncFloatingPad();
     layoutPlay();
+    // A page that came up while the journey was loading took the focus itself.
+    if (firstGameView && isTop() && window()->focusWidget() == this) focusRow();
     // The regions repaint themselves; an update of the whole screen would repaint
     // every one of them on every notification.
 }
@@ -423,8 +451,8 @@ void ExplorationScreen::syncFloatingPad() {
 void ExplorationScreen::syncDialogue() {
     const auto& active = _controller.activeDialogue;
     if (_dialogue && (!active || !_dialogueShown || !(*_dialogueShown == active->dialogue))) {
-        // The keys come back to the page, not to nowhere.
-        if (_dialogue->isAncestorOf(focusWidget()) || _dialogue->hasFocus()) setFocus(Qt::OtherFocusReason);
+        // The keys come back to the page's row, not to nowhere.
+        if (_dialogue->isAncestorOf(focusWidget()) || _dialogue->hasFocus()) focusRow();
         _dialogue->hide();
         _dialogue->deleteLater();
         _dialogue = nullptr;
@@ -548,6 +576,15 @@ void ExplorationScreen::resizeEvent(QResizeEvent*) {
 
 bool ExplorationScreen::eventFilter(QObject* watched, QEvent* event) {
     if (watched == _play && event->type() == QEvent::Resize) layoutPlay();
+    if (_input && watched == _input->field() && event->type() == QEvent::KeyPress) {
+        auto* ke = static_cast<QKeyEvent*>(event);
+        const int key = ke->key();
+        const bool arrow = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right;
+        if (arrow && _input->field()->text().isEmpty()) {
+            keyPressEvent(ke);
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -685,6 +722,9 @@ void ExplorationScreen::syncTutorial() {
         _tutorial->show();
         _tutorial->raise();
     } else if (!_showTutorial && _tutorial) {
+        // The guide gone, the keys rest in the row, unless the player walked to a page
+        // button; left to Qt, the focus on a guide button would move to the page itself.
+        if (QWidget* f = window()->focusWidget(); !f || f == this || _tutorial->isAncestorOf(f)) focusRow();
         _tutorial->hide();
         _tutorial->deleteLater();
         _tutorial = nullptr;

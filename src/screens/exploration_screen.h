@@ -71,11 +71,14 @@ protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
     void keyPressEvent(QKeyEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent*) override;
 
 private:
     bool isTop() const;
+    // The command row takes the cursor: where the page's keys rest.
+    void focusRow();
     void onControllerChanged();
     void onStackChanged();
     void startEncounterIntroIfPending();

@@ -320,11 +320,20 @@ void GameController::setMapLayer(MapLayer layer) {
 
 // --- commands -----------------------------------------------------------------------
 
-bool GameController::canAcceptCommand() const {
-    if (isLoading || !session || session->gameOver || encounterPending || activeDialogue || busy) return false;
-    if (!lastCommandAt) return true;
-    return _services.monotonic() - *lastCommandAt >= kCommandGap;
+GameController::CommandGate GameController::commandGate() const {
+    if (isLoading || !session || session->gameOver || encounterPending || activeDialogue || busy) return CommandGate::closed;
+    return commandGapLeft() > std::chrono::milliseconds::zero() ? CommandGate::gap : CommandGate::open;
 }
+
+std::chrono::milliseconds GameController::commandGapLeft() const {
+    if (!lastCommandAt) return std::chrono::milliseconds::zero();
+    const auto since = _services.monotonic() - *lastCommandAt;
+    if (since >= kCommandGap) return std::chrono::milliseconds::zero();
+    // Rounded up: a wait of the rounded-down figure would still find the gap open.
+    return std::chrono::ceil<std::chrono::milliseconds>(kCommandGap - since);
+}
+
+bool GameController::canAcceptCommand() const { return commandGate() == CommandGate::open; }
 
 void GameController::executeCommand(const std::string& text) {
     if (!canAcceptCommand()) return;

@@ -122,6 +122,13 @@ public:
     void setMapLayer(MapLayer layer);
 
     // --- commands ---------------------------------------------------------------------
+    // Whether a command sent now would run: it does, it must wait out the gap
+    // after the last one, or the game cannot take one at all (loading, a talk,
+    // a fight on its way, a game over).
+    enum class CommandGate { open, gap, closed };
+    CommandGate commandGate() const;
+    // How long the gap after the last command still lasts; zero once it has passed.
+    std::chrono::milliseconds commandGapLeft() const;
     void executeCommand(const std::string& text);
     void move(Direction direction);
     void toggleMap();

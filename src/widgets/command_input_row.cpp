@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
+#include <QTimer>
 
 #include "l10n/app_localizations.h"
 #include "state/game_controller.h"
@@ -15,7 +17,8 @@
 namespace vorn {
 
 CommandInputRow::CommandInputRow(GameController& controller, QWidget* parent)
-    : GamePanel(parent), _controller(controller), _field(new QLineEdit(this)), _send(new GameIconButton(40, this)) {
+    : GamePanel(parent), _controller(controller), _field(new QLineEdit(this)), _send(new GameIconButton(40, this)),
+      _gapTimer(new QTimer(this)) {
     setObjectName(QStringLiteral("command-row"));
     setDark(false);
     setBorder(false);
@@ -24,18 +27,12 @@ CommandInputRow::CommandInputRow(GameController& controller, QWidget* parent)
     _field->setFrame(false);
     _field->setPlaceholderText(QString::fromStdString(AppLocalizations::of().cmdHint()));
     _field->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:none;}"));
-    connect(_field, &QLineEdit::returnPressed, this, [this] {
-        submit();
-        // The keys go back to the page, not to nowhere: the movement keys work either
-        // way, but the back key only reaches a page that holds the focus.
-        for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
-            if (w->focusPolicy() & Qt::TabFocus) {
-                w->setFocus(Qt::OtherFocusReason);
-                return;
-            }
-        }
-        _field->clearFocus();
-    });
+    // The row keeps the cursor after a command: the next letters are the next
+    // command's, on a keyboard where the player types one after another.
+    connect(_field, &QLineEdit::returnPressed, this, [this] { submit(); });
+    _gapTimer->setSingleShot(true);
+    _gapTimer->setTimerType(Qt::PreciseTimer);
+    connect(_gapTimer, &QTimer::timeout, this, [this] { sendWaiting(); });
     _send->setObjectName(QStringLiteral("command-send"));
     _send->setSemanticsLabel(QString::fromStdString(AppLocalizations::of().cmdSend()));
     _send->setIconPainter([this](QPainter& p, const QRectF& box) {
@@ -44,7 +41,11 @@ CommandInputRow::CommandInputRow(GameController& controller, QWidget* parent)
         const QPixmap pm = PictureCache::instance().scaled(QStringLiteral("assets/ui/minimap_arrow_b.png"), sz, true);
         if (!pm.isNull()) p.drawPixmap(QPointF(box.center().x() - sz.width() / 2.0, box.center().y() - sz.height() / 2.0), pm);
     });
-    _send->setOnPressed([this] { submit(); });
+    _send->setOnPressed([this] {
+        submit();
+        // Sent by the button, by a click or the ring, the next command is typed all the same.
+        _field->setFocus(Qt::OtherFocusReason);
+    });
     refresh();
 }
 
@@ -59,9 +60,58 @@ void CommandInputRow::keyPressEvent(QKeyEvent* e) {
 void CommandInputRow::submit() {
     const QString text = _field->text().trimmed();
     if (text.isEmpty()) return;
-    // Cleared before the controller decides: a refused command is gone, as typed commands are.
+    const bool queued = !_waiting.empty();
+    const Gate gate = this->gate();
+    // A game that cannot take a command now keeps it in the row, to be sent again.
+    if (!queued && gate == Gate::closed) return;
     _field->clear();
-    _controller.executeCommand(text.toStdString());
+    if (queued || gate == Gate::gap) {
+        // Typed faster than the game takes commands: it runs once the gap has passed,
+        // after those typed before it.
+        _waiting.push_back(text);
+        if (!_gapTimer->isActive()) sendWaiting();
+    } else {
+        _controller.executeCommand(text.toStdString());
+    }
+    takeNextReturned();
+}
+
+CommandInputRow::Gate CommandInputRow::gate() const {
+    // A fight under way covers the page: what was typed for the journey waits for it.
+    if (_controller.session && _controller.session->inCombat) return Gate::closed;
+    return _controller.commandGate();
+}
+
+void CommandInputRow::sendWaiting() {
+    const QPointer<CommandInputRow> self(this);
+    while (self && !_waiting.empty()) {
+        switch (gate()) {
+            case Gate::gap: {
+                const auto left = _controller.commandGapLeft();
+                _gapTimer->start(static_cast<int>(std::max<std::chrono::milliseconds::rep>(1, left.count())));
+                return;
+            }
+            case Gate::closed:
+                // Whatever came up (a talk, a fight, the end of the game) refuses the rest:
+                // each comes back into the row, in the order typed, to be sent again.
+                _returned.insert(_returned.end(), _waiting.begin(), _waiting.end());
+                _waiting.clear();
+                if (_field->text().isEmpty()) takeNextReturned();
+                return;
+            case Gate::open: {
+                const QString text = _waiting.front();
+                _waiting.pop_front();
+                _controller.executeCommand(text.toStdString());
+                break;
+            }
+        }
+    }
+}
+
+void CommandInputRow::takeNextReturned() {
+    if (_returned.empty() || !_field->text().isEmpty()) return;
+    _field->setText(_returned.front());
+    _returned.pop_front();
 }
 
 void CommandInputRow::refresh() {

@@ -7,5 +7,6 @@ vorn_add_test(ui_exploration_tests
     ${CMAKE_CURRENT_LIST_DIR}/exploration_map_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/exploration_text_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/exploration_focus_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/exploration_typing_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/encounter_handover_test.cpp
   LIBS vorn_ui Qt6::Test)

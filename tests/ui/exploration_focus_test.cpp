@@ -124,7 +124,8 @@ struct PanelCase {
 
 // Whatever was open, once it has gone Enter reaches the command row and Shift+arrows
 // the map: the ring comes back only on an opener that still stands, and one Escape
-// lets it go; a vanished control never hands the focus to the next button.
+// lets it go; a vanished control never hands the focus to the next button; with
+// nothing walked to by Tab the row holds the cursor.
 TEST_F(ExplorationKeys, AfterEachPanelClosesThePageKeepsItsKeys) {
     auto escape = [](ExplorationKeys& t) { t.key(Qt::Key_Escape); };
     const std::vector<PanelCase> cases = {
@@ -188,8 +189,14 @@ TEST_F(ExplorationKeys, AfterEachPanelClosesThePageKeepsItsKeys) {
             EXPECT_EQ(focused(), opener.data());
             expectRingOnFocus("back on the opener");
             key(Qt::Key_Escape);
+            EXPECT_EQ(focused(), screen);
+        } else if (c.opener) {
+            // The player walked the buttons by Tab and the opener has gone: the keys are the page's.
+            EXPECT_EQ(focused(), screen);
+        } else {
+            // Nothing walked to by Tab: the keys rest in the command row.
+            EXPECT_EQ(focused(), field());
         }
-        EXPECT_EQ(focused(), screen);
         expectPageKeys();
     }
 }

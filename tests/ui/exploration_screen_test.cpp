@@ -80,7 +80,7 @@ TEST_F(ExplorationScreenTest, TypedCommandReachesTheControllerAndItsAnswerShowsI
     spin();
     EXPECT_EQ(controller->session->currentRoomId, "clearing");
     EXPECT_TRUE(field->text().isEmpty());
-    EXPECT_FALSE(field->hasFocus());  // Enter gives the keys back to movement
+    EXPECT_TRUE(field->hasFocus());  // the row keeps the cursor for the next command
     ASSERT_GE(controller->log.size(), 2u);
     EXPECT_TRUE(logHas("Grass."));
     EXPECT_EQ(StoryLogView::lineText(controller->log[controller->log.size() - 2]).toStdString(), "> east");
@@ -222,9 +222,14 @@ TEST_F(ExplorationScreenTest, TheCommandRowByKeysAlone) {
     spin();
     EXPECT_TRUE(field->hasFocus());
     EXPECT_EQ(controller->log.size(), before);
-    // In the row the arrows and WASD are text or the cursor's, never moves.
-    QTest::keyClick(window.get(), Qt::Key_Down);
-    QTest::keyClicks(field, "east");
+    // In the row WASD are letters, and the arrows the cursor's once there is text: never moves.
+    QTest::keyClicks(window.get(), "wasde");
+    QTest::keyClick(window.get(), Qt::Key_Backspace);
+    EXPECT_EQ(field->text(), "wasd");
+    for (Qt::Key k : {Qt::Key_Left, Qt::Key_Left, Qt::Key_Up, Qt::Key_Down}) QTest::keyClick(window.get(), k);
+    EXPECT_EQ(field->cursorPosition(), 2);
+    field->setText(QString());
+    QTest::keyClicks(window.get(), "east");
     EXPECT_EQ(field->text(), "east");
     EXPECT_EQ(controller->session->currentRoomId, "forest_entrance");
     // Escape leaves the row and keeps its text; no question opens.
@@ -233,16 +238,21 @@ TEST_F(ExplorationScreenTest, TheCommandRowByKeysAlone) {
     EXPECT_FALSE(field->hasFocus());
     EXPECT_EQ(field->text(), "east");
     EXPECT_EQ(nav->topRoute(), screen);
-    // Back in, Enter sends and gives the keys back to the movement keys.
+    // Back in, Enter sends and the row keeps the cursor; from the empty row an arrow walks.
     QTest::keyClick(window.get(), Qt::Key_Return);
     QTest::keyClick(window.get(), Qt::Key_Return);
     spin();
     EXPECT_EQ(controller->session->currentRoomId, "clearing");
-    EXPECT_FALSE(field->hasFocus());
+    EXPECT_TRUE(field->hasFocus());
     QTest::keyClick(window.get(), Qt::Key_Left);
     spin();
     EXPECT_EQ(controller->session->currentRoomId, "forest_entrance");
-    // With the row left, the back key asks its question; a second one is its cancel.
+    EXPECT_TRUE(field->hasFocus());
+    // Escape leaves the row; then the back key asks its question, and a second one is its cancel.
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    spin();
+    EXPECT_FALSE(GameConfirmDialog::isOpen(screen));
+    EXPECT_EQ(window->focusWidget(), screen);
     QTest::keyClick(window.get(), Qt::Key_Escape);
     spin();
     EXPECT_TRUE(GameConfirmDialog::isOpen(screen));
@@ -251,7 +261,8 @@ TEST_F(ExplorationScreenTest, TheCommandRowByKeysAlone) {
     spin();
     EXPECT_FALSE(GameConfirmDialog::isOpen(screen));
     EXPECT_EQ(nav->routeCount(), 1);
-    EXPECT_EQ(window->focusWidget(), screen);
+    // The question gone, the keys rest in the row again.
+    EXPECT_EQ(window->focusWidget(), field);
 }
 
 TEST_F(ExplorationScreenTest, ALetterThatIsNoMovementKeyStartsATypedCommand) {

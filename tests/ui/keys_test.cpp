@@ -413,8 +413,12 @@ TEST(WindowKeys, AJourneyPlayedFromTheKeyboardAlone) {
     k.key(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return k.where() == "exploration"; }, 10000)) << k.where();
     EXPECT_FALSE(k.c().session->fightInProgress());
-    // Back to the title: Escape asks, Tab reaches the confirm button, Enter presses it.
+    // Back to the title: Escape leaves the command row, a second asks, Tab reaches
+    // the confirm button, Enter presses it.
     QPointer<HomeScreen> oldTitle = k.w.title();
+    ASSERT_TRUE(k.play()->commandRow()->field()->hasFocus()) << "the row lost the cursor in the fight";
+    k.key(Qt::Key_Escape);
+    ASSERT_EQ(k.where(), "exploration");
     k.key(Qt::Key_Escape);
     ASSERT_EQ(k.where(), "exploration>confirm");
     k.key(Qt::Key_Tab);
@@ -658,4 +662,80 @@ TEST(WindowKeys, EndingPagesPressTheRingedButton) {
         }
     }
     EXPECT_EQ(k.mice.presses, 0);
+}
+
+// A typed command that begins with a movement letter is typed, never walked: as the
+// page first shows, straight after another command, after a panel and after a fight,
+// the row already holds the cursor, and the game answers the command as typed.
+TEST(WindowKeys, ACommandBeginningWithAMovementLetterIsTypedInEveryState) {
+    Keyboard k("en_US");
+    k.startJourneyByKeys();
+    if (::testing::Test::HasFatalFailure()) return;
+    auto firstShown = [](Keyboard& k) {
+        k.toPlay();
+        k.toTitle();
+        k.w.title()->continueGame();
+        ASSERT_TRUE(waitUntil([&] {
+            auto* e = k.w.top<ExplorationScreen>();
+            return e && e->view() == ExplorationScreen::View::game && !k.w.nav().animating();
+        }, 20000)) << k.where();
+        k.rest();
+    };
+    auto afterCommand = [](Keyboard& k) {
+        k.toPlay();
+        k.play()->commandRow()->field()->setFocus();
+        k.w.typeText("look");
+        k.key(Qt::Key_Return);
+    };
+    auto afterPanel = [](Keyboard& k) {
+        k.toPlay();
+        k.w.click(findNamed<GameButton>(k.play(), "quick-command-inv"));
+        k.rest();
+        ASSERT_EQ(k.where(), "exploration>bag");
+        k.key(Qt::Key_Escape);
+        ASSERT_EQ(k.where(), "exploration");
+    };
+    auto afterFight = [](Keyboard& k) {
+        k.toFight({hero()}, 1);
+        for (int turn = 0; turn < 400 && !k.w.top<CombatVictoryOverlay>(); ++turn) {
+            auto* fight = k.w.top<TurnCombatScreen>();
+            ASSERT_NE(fight, nullptr) << "the fight ended on " << k.where();
+            if (fight->state().animating || fight->state().ended) spin(5);
+            else k.key(Qt::Key_Return);
+        }
+        ASSERT_NE(k.w.top<CombatVictoryOverlay>(), nullptr) << k.where();
+        k.key(Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return k.where() == "exploration"; }, 10000)) << k.where();
+        k.rest();
+    };
+    const std::vector<std::pair<const char*, std::function<void(Keyboard&)>>> states = {
+        {"as the page first shows", firstShown},
+        {"straight after a command", afterCommand},
+        {"after a panel closes", afterPanel},
+        {"after a fight", afterFight},
+    };
+    // w, a, s, d, q and e: north, west, south, east, up and down on the page's keys.
+    const std::vector<std::string> commands = {"wave", "attack", "score", "drop", "quest", "equip"};
+    for (const auto& [state, reach] : states) {
+        for (const std::string& command : commands) {
+            SCOPED_TRACE(std::string(state) + ": " + command);
+            reach(k);
+            if (::testing::Test::HasFatalFailure()) return;
+            const std::string room = k.c().session->currentRoomId;
+            const std::size_t logBefore = k.c().log.size();
+            k.w.typeText(QString::fromStdString(command));
+            k.key(Qt::Key_Return);
+            std::vector<std::string> echoes;
+            ASSERT_TRUE(waitUntil([&] {
+                echoes.clear();
+                for (std::size_t i = logBefore; i < k.c().log.size(); ++i) {
+                    if (k.c().log[i].isCommand) echoes.push_back(k.c().log[i].text);
+                }
+                return !echoes.empty();
+            }, 5000)) << "nothing was sent";
+            EXPECT_EQ(echoes, std::vector<std::string>{"> " + command});
+            EXPECT_EQ(k.c().session->currentRoomId, room);
+            EXPECT_TRUE(k.play()->commandRow()->field()->text().isEmpty());
+        }
+    }
 }

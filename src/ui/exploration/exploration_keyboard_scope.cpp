@@ -1,5 +1,6 @@
 #include "ui/exploration/exploration_keyboard_scope.h"
 
+#include <QLineEdit>
 #include <QWidget>
 
 #include "state/game_controller.h"
@@ -9,7 +10,7 @@
 namespace vorn {
 
 ExplorationKeyboardScope::ExplorationKeyboardScope(GameController& controller, QWidget* page,
-                                                   std::function<QWidget*()> commandField)
+                                                   std::function<QLineEdit*()> commandField)
     : QObject(page), _controller(controller), _page(page), _field(std::move(commandField)) {}
 
 bool ExplorationKeyboardScope::pageIsTop() const {
@@ -22,8 +23,11 @@ bool ExplorationKeyboardScope::isMovementKey(int key) { return directionForKey(k
 
 bool ExplorationKeyboardScope::handleKey(int key, bool autoRepeat) {
     if (autoRepeat) return false;
-    QWidget* field = _field ? _field() : nullptr;
-    if (field && field->hasFocus()) return false;
+    // A letter typed into the row is the command's, never a move; an arrow is the
+    // row's own once there is text to move through.
+    const QLineEdit* field = _field ? _field() : nullptr;
+    const bool arrow = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right;
+    if (field && field->hasFocus() && (!arrow || !field->text().isEmpty())) return false;
     if (!pageIsTop()) return false;
     const GameSession* s = _controller.session.get();
     if (!s || s->inCombat || s->gameOver) return false;

@@ -1,6 +1,7 @@
 #pragma once
 // The movement keys of the exploration screen: arrows, WASD, Page Up/Down and
-// Q/E move the player while the command field does not have the focus. The
+// Q/E move the player while the command field does not have the focus; the
+// arrows also walk from the field while nothing is typed in it. The
 // navigator hands the page only the keys meant for it (the page is the top
 // route: no overlay, picker or question above it); the page asks this table.
 #include <functional>
@@ -8,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 
+class QLineEdit;
 class QWidget;
 
 namespace vorn {
@@ -17,8 +19,8 @@ class GameController;
 class ExplorationKeyboardScope : public QObject {
     Q_OBJECT
 public:
-    // `page` is the exploration page; `commandField` the field whose focus turns the keys off.
-    ExplorationKeyboardScope(GameController& controller, QWidget* page, std::function<QWidget*()> commandField);
+    // `page` is the exploration page; `commandField` the field whose focus turns the letters off.
+    ExplorationKeyboardScope(GameController& controller, QWidget* page, std::function<QLineEdit*()> commandField);
 
     // Whether a key press is a move (and the move was sent).
     bool handleKey(int key, bool autoRepeat);
@@ -29,7 +31,7 @@ private:
     bool pageIsTop() const;
     GameController& _controller;
     QPointer<QWidget> _page;
-    std::function<QWidget*()> _field;
+    std::function<QLineEdit*()> _field;
 };
 
 }  // namespace vorn

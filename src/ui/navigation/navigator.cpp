@@ -99,6 +99,7 @@ constexpr const char* kModalLayer = "vornModalLayer";
 constexpr const char* kKeepsPageKeys = "vornKeepsPageKeys";
 constexpr const char* kWearsRing = "vornWearsRing";
 constexpr const char* kStartsFocus = "vornStartsFocus";
+constexpr const char* kHomeFocus = "vornHomeFocus";
 constexpr int kRingPad = 4;
 
 bool isArrow(int key) {
@@ -492,6 +493,17 @@ void Navigator::setKeepsPageKeys(QWidget* page) { page->setProperty(kKeepsPageKe
 
 void Navigator::setWearsRing(QWidget* widget) { widget->setProperty(kWearsRing, true); }
 
+void Navigator::setHomeFocus(QWidget* page, QWidget* home) {
+    page->setProperty(kHomeFocus, QVariant::fromValue(static_cast<QObject*>(home)));
+}
+
+QWidget* Navigator::homeFocusOf(const QWidget* page) {
+    if (!page) return nullptr;
+    auto* home = qobject_cast<QWidget*>(page->property(kHomeFocus).value<QObject*>());
+    if (!home || !page->isAncestorOf(home) || !home->isVisibleTo(page) || !home->isEnabled()) return nullptr;
+    return home;
+}
+
 void Navigator::setStartsFocus(QWidget* widget, bool starts) { widget->setProperty(kStartsFocus, starts); }
 
 QWidget* Navigator::modalLayerOf(const QWidget* route) {
@@ -600,6 +612,9 @@ void Navigator::focusTop() {
                 }
             }
         }
+    }
+    if (!target || target == route) {
+        if (QWidget* home = homeFocusOf(route)) target = home;
     }
     if (!target) target = route;
     target->setFocus(Qt::OtherFocusReason);

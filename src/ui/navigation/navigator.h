@@ -86,6 +86,12 @@ public:
     // the arrows with any modifier reach it whatever has the focus, and a focused
     // control that goes away hands the focus back to the page, not to the next button.
     static void setKeepsPageKeys(QWidget* page);
+    // The control a page's keys rest on (its command row): whenever the page itself
+    // would take the focus back, because what covered it has gone or because it
+    // had none, the focus goes there. A control the player walked to by Tab
+    // still gets it back; only the page's own focus is replaced.
+    static void setHomeFocus(QWidget* page, QWidget* home);
+    static QWidget* homeFocusOf(const QWidget* page);
     // A control that is not a button but is walked by Tab and wears the ring (a list, the log).
     static void setWearsRing(QWidget* widget);
     // The control an overlay's focus starts on, when it is one of the overlay's (else its first button).

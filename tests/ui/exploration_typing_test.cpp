@@ -1,0 +1,206 @@
+// A typist's commands through the window's key events, on a world where the start
+// has a way west, a coin and a merchant to talk to: the command row keeps the
+// cursor after each command, a command typed inside the game's gap after the last
+// one runs once the gap has passed, in order, and one the game cannot take comes
+// back into the row. The controller runs on the real clock, so the gap is real.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <QLineEdit>
+#include <QTest>
+
+#include "exploration_page_fixture.h"
+#include "exploration_world.h"
+#include "state/game_controller.h"
+#include "ui/components/game_button.h"
+#include "widgets/command_input_row.h"
+#include "widgets/npc_dialogue_overlay.h"
+#include "widgets/story_log_view.h"
+
+using namespace vorn;
+using namespace vorn::testing;
+
+namespace {
+
+std::unique_ptr<GameController> typistController() {
+    auto bundle = std::make_shared<MemoryAssetBundle>(explorationWorldBundle());
+    bundle->put("assets/data/rooms.json", R"([
+        {"id": "forest_entrance", "name": "Forest Edge", "desc": "Pines.", "items": ["coin"], "npc_id": "odo",
+         "exits": {"west": "hut", "north": "meadow", "down": "cave_hall"},
+         "map": {"layer": "surface", "x": 1, "y": 1}},
+        {"id": "hut", "name": "Hut", "desc": "A hearth.", "exits": {"east": "forest_entrance"},
+         "map": {"layer": "surface", "x": 0, "y": 1}},
+        {"id": "meadow", "name": "Meadow", "desc": "Flowers.", "exits": {"south": "forest_entrance"},
+         "map": {"layer": "surface", "x": 1, "y": 0}},
+        {"id": "cave_hall", "name": "Cave Hall", "desc": "Dark.", "exits": {"up": "forest_entrance"},
+         "map": {"layer": "cave", "x": 0, "y": 0}},
+        {"id": "vezaz_base", "name": "Tower Base"},
+        {"id": "vezaz_top", "name": "Tower Top"},
+        {"id": "ancient_ruins", "name": "Ruins"},
+        {"id": "goblin_throne", "name": "Throne"},
+        {"id": "haunted_graveyard", "name": "Graveyard"},
+        {"id": "scp_breach_chamber", "name": "Breach"}
+    ])");
+    GameController::Services s;
+    s.assets = bundle;
+    s.store = std::make_shared<MemoryPreferenceStore>();
+    s.monotonic = [] { return std::chrono::steady_clock::now(); };
+    s.utc = [] { return std::chrono::system_clock::time_point{}; };
+    auto c = std::make_unique<GameController>(std::move(s));
+    c->init();
+    return c;
+}
+
+class TypistTest : public ExplorationPageFixture {
+protected:
+    void SetUp() override {
+        open(typistController());
+        if (!controller->session) controller->startNewGame(0);
+        screen->rebuildNow();
+        window->activateWindow();
+        (void)QTest::qWaitForWindowActive(window.get());
+        spin(3);
+    }
+    QLineEdit* field() const { return screen->commandRow()->field(); }
+    QWindow* win() const { return window->windowHandle(); }
+    // One press a character, as a keyboard sends them, to whatever has the keys.
+    void type(const std::string& text) {
+        for (char ch : text) {
+            const Qt::Key code = static_cast<Qt::Key>(QChar(ch).toUpper().unicode());
+            QTest::sendKeyEvent(QTest::Click, win(), code, QString(QChar(ch)), Qt::NoModifier);
+        }
+    }
+    void send(const std::string& text) {
+        type(text);
+        QTest::keyClick(win(), Qt::Key_Return);
+    }
+    void key(Qt::Key k) {
+        QTest::keyClick(win(), k);
+        spin(2);
+    }
+    std::vector<std::string> echoes() const {
+        std::vector<std::string> out;
+        for (const LogEntry& e : controller->log) {
+            if (e.isCommand) out.push_back(e.text);
+        }
+        return out;
+    }
+    bool echoed(std::size_t n) {
+        return waitUntil([&] { return echoes().size() >= n && screen->commandRow()->waitingCount() == 0; }, 5000);
+    }
+    std::string room() const { return controller->session->currentRoomId; }
+};
+
+}  // namespace
+
+// Typed one after another, some inside the gap: each command runs once, in the
+// order typed, and none of their first letters walks anyone anywhere.
+TEST_F(TypistTest, CommandsTypedOneAfterAnotherRunInOrderEachOnce) {
+    ASSERT_TRUE(field()->hasFocus()) << "the page came up without the cursor in the row";
+    const std::vector<std::string> spaced = {"take coin", "drop coin", "take coin", "score"};
+    for (std::size_t i = 0; i < spaced.size(); ++i) {
+        send(spaced[i]);
+        ASSERT_TRUE(echoed(i + 1)) << spaced[i];
+        EXPECT_TRUE(field()->hasFocus()) << "the row gave the cursor up after " << spaced[i];
+    }
+    // Straight after "score", inside its gap.
+    send("drop coin");
+    send("w");
+    EXPECT_EQ(screen->commandRow()->waitingCount(), 2);
+    EXPECT_TRUE(field()->text().isEmpty());
+    ASSERT_TRUE(echoed(6));
+    const std::vector<std::string> expected = {"> take coin", "> drop coin", "> take coin", "> score", "> drop coin", "> w"};
+    EXPECT_EQ(echoes(), expected);
+    EXPECT_EQ(room(), "hut");
+    EXPECT_EQ(controller->session->hasItem("coin"), false);
+    EXPECT_TRUE(field()->hasFocus());
+}
+
+// A command the game cannot take (a talk opened by the one typed before it) is not
+// dropped: it comes back into the row, and Enter sends it once the talk is over.
+TEST_F(TypistTest, ACommandTheGameRefusesComesBackIntoTheRow) {
+    // The talk waits out the gap after "look"; the talk then refuses "score".
+    send("look");
+    send("talk");
+    send("score");
+    ASSERT_TRUE(waitUntil([&] { return screen->dialogue() != nullptr && screen->commandRow()->waitingCount() == 0; }));
+    EXPECT_EQ(field()->text(), "score");
+    EXPECT_EQ(echoes(), (std::vector<std::string>{"> look", "> talk"}));
+    key(Qt::Key_Escape);  // the talk's close
+    ASSERT_TRUE(waitUntil([&] { return screen->dialogue() == nullptr; }));
+    spin(3);
+    EXPECT_TRUE(field()->hasFocus());
+    EXPECT_EQ(field()->text(), "score");
+    QTest::qWait(static_cast<int>(GameController::kCommandGap.count()));
+    key(Qt::Key_Return);
+    ASSERT_TRUE(echoed(3));
+    EXPECT_EQ(echoes().back(), "> score");
+    EXPECT_TRUE(field()->text().isEmpty());
+}
+
+// The send button sends as Enter does and leaves the cursor in the row.
+TEST_F(TypistTest, TheSendButtonLeavesTheCursorInTheRow) {
+    type("take coin");
+    QTest::mouseClick(screen->commandRow()->sendButton(), Qt::LeftButton);
+    ASSERT_TRUE(echoed(1));
+    EXPECT_TRUE(field()->hasFocus());
+    EXPECT_EQ(controller->session->hasItem("coin"), true);
+    // A dock button clicked meanwhile acts and leaves the cursor where it was.
+    QTest::qWait(static_cast<int>(GameController::kCommandGap.count()));
+    auto* look = findNamed<GameButton>(screen, "quick-command-look");
+    ASSERT_NE(look, nullptr);
+    QTest::mouseClick(look, Qt::LeftButton);
+    ASSERT_TRUE(echoed(2));
+    EXPECT_TRUE(field()->hasFocus());
+    type("sell");
+    EXPECT_EQ(field()->text(), "sell");
+    EXPECT_EQ(room(), "forest_entrance");
+}
+
+// The row held, an arrow walks while it is empty and moves the text cursor once
+// it holds text; Escape hands WASD and Q/E to walking and climbing, Enter takes
+// the cursor back, and a click on the story leaves the row as Escape does.
+TEST_F(TypistTest, ArrowsFromTheRowAndLettersOnceItIsLeft) {
+    ASSERT_TRUE(field()->hasFocus());
+    key(Qt::Key_Left);
+    ASSERT_TRUE(waitUntil([&] { return room() == "hut"; }));
+    EXPECT_TRUE(field()->hasFocus());
+    type("look");
+    key(Qt::Key_Left);
+    key(Qt::Key_Left);
+    EXPECT_EQ(field()->cursorPosition(), 2);
+    key(Qt::Key_Right);
+    EXPECT_EQ(field()->cursorPosition(), 3);
+    key(Qt::Key_Up);
+    EXPECT_EQ(room(), "hut");
+    EXPECT_EQ(field()->text(), "look");
+    field()->clear();
+    QTest::qWait(static_cast<int>(GameController::kCommandGap.count()));
+    key(Qt::Key_Right);
+    ASSERT_TRUE(waitUntil([&] { return room() == "forest_entrance"; }));
+
+    key(Qt::Key_Escape);
+    EXPECT_EQ(QApplication::focusWidget(), screen);
+    QTest::qWait(static_cast<int>(GameController::kCommandGap.count()));
+    key(Qt::Key_W);
+    ASSERT_TRUE(waitUntil([&] { return room() == "meadow"; }));
+    QTest::qWait(static_cast<int>(GameController::kCommandGap.count()));
+    key(Qt::Key_S);
+    ASSERT_TRUE(waitUntil([&] { return room() == "forest_entrance"; }));
+    QTest::qWait(static_cast<int>(GameController::kCommandGap.count()));
+    key(Qt::Key_E);
+    ASSERT_TRUE(waitUntil([&] { return room() == "cave_hall"; }));
+    key(Qt::Key_Return);
+    EXPECT_TRUE(field()->hasFocus());
+    EXPECT_TRUE(field()->text().isEmpty());
+
+    QTest::mouseClick(screen->storyLog(), Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), screen);
+    QTest::qWait(static_cast<int>(GameController::kCommandGap.count()));
+    key(Qt::Key_Q);
+    ASSERT_TRUE(waitUntil([&] { return room() == "forest_entrance"; }));
+}
