@@ -722,10 +722,10 @@ void ExplorationScreen::syncTutorial() {
         _tutorial->show();
         _tutorial->raise();
     } else if (!_showTutorial && _tutorial) {
-        // The guide gone, the keys rest in the row, unless the player walked to a page
-        // button; left to Qt, the focus on a guide button would move to the page itself.
-        if (QWidget* f = window()->focusWidget(); !f || f == this || _tutorial->isAncestorOf(f)) focusRow();
+        // The guide hands the keys back to where they were; when that was the page
+        // itself, they rest in the row.
         _tutorial->hide();
+        if (QWidget* f = window()->focusWidget(); !f || f == this || _tutorial->isAncestorOf(f)) focusRow();
         _tutorial->deleteLater();
         _tutorial = nullptr;
     }

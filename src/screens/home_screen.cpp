@@ -27,6 +27,7 @@
 #include "ui/layout/landscape_layout.h"
 #include "ui/layout/landscape_scaffold.h"
 #include "ui/navigation/game_exit.h"
+#include "ui/navigation/navigator.h"
 #include "ui/navigation/landscape_page_route.h"
 #include "ui/prologue/prologue_flow.h"
 #include "ui/settings/settings_overlay.h"
@@ -179,8 +180,8 @@ void HomeScreen::showEvent(QShowEvent*) {
         _watchedWindow = window()->windowHandle();
         _watchedWindow->installEventFilter(this);
     }
-    // The back key reaches the title whenever it is shown.
-    setFocus();
+    // The back key reaches the title whenever it is shown; Enter, its main button.
+    if (!ringMainButton()) setFocus();
     if (_started) return;
     _started = true;
     _controller->setLocaleTag(LocalePreferences::instance().tagInForce());
@@ -286,11 +287,29 @@ void HomeScreen::refresh() {
         _hint->setProperty("failed", failed);
         relayout();
     }
+    // Enter presses the main button, so the ring is on it once it can be pressed;
+    // whenever the title takes its keys back, they rest there.
+    Navigator::setHomeFocus(this, continueShown() ? _continue : _enter);
+    if (active) ringMainButton();
     if (_started && !loading && !_loadingSettled) {
         _loadingSettled = true;
         // Not inside the controller's notification: the pages open on the next turn.
         ui::later(this, [this] { afterLoading(); });
     }
+}
+
+bool HomeScreen::ringMainButton() {
+    GameButton* main = continueShown() ? _continue : _enter;
+    Navigator* nav = Navigator::of(this);
+    if (!main || !main->isActive() || !isVisible() || (nav && nav->topRoute() != this)) return false;
+    // Only the title's own focus moves, or one left on a main button that has gone
+    // (Continue, once the last save is deleted): a button walked to by Tab keeps it.
+    QWidget* f = window()->focusWidget();
+    if (f == main) return true;
+    const bool gone = (f == _continue || f == _enter) && !f->isVisibleTo(this);
+    if (f && f != this && !gone) return false;
+    main->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 void HomeScreen::afterLoading() {

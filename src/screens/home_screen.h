@@ -83,6 +83,8 @@ private:
                              const QString& confirmSub, const std::optional<QString>& cancel);
     // Once loading is done: the page of a broken install, else what start-up found
     // (a preference file set aside).
+    // Puts the focus ring on the button Enter presses, when it can be pressed; false when not.
+    bool ringMainButton();
     void afterLoading();
     void beginEntering(bool prologue);
     void curtainDone();

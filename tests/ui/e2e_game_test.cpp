@@ -634,6 +634,8 @@ TEST_P(EndToEnd, PlaysEveryEndingThenContinuesFromTheSlot) {
 
     // Back to the title by the back key and the question's confirm button: the
     // routes go from the top down, the exploration screen before the old title.
+    // Right after a typed command the row holds the cursor: the first Escape leaves
+    // it, the second asks.
     const std::string room = played.currentRoomId;
     const int score = played.score, gold = played.gold;
     const auto party = played.companionList;
@@ -644,10 +646,15 @@ TEST_P(EndToEnd, PlaysEveryEndingThenContinuesFromTheSlot) {
     QObject::connect(w.title(), &QObject::destroyed, [&gone] { gone.push_back("title"); });
     QPointer<HomeScreen> oldTitle = w.title();
     auto asked = [&] { return waitUntil([&] { return qobject_cast<LandscapeOverlayRoute*>(w.topRoute()) != nullptr; }); };
+    EXPECT_EQ(QApplication::focusWidget(), w.top<ExplorationScreen>()->commandRow()->field())
+        << "the row gave the cursor up after the last typed command";
+    w.key(Qt::Key_Escape);
+    spin(3);
+    EXPECT_EQ(qobject_cast<LandscapeOverlayRoute*>(w.topRoute()), nullptr) << "the first Escape asked at once";
     const QWidget* focus = QApplication::focusWidget();
     w.key(Qt::Key_Escape);
     const bool askedAtOnce = asked();
-    EXPECT_TRUE(askedAtOnce) << "right after a typed command the back key does nothing; the focus is on "
+    EXPECT_TRUE(askedAtOnce) << "the back key outside the row does nothing; the focus is on "
                              << (focus ? focus->metaObject()->className() : "no widget");
     if (!askedAtOnce) {
         // A click on the story log puts the focus back on the page, as a player would find out.

@@ -377,3 +377,48 @@ TEST_F(ExplorationKeys, TheStoryLogScrollsWithKeysOnly) {
     EXPECT_EQ(focused(), screen);
     EXPECT_EQ(nav->topRoute(), screen);
 }
+
+// Each guide step shows the ring on Next, which Enter presses, whether the guide
+// came up by itself or was replayed from the settings opened from the gear by Tab;
+// the gear under the guide wears no ring, and gets it back once the guide is over.
+TEST_F(ExplorationKeys, EachGuideStepRingsTheNextButton) {
+    struct Case {
+        const char* what;
+        bool fromSettings;
+    };
+    for (const Case c : {Case{"asked for", false}, Case{"replayed from the settings", true}}) {
+        SCOPED_TRACE(c.what);
+        screen->setFocus();
+        QPointer<QWidget> gear = findNamed<QWidget>(screen, "settings-gear");
+        if (c.fromSettings) {
+            ASSERT_TRUE(tabTo(gear));
+            key(Qt::Key_Return);
+            ASSERT_NE(panel(), nullptr);
+            ASSERT_TRUE(tabTo("settings-replay-guide"));
+            key(Qt::Key_Return);
+        } else {
+            TutorialPreferences::instance().requestExploreReplay();
+        }
+        ASSERT_TRUE(waitUntil([&] { return screen->tutorial() != nullptr; }));
+        UiTutorialOverlay* guide = screen->tutorial();
+        for (int step = 0; screen->tutorial() && step < 12; ++step) {
+            SCOPED_TRACE(step);
+            ASSERT_TRUE(waitUntil([&] { return !guide->busy(); }));
+            rest();
+            EXPECT_EQ(focused(), guide->nextButton());
+            expectRingOnFocus("on Next");
+            EXPECT_NE(nav->focusRingTarget(), gear.data());
+            key(Qt::Key_Return);
+        }
+        ASSERT_EQ(screen->tutorial(), nullptr);
+        rest();
+        if (c.fromSettings) {
+            EXPECT_EQ(focused(), gear.data());
+            expectRingOnFocus("back on the gear");
+            key(Qt::Key_Escape);
+        } else {
+            EXPECT_EQ(focused(), field());
+            EXPECT_EQ(nav->focusRingTarget(), nullptr);
+        }
+    }
+}

@@ -16,6 +16,7 @@
 #include "exploration_page_fixture.h"
 #include "exploration_world.h"
 #include "state/game_controller.h"
+#include "support/json_read.h"
 #include "ui/components/game_button.h"
 #include "widgets/command_input_row.h"
 #include "widgets/npc_dialogue_overlay.h"
@@ -28,23 +29,16 @@ namespace {
 
 std::unique_ptr<GameController> typistController() {
     auto bundle = std::make_shared<MemoryAssetBundle>(explorationWorldBundle());
-    bundle->put("assets/data/rooms.json", R"([
-        {"id": "forest_entrance", "name": "Forest Edge", "desc": "Pines.", "items": ["coin"], "npc_id": "odo",
-         "exits": {"west": "hut", "north": "meadow", "down": "cave_hall"},
-         "map": {"layer": "surface", "x": 1, "y": 1}},
-        {"id": "hut", "name": "Hut", "desc": "A hearth.", "exits": {"east": "forest_entrance"},
-         "map": {"layer": "surface", "x": 0, "y": 1}},
-        {"id": "meadow", "name": "Meadow", "desc": "Flowers.", "exits": {"south": "forest_entrance"},
-         "map": {"layer": "surface", "x": 1, "y": 0}},
-        {"id": "cave_hall", "name": "Cave Hall", "desc": "Dark.", "exits": {"up": "forest_entrance"},
-         "map": {"layer": "cave", "x": 0, "y": 0}},
-        {"id": "vezaz_base", "name": "Tower Base"},
-        {"id": "vezaz_top", "name": "Tower Top"},
-        {"id": "ancient_ruins", "name": "Ruins"},
-        {"id": "goblin_throne", "name": "Throne"},
-        {"id": "haunted_graveyard", "name": "Graveyard"},
-        {"id": "scp_breach_chamber", "name": "Breach"}
-    ])");
+    // The start gets a way west, to a hut, and keeps only the coin to pick up.
+    Json rooms = Json::parse(bundle->loadString("assets/data/rooms.json"));
+    for (Json& room : rooms) {
+        if (room["id"] != "forest_entrance") continue;
+        room["items"] = Json::array({"coin"});
+        room["exits"]["west"] = "hut";
+    }
+    rooms.push_back(Json::parse(R"({"id": "hut", "name": "Hut", "desc": "A hearth.",
+        "exits": {"east": "forest_entrance"}, "map": {"layer": "surface", "x": 0, "y": 1}})"));
+    bundle->put("assets/data/rooms.json", rooms.dump());
     GameController::Services s;
     s.assets = bundle;
     s.store = std::make_shared<MemoryPreferenceStore>();
@@ -185,15 +179,23 @@ TEST_F(TypistTest, ArrowsFromTheRowAndLettersOnceItIsLeft) {
 
     key(Qt::Key_Escape);
     EXPECT_EQ(QApplication::focusWidget(), screen);
-    QTest::qWait(static_cast<int>(GameController::kCommandGap.count()));
-    key(Qt::Key_W);
-    ASSERT_TRUE(waitUntil([&] { return room() == "meadow"; }));
-    QTest::qWait(static_cast<int>(GameController::kCommandGap.count()));
-    key(Qt::Key_S);
-    ASSERT_TRUE(waitUntil([&] { return room() == "forest_entrance"; }));
-    QTest::qWait(static_cast<int>(GameController::kCommandGap.count()));
-    key(Qt::Key_E);
-    ASSERT_TRUE(waitUntil([&] { return room() == "cave_hall"; }));
+    // W, A, D and E walk north (a wall here), west, east and down.
+    const std::vector<std::pair<Qt::Key, std::pair<const char*, const char*>>> walks = {
+        {Qt::Key_W, {"> north", "forest_entrance"}},
+        {Qt::Key_A, {"> west", "hut"}},
+        {Qt::Key_D, {"> east", "forest_entrance"}},
+        {Qt::Key_E, {"> down", "cave_hall"}},
+    };
+    for (const auto& [k, expected] : walks) {
+        SCOPED_TRACE(expected.first);
+        QTest::qWait(static_cast<int>(GameController::kCommandGap.count()));
+        const std::size_t before = echoes().size();
+        key(k);
+        ASSERT_TRUE(echoed(before + 1));
+        EXPECT_EQ(echoes().back(), expected.first);
+        EXPECT_EQ(room(), expected.second);
+        EXPECT_TRUE(field()->text().isEmpty());
+    }
     key(Qt::Key_Return);
     EXPECT_TRUE(field()->hasFocus());
     EXPECT_TRUE(field()->text().isEmpty());

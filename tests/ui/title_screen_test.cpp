@@ -380,4 +380,37 @@ TEST(SaveSlotPicker, DeletingAsksAndTheLastSaveInReadModeClosesThePicker) {
     }
 }
 
+// The ring is on the button Enter presses from the moment the title takes Enter:
+// Enter the Vorn without a save, Continue with one; the first Tab moves it on, and
+// when the last save is deleted the ring goes to the button that stays.
+TEST(TitleScreen, TheRingIsOnTheButtonEnterPresses) {
+    for (bool saved : {false, true}) {
+        SCOPED_TRACE(saved ? "a saved journey" : "no save");
+        TitleStage st;
+        if (saved) st.occupy({0});
+        HomeScreen* home = st.open();
+        spin(4);
+        GameButton* main = saved ? home->continueButton() : home->enterButton();
+        EXPECT_EQ(QApplication::focusWidget(), main);
+        EXPECT_EQ(st.nav->focusRingTarget(), main);
+        QTest::keyClick(st.window->windowHandle(), Qt::Key_Tab);
+        spin(2);
+        EXPECT_NE(st.nav->focusRingTarget(), nullptr);
+        EXPECT_NE(st.nav->focusRingTarget(), main);
+        QTest::keyClick(st.window->windowHandle(), Qt::Key_Tab, Qt::ShiftModifier);
+        spin(2);
+        EXPECT_EQ(st.nav->focusRingTarget(), main);
+        if (!saved) continue;
+        // The last save deleted from the slots: Continue goes and the ring comes back on Enter the Vorn.
+        SaveSlotPicker::show(home, home->controller(), SaveSlotPickerMode::write, [](std::optional<int>) {});
+        spin();
+        TitleStage::click(pickerGrid(st)->tile(0)->deleteButton());
+        st.answer(true);
+        st.nav->pop();
+        spin(8);
+        ASSERT_FALSE(home->continueShown());
+        EXPECT_EQ(st.nav->focusRingTarget(), home->enterButton());
+    }
+}
+
 }  // namespace

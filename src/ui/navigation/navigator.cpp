@@ -655,7 +655,9 @@ void Navigator::updateRing() {
 bool Navigator::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Hide || type == QEvent::Show) {
-        if (ringFollows(watched)) updateRing();
+        // A layer laid over a page covers the control the ring was on, or uncovers it.
+        const bool layer = (type == QEvent::Hide || type == QEvent::Show) && watched->property(kModalLayer).toBool();
+        if (layer || ringFollows(watched)) updateRing();
         return false;
     }
     if (type != QEvent::KeyPress || _dispatching) return false;

@@ -1,5 +1,6 @@
 #include "ui/tutorial/ui_tutorial_overlay.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -74,6 +75,28 @@ bool UiTutorialOverlay::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+void UiTutorialOverlay::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (QWidget* f = QApplication::focusWidget(); f && f != this && !isAncestorOf(f)) _focusBefore = f;
+    ringNext();
+}
+
+void UiTutorialOverlay::hideEvent(QHideEvent* e) {
+    QWidget::hideEvent(e);
+    // The keys go back where they were before the guide, not to the next button
+    // beneath it, which Enter would then press.
+    QWidget* f = QApplication::focusWidget();
+    if (f && (f == this || isAncestorOf(f)) && _focusBefore && _focusBefore->isVisible() && _focusBefore->isEnabled()) {
+        _focusBefore->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+// Enter goes on with the guide, so the ring is on Next from the moment a step shows
+// (while a step is being prepared Next takes no press, and no focus).
+void UiTutorialOverlay::ringNext() {
+    if (!_finished && isVisible() && _next->isEnabled()) _next->setFocus(Qt::OtherFocusReason);
+}
+
 void UiTutorialOverlay::showStep(int index) {
     if (_finished || index >= static_cast<int>(_steps.size())) return;
     const int generation = ++_generation;
@@ -103,6 +126,7 @@ void UiTutorialOverlay::measureThen(int generation, bool retry) {
     _busy = false;
     _targetRect = r;
     refreshCard();
+    ringNext();
 }
 
 std::optional<QRectF> UiTutorialOverlay::rectForTarget(const QString& name) const {
@@ -158,8 +182,14 @@ void UiTutorialOverlay::refreshCard() {
     _text->setText(_index < static_cast<int>(_steps.size()) ? _steps[_index].message : QString());
     _next->setLabel(qs(last ? t.tutorialDone() : t.tutorialNext()));
     _next->setSubLabel(last ? QStringLiteral("done") : QStringLiteral("next"));
-    if (_busy) _next->setOnPressed({});
-    else _next->setOnPressed([this] { next(); });
+    if (_busy) {
+        // Next takes no press while its step is prepared; its focus waits on the guide
+        // itself, or Qt would hand it to Skip, where Enter would end the guide.
+        if (_next->hasFocus()) setFocus(Qt::OtherFocusReason);
+        _next->setOnPressed({});
+    } else {
+        _next->setOnPressed([this] { next(); });
+    }
 
     const double bw = LandscapeLayout::minTouch(this, 96), bh = LandscapeLayout::minTouch(this, 36);
     const double pad = 14 * s, margin = 16 * s;

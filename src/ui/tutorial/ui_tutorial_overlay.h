@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <QString>
+#include <QPointer>
 #include <QWidget>
 
 namespace vorn {
@@ -49,10 +50,13 @@ protected:
     void mousePressEvent(QMouseEvent*) override;
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
+    void showEvent(QShowEvent*) override;
+    void hideEvent(QHideEvent*) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showStep(int index);
+    void ringNext();
     void measureThen(int generation, bool retry);
     std::optional<QRectF> rectForTarget(const QString& name) const;
     void refreshCard();
@@ -69,6 +73,7 @@ private:
     GameOutlinedText* _text;
     GameButton* _skip;
     GameButton* _next;
+    QPointer<QWidget> _focusBefore;
 };
 
 }  // namespace vorn
