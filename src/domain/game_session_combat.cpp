@@ -311,22 +311,37 @@ CommandResult GameSession::resolveEncounterVictory() {
     addScore(exp);
     if (gold > 0 || exp > 0) lines.push_back(m.combatRewardGoldExp(gold, exp));
     applyBossVictoryFlags(handledIds, lines, bossLines);
-    // Only a companion who stood to the end of this fight speaks after it. Who
-    // speaks and which of their lines turns with the journey's turns, so that a
-    // run of fights does not repeat one line; no draw is taken from the dice.
-    std::vector<const CompanionState*> speakers;
+    // Only a companion who stood to the end of this fight speaks after it, and only
+    // a line that is true of the fight. Who speaks and which of their lines turns
+    // with the journey's turns, so that a run of fights does not repeat one line; no
+    // draw is taken from the dice.
+    struct Speaker {
+        const CompanionState* companion;
+        std::vector<int> variants;
+    };
+    std::vector<Speaker> speakers;
     if (encounter) {
+        VictoryScene scene;
+        scene.allies = encounter->allies.size();
+        for (const CombatActor& a : encounter->allies) {
+            if (a.alive && a.hp < a.maxHp) scene.anyoneHurt = true;
+        }
         for (const CombatActor& a : encounter->allies) {
             if (a.isHero || !a.alive || a.hp < 1) continue;
-            if (const CompanionState* c = companions.find(a.baseId)) speakers.push_back(c);
+            const CompanionState* c = companions.find(a.baseId);
+            if (!c) continue;
+            scene.ownSkillStruck = a.skillStruck;
+            auto variants = c->banterVariants(m, scene);
+            if (!variants.empty()) speakers.push_back({c, std::move(variants)});
         }
     }
     endFight();
     std::optional<std::string> banter;
     if (!speakers.empty()) {
         const auto turn = static_cast<std::size_t>(std::max(0, turns));
-        const CompanionState* c = speakers[turn % speakers.size()];
-        banter = c->banter(m, static_cast<int>((turn / speakers.size()) % CompanionState::kBanterLines));
+        const Speaker& speaker = speakers[turn % speakers.size()];
+        const auto& variants = speaker.variants;
+        banter = speaker.companion->banter(m, variants[(turn / speakers.size()) % variants.size()]);
         lines.push_back("\n" + *banter);
     }
     lastCombatReward = std::make_shared<CombatReward>(defeatedLabels, lootLabels, gold, exp, bossLines, banter);

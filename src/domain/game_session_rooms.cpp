@@ -31,7 +31,8 @@ std::string GameSession::roomDescription(const std::string& roomId) const {
                     [this](const std::string& id) {
                         const MonsterState* mon = monster(id);
                         return mon && mon->alive;
-                    }};
+                    },
+                    [this] { return hasLight(); }};
     out += r->composedDesc(tests) + "\n";
 
     if (!r->items.empty()) {

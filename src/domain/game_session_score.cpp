@@ -8,7 +8,7 @@ namespace vorn {
 
 std::string GameSession::doScore() const {
     const GameMessages& m = messages();
-    const std::string cycle = ngCycle < 1 ? "" : m.msg("score_ng_cycle", {{"cycle", ngCycle}});
+    const std::string cycle = ngCycle < 1 ? "" : m.scoreNgCycle(ngCycle);
     std::string list;
     if (won) list = m["score_clear_main"];
     if (siteWon) list += (list.empty() ? "" : "+") + m["score_clear_site"];
@@ -84,7 +84,7 @@ std::string GameSession::doNewGamePlus() {
         m.attack = scaled(m.attack, atkFactor);
         m.alive = true;
     }
-    return messages().msg("ng_plus_started", {{"cycle", cycle}});
+    return messages().ngPlusStarted(cycle);
 }
 
 void GameSession::populateWorld() {

@@ -32,6 +32,11 @@ std::optional<DialogueResult> GameSession::buildTalkDialogue() {
         result.beats.push_back(DialogueBeat{npc.name, npc.desc, npc.portrait, npc.emoji, {}, true});
     }
 
+    // An earlier talk asked for the quest item in the character's own words, and
+    // those name the reward; the default ask names none.
+    const std::string* questLine = dialogLine(npc, "quest");
+    const bool rewardPromised = npc.metBefore && questLine && !unicode::trim(*questLine).empty();
+
     if (npc.metBefore) {
         const std::string* line = dialogLine(npc, "extra");
         if (!line) line = dialogLine(npc, "farewell");
@@ -40,13 +45,20 @@ std::optional<DialogueResult> GameSession::buildTalkDialogue() {
         npc.metBefore = true;
         const std::string* line = dialogLine(npc, "greet");
         std::string text = line ? *line : m.talkGreetDefault();
-        std::vector<DialogueReward> rewards;
         if (npc.giveItem && item(*npc.giveItem) && !hasItem(*npc.giveItem)) {
             invAdd(*npc.giveItem);
             addScore(5);
-            rewards = itemReward(*npc.giveItem);
+            // A greeting may offer the gift only on a condition ("if you have none
+            // left"); the gift line, when there is one, is what says it was given.
+            if (const std::string* gift = dialogLine(npc, "gift")) {
+                say(std::move(text));
+                say(*gift, itemReward(*npc.giveItem));
+            } else {
+                say(std::move(text), itemReward(*npc.giveItem));
+            }
+        } else {
+            say(std::move(text));
         }
-        say(std::move(text), std::move(rewards));
     }
 
     if (npc.questItem && !npc.questDone) {
@@ -56,7 +68,9 @@ std::optional<DialogueResult> GameSession::buildTalkDialogue() {
             const ItemDefinition* reward = npc.questReward ? item(*npc.questReward) : nullptr;
             if (reward) {
                 invAdd(reward->id);
-                say(m.talkQuestSubmitReward(reward->name), itemReward(reward->id));
+                say(rewardPromised ? m.talkQuestSubmitReward(reward->name)
+                                   : m.msg("talk_quest_submit_reward_unasked", {{"item", reward->name}}),
+                    itemReward(reward->id));
             } else {
                 // A reward the world does not define is not handed over: the quest is
                 // thanked for, and no unknown id reaches the inventory.
@@ -69,8 +83,7 @@ std::optional<DialogueResult> GameSession::buildTalkDialogue() {
                 say(m.talkScp079Unlock());
             }
         } else if (const ItemDefinition* wanted = item(questItem)) {
-            const std::string* line = dialogLine(npc, "quest");
-            say(line ? *line : m.talkQuestAskDefault(wanted->name));
+            say(questLine ? *questLine : m.talkQuestAskDefault(wanted->name));
         }
     }
 

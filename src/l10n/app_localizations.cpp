@@ -431,5 +431,8 @@ std::string AppLocalizations::savesUnreadableMessage(std::string_view file) cons
 std::string AppLocalizations::brokenInstallMessage(std::string_view file) const {
     return fill<Fmt::brokenInstallMessage>(*this, file);
 }
+std::string AppLocalizations::settingsNotKept(std::string_view reason) const {
+    return fill<Fmt::settingsNotKept>(*this, reason);
+}
 
 }  // namespace vorn

@@ -111,7 +111,8 @@ struct AppTextTable;
     X(saveAgeDays, count)                                                                     \
     X(damagedSlotTitle, slot)                                                                 \
     X(savesUnreadableMessage, file)                                                           \
-    X(brokenInstallMessage, file)
+    X(brokenInstallMessage, file)                                                             \
+    X(settingsNotKept, reason)
 
 // Asking for a language the game does not have. The screens only ever ask for
 // the eleven, so this marks a programming error rather than a user condition.
@@ -158,7 +159,7 @@ public:
 #undef VORN_APP_ENUM_
     };
     static const std::size_t textCount;    // 189
-    static const std::size_t formatCount;  // 32
+    static const std::size_t formatCount;  // 33
 
     AppLocalizations(const AppLocalizations&) = delete;
     AppLocalizations& operator=(const AppLocalizations&) = delete;
@@ -236,6 +237,9 @@ public:
     std::string damagedSlotTitle(long long slot) const;
     std::string savesUnreadableMessage(std::string_view file) const;
     std::string brokenInstallMessage(std::string_view file) const;
+    // The settings panel's notice that a changed setting lasts only for this run,
+    // with the reason in the words of a failed save.
+    std::string settingsNotKept(std::string_view reason) const;
 
     // ---- Access by member, for tools and tests ---------------------------------
     const std::string& text(Text id) const;

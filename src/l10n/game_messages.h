@@ -252,6 +252,14 @@ public:
     std::string statusResist(const MsgArg& target, const MsgArg& effect) const {
         return msg("status_resist", {{"target", target}, {"effect", effect}});
     }
+    // A new game plus is counted in cycles: the first one after the first journey
+    // is cycle 1. Languages that count playthroughs instead (周目, 회차) say
+    // {playthrough}, one more: that same cycle is the second playthrough.
+    static MsgParams cycleParams(int cycle) {
+        return {{"cycle", cycle}, {"playthrough", static_cast<long long>(cycle) + 1}};
+    }
+    std::string ngPlusStarted(int cycle) const { return msg("ng_plus_started", cycleParams(cycle)); }
+    std::string scoreNgCycle(int cycle) const { return msg("score_ng_cycle", cycleParams(cycle)); }
     std::string combatRoundStart(int round) const { return msg("combat_round_start", {{"round", round}}); }
     std::string meleeRoundContinue(int round) const { return msg("melee_round_continue", {{"round", round}}); }
     std::string monsterRankName(std::string_view rank) const { return (*this)["monster_rank_" + std::string(rank)]; }

@@ -80,8 +80,14 @@ PlatformLocale LocalePreferences::effectiveLocale() const {
 
 void LocalePreferences::setTag(std::string_view tag) {
     if (!LocaleTag::isSupported(tag)) return;
-    if (!_store) throw PreferenceWriteError("no preference store");
-    _store->setString(tagKey, tag);
+    try {
+        if (!_store) throw PreferenceWriteError("no preference store");
+        _store->setString(tagKey, tag);
+    } catch (const PreferenceWriteError& e) {
+        _lastWriteFailure = e.reason() == WriteFailure::none ? WriteFailure::other : e.reason();
+        throw;
+    }
+    _lastWriteFailure = WriteFailure::none;
     _savedTag = std::string(tag);
     _effectiveTag = std::string(tag);
     notifyListeners();

@@ -32,6 +32,9 @@ public:
     const std::optional<std::string>& savedTag() const { return _savedTag; }
     const std::optional<std::string>& effectiveTag() const { return _effectiveTag; }
     bool loaded() const { return _loaded; }
+    // Why the newest language chosen could not be stored (and so is not in
+    // force); none once one was.
+    WriteFailure lastWriteFailure() const { return _lastWriteFailure; }
     std::uint64_t appKey() const { return _appKey; }
 
     // Once per object. A stored tag that is one of the eleven wins; otherwise the
@@ -45,7 +48,8 @@ public:
     PlatformLocale effectiveLocale() const;
 
     // Nothing unless tag is one of the eleven. Writes first; a store error reaches
-    // the caller with the fields unchanged. Then sets both tags and notifies.
+    // the caller with the tags unchanged and is kept as lastWriteFailure, without
+    // a notification. Then sets both tags and notifies.
     void setTag(std::string_view tag);
 
     // Drops the cached message catalogue, takes a fresh appKey and notifies; the
@@ -57,6 +61,7 @@ private:
     std::optional<std::string> _savedTag;
     std::optional<std::string> _effectiveTag;
     bool _loaded = false;
+    WriteFailure _lastWriteFailure = WriteFailure::none;
     std::uint64_t _appKey;
 };
 

@@ -50,6 +50,20 @@ private:
     WriteFailure _reason;
 };
 
+// Runs a write whose failure the caller keeps rather than lets through: why it
+// did not reach the disk, or none when it did.
+template <class Write>
+WriteFailure failureOfWrite(Write&& write) noexcept {
+    try {
+        write();
+        return WriteFailure::none;
+    } catch (const PreferenceWriteError& e) {
+        return e.reason() == WriteFailure::none ? WriteFailure::other : e.reason();
+    } catch (...) {
+        return WriteFailure::other;
+    }
+}
+
 // How the newest write that has settled went, and whether one is still on its way.
 struct WriteStatus {
     WriteFailure failure = WriteFailure::none;

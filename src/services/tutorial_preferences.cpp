@@ -48,12 +48,11 @@ void TutorialPreferences::load() {
 void TutorialPreferences::markExploreSeen() {
     _exploreSeen = true;
     _exploreReplayRequested = false;
-    try {
-        if (_store) {
-            _store->setBool(exploreSeenKey, true);
-            _store->remove(legacyUiSeenKey);
-        }
-    } catch (...) {
+    if (_store) {
+        _exploreWriteFailure = failureOfWrite([&] { _store->setBool(exploreSeenKey, true); });
+        // The new flag wins over the older one wherever both are: an older one
+        // left behind by a failed removal loses nothing.
+        if (_exploreWriteFailure == WriteFailure::none) (void)failureOfWrite([&] { _store->remove(legacyUiSeenKey); });
     }
     notifyListeners();
 }
@@ -61,10 +60,7 @@ void TutorialPreferences::markExploreSeen() {
 void TutorialPreferences::markCombatSeen() {
     _combatSeen = true;
     _combatReplayRequested = false;
-    try {
-        if (_store) _store->setBool(combatSeenKey, true);
-    } catch (...) {
-    }
+    if (_store) _combatWriteFailure = failureOfWrite([&] { _store->setBool(combatSeenKey, true); });
     notifyListeners();
 }
 

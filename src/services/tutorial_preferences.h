@@ -29,6 +29,11 @@ public:
     bool exploreReplayRequested() const { return _exploreReplayRequested; }
     bool combatReplayRequested() const { return _combatReplayRequested; }
     bool loaded() const { return _loaded; }
+    // Why a guide marked seen is not marked so on disk (it shows again at the
+    // next start); none once each guide's newest mark reached it.
+    WriteFailure lastWriteFailure() const {
+        return _exploreWriteFailure != WriteFailure::none ? _exploreWriteFailure : _combatWriteFailure;
+    }
 
     // Whether a screen should start its tutorial (not seen, or a replay asked for).
     bool shouldShow(TutorialScope scope) const;
@@ -48,6 +53,8 @@ private:
     bool _exploreReplayRequested = false;
     bool _combatReplayRequested = false;
     bool _loaded = false;
+    WriteFailure _exploreWriteFailure = WriteFailure::none;
+    WriteFailure _combatWriteFailure = WriteFailure::none;
 };
 
 }  // namespace vorn

@@ -28,10 +28,7 @@ void UiPreferences::load() {
 void UiPreferences::setShowFloatingMovePad(bool value) {
     if (value == _showFloatingMovePad) return;
     _showFloatingMovePad = value;
-    try {
-        if (_store) _store->setBool(floatingMovePadKey, value);
-    } catch (...) {
-    }
+    if (_store) _lastWriteFailure = failureOfWrite([&] { _store->setBool(floatingMovePadKey, value); });
     notifyListeners();
 }
 

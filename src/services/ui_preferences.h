@@ -19,16 +19,20 @@ public:
 
     bool showFloatingMovePad() const { return _showFloatingMovePad; }
     bool loaded() const { return _loaded; }
+    // Why the switch as it is now did not reach the disk (it still works for
+    // this run); none once a write of it did.
+    WriteFailure lastWriteFailure() const { return _lastWriteFailure; }
 
     // Once per object; anything but a stored bool keeps false.
     void load();
-    // Nothing when unchanged; else set, store (errors swallowed), notify.
+    // Nothing when unchanged; else set, store (a failure is kept, not thrown), notify.
     void setShowFloatingMovePad(bool value);
 
 private:
     std::shared_ptr<PreferenceStore> _store;
     bool _showFloatingMovePad = false;
     bool _loaded = false;
+    WriteFailure _lastWriteFailure = WriteFailure::none;
 };
 
 }  // namespace vorn

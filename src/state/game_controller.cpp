@@ -632,7 +632,10 @@ void GameController::completeMainJourney() {
     } else {
         append(m["vezaz_top_waiting_gem"]);
     }
-    notify();
+    // Saved at once, as a typed command is: the player may close the game on the
+    // page that follows, and the next start must not find the dragon's page again.
+    if (session->fightInProgress()) notify();
+    else persist();
 }
 
 void GameController::prepareReturnToTitle() {

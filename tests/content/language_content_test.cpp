@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -27,6 +28,14 @@ std::set<std::string> placeholdersOf(const std::string& templ) {
     }
     return out;
 }
+
+// Placeholders the engine fills beyond those English uses: a new cycle is also
+// given as the playthrough it makes (cycle 1 is the second playthrough), for the
+// languages that count those (周目, 회차).
+const std::map<std::string, std::set<std::string>> kEngineFillsToo = {
+    {"score_ng_cycle", {"playthrough"}},
+    {"ng_plus_started", {"playthrough"}},
+};
 
 std::vector<std::string> idsOf(const Json& records) {
     std::vector<std::string> out;
@@ -142,7 +151,9 @@ TEST_P(Translation, CatalogueHasTheEnglishKeysAndPlaceholders) {
             continue;
         }
         if (!doc[key].is_string()) continue;
-        const auto allowed = placeholdersOf(value.get<std::string>());
+        auto allowed = placeholdersOf(value.get<std::string>());
+        if (const auto more = kEngineFillsToo.find(key); more != kEngineFillsToo.end())
+            allowed.insert(more->second.begin(), more->second.end());
         for (const auto& p : placeholdersOf(doc[key].get<std::string>())) {
             if (!allowed.count(p)) problems.push_back("\"" + key + "\" uses {" + p + "}, which English does not");
         }
@@ -441,6 +452,59 @@ TEST(LanguageTexts, EveryTaughtCommandIsOneTheGameKnows) {
             const std::string verb = unicode::toLower(unicode::splitWhitespace(command).front());
             if (s->processCommand(command).message == m->unknownCommand(verb))
                 problems.push_back(tag + ": \"" + command + "\" is refused");
+        }
+    }
+    EXPECT_TRUE(problems.empty()) << listed(problems);
+}
+
+// The first "ng+" after a win starts cycle 1, the second playthrough: Japanese,
+// Korean and Chinese count playthroughs and said "1周目", "第 1 周目", "1회차".
+TEST(LanguageTexts, TheFirstNewCycleIsCalledTheSecondPlaythroughWhereTheLanguageCountsThem) {
+    const std::map<std::string, std::string> playthroughs = {
+        {"ja", "2周目"}, {"ko", "2회차"}, {"zh_Hans", "第 2 周目"}, {"zh_Hant", "第 2 周目"}};
+    for (const auto& tag : allLanguageTags()) {
+        SCOPED_TRACE(tag);
+        const MessagesPtr m = loadMessages(tag);
+        auto s = GameSession::fromDefinition(loadWorld(tag), m, false);
+        s->won = true;
+        const std::string started = s->processCommand("ng+").message;
+        const std::string score = s->processCommand("score").message;
+        ASSERT_EQ(s->ngCycle, 1);
+        EXPECT_EQ(started, m->ngPlusStarted(1));
+        EXPECT_NE(score.find(m->scoreNgCycle(1)), std::string::npos) << score;
+        if (const auto it = playthroughs.find(tag); it != playthroughs.end()) {
+            EXPECT_NE(started.find(it->second), std::string::npos) << started;
+            EXPECT_NE(score.find(it->second), std::string::npos) << score;
+        } else {
+            EXPECT_EQ(placeholdersOf((*m)["ng_plus_started"]).count("playthrough"), 0u)
+                << tag << " counts cycles: the first new one is cycle 1";
+        }
+    }
+}
+
+// One quote style a language: Simplified Chinese quotes in “” (‘’ inside a
+// quotation), Japanese and Traditional Chinese in 「」 (『』 inside). A line of
+// the story log once read “…「退款」…”.
+TEST(LanguageTexts, ChineseAndJapaneseKeepToOneQuoteStyle) {
+    const std::map<std::string, std::vector<std::string>> foreign = {
+        {"zh_Hans", {"「", "」", "『", "』"}}, {"zh_Hant", {"“", "”"}}, {"ja", {"“", "”"}}};
+    std::vector<std::string> problems;
+    for (const auto& [tag, marks] : foreign) {
+        std::vector<std::pair<std::string, std::string>> texts;
+        const Json messages = readJsonFile(catalogueFile(tag));
+        const Json interface = Json::parse(AppLocalizations::embeddedTable(tag));
+        for (const auto& [key, value] : messages.items())
+            if (value.is_string()) texts.emplace_back("messages " + key, value.get<std::string>());
+        for (const auto& [key, value] : interface.items())
+            if (value.is_string()) texts.emplace_back("interface " + key, value.get<std::string>());
+        for (std::string_view file : kRecordFiles) {
+            const std::string all = readFile(overlayFolder(tag) / std::string(file));
+            texts.emplace_back(std::string(file), all);
+        }
+        for (const auto& [where, text] : texts) {
+            for (const auto& mark : marks) {
+                if (text.find(mark) != std::string::npos) problems.push_back(tag + " " + where + " uses " + mark);
+            }
         }
     }
     EXPECT_TRUE(problems.empty()) << listed(problems);

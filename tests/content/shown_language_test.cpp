@@ -28,7 +28,8 @@ const std::set<std::string> kFixedWords = {
     "Site",                            // the story's facility, a name kept in Latin letters
     "NG",                              // the "ng+" command's own name
     "cmd", "look", "take", "n",        // commands are typed in English in every language
-    "Enter",                           // the key's label on the keyboard
+    "Enter", "Esc",                    // the keys' labels on the keyboard
+    "W", "A", "S", "D", "Q", "E",      // the walking keys, named by their keycaps
     "x",                               // the count sign, "x3"
 };
 

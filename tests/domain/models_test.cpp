@@ -119,6 +119,46 @@ TEST(CompanionRecord, DefaultsAndNpcAppearance) {
     EXPECT_EQ(mage.recruitDisplay(m), "companion_recruit_default");
 }
 
+// Which victory lines a companion may say after a fight: only those true of it,
+// among those the catalogue has.
+TEST(CompanionRecord, BanterVariantsAreTheLinesTrueOfTheFight) {
+    GameMessages::Table full;
+    for (CompanionRole role : kAllCompanionRoles) {
+        const std::string key = "companion_banter_" + std::string(name(role));
+        full.set(key, "1");
+        full.set(key + "_2", "2");
+        full.set(key + "_3", "3");
+    }
+    GameMessages::Table noMageThird = full;
+    noMageThird.erase("companion_banter_mage_3");
+
+    struct Case {
+        const char* name;
+        CompanionRole role;
+        VictoryScene scene;
+        const GameMessages::Table& table;
+        std::vector<int> variants;
+    };
+    const Case cases[] = {
+        {"warrior beside the hero alone", CompanionRole::warrior, {.allies = 2}, full, {0, 1, 2}},
+        {"warrior in a party of three", CompanionRole::warrior, {.allies = 3}, full, {0, 2}},
+        {"warrior in a party of four", CompanionRole::warrior, {.allies = 4, .ownSkillStruck = true}, full, {0, 2}},
+        {"mage whose spell struck", CompanionRole::mage, {.allies = 2, .ownSkillStruck = true}, full, {0, 1, 2}},
+        {"mage who cast nothing", CompanionRole::mage, {.allies = 2, .anyoneHurt = true}, full, {2}},
+        {"mage with nothing true left to say", CompanionRole::mage, {.allies = 2}, noMageThird, {}},
+        {"healer with cuts to see to", CompanionRole::healer, {.allies = 3, .anyoneHurt = true}, full, {0, 1, 2}},
+        {"healer, nobody hurt", CompanionRole::healer, {.allies = 3}, full, {1, 2}},
+        {"rogue says anything", CompanionRole::rogue, {.allies = 4}, full, {0, 1, 2}},
+        {"scout says anything", CompanionRole::scout, {.allies = 2}, full, {0, 1, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CompanionState companion;
+        companion.role = c.role;
+        EXPECT_EQ(companion.banterVariants(GameMessages(c.table), c.scene), c.variants);
+    }
+}
+
 TEST(RoomRecord, ExitsPartsAndComposedDescription) {
     auto room = RoomState::fromJson(j(R"({
         "id": "r", "name": "R", "desc": "  A hall.  ",
@@ -130,21 +170,30 @@ TEST(RoomRecord, ExitsPartsAndComposedDescription) {
             {"text": " Always. "},
             {"text": "Lamp lit.", "when": {"flag": "lamp"}},
             {"text": "Nothing carried.", "when": {"inventory_missing_all": ["k1", "k2"]}},
-            {"text": "Key on floor.", "when": {"has_item": "k1"}}
+            {"text": "Key on floor.", "when": {"has_item": "k1"}},
+            {"text": "Black ahead.", "when": {"light": false}},
+            {"text": "Your light shows the way.", "when": {"light": true}}
         ]})"));
     ASSERT_EQ(room.exits.size(), 1u);
     EXPECT_EQ(room.exits.at(Direction::up), "attic");
-    EXPECT_EQ(room.descParts->size(), 5u);
+    EXPECT_EQ(room.descParts->size(), 7u);
     EXPECT_EQ(room.resolveMonsterIds(), (std::vector<std::string>{"a", "b"}));
 
     std::unordered_set<std::string> held{"k2"};
+    bool lit = true;
     DescTests tests{[](const std::string& f) { return f == "lamp"; },
                     [&](const std::string& id) { return held.count(id) > 0; },
-                    [](const std::string&) { return true; }};
-    EXPECT_EQ(room.composedDesc(tests), "A hall.\nAlways.\nLamp lit.");
+                    [](const std::string&) { return true; },
+                    [&] { return lit; }};
+    EXPECT_EQ(room.composedDesc(tests), "A hall.\nAlways.\nLamp lit.\nYour light shows the way.");
     held.clear();
+    lit = false;
     room.items = {"k1"};
-    EXPECT_EQ(room.composedDesc(tests), "A hall.\nAlways.\nLamp lit.\nNothing carried.\nKey on floor.");
+    EXPECT_EQ(room.composedDesc(tests), "A hall.\nAlways.\nLamp lit.\nNothing carried.\nKey on floor.\nBlack ahead.");
+    tests.lit = nullptr;  // nobody to ask: no light
+    EXPECT_EQ(room.composedDesc(tests), "A hall.\nAlways.\nLamp lit.\nNothing carried.\nKey on floor.\nBlack ahead.");
+    EXPECT_THROW(RoomState::fromJson(j(R"({"id": "w", "name": "W",
+        "desc_parts": [{"text": "?", "when": {"light": "off"}}]})")), TypeError);
 
     auto bare = RoomState::fromJson(j(R"({"id": "b", "name": "B", "monster_id": "solo",
         "desc_parts": [{"text": "Only line."}]})"));

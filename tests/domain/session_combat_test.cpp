@@ -477,7 +477,7 @@ TEST_F(SessionCombat, VictoryOverAMonsterListedTwiceCountsItTwice) {
     const CommandResult r = s->finishEncounter(CombatOutcome::victory);
 
     EXPECT_EQ(r.message,
-              "Rat defeated\nloot Wolf Fang\nRat defeated\nloot Wolf Fang\n+6g +10xp\n\n[🔮 Ayla] sparks fly");
+              "Rat defeated\nloot Wolf Fang\nRat defeated\nloot Wolf Fang\n+6g +10xp\n\n[🔮 Ayla] more fire next time");
     EXPECT_EQ(describe(r.events), (Strings{"gold:6", "battleEnded"}));
     EXPECT_EQ(s->gold, gold + 6);
     EXPECT_EQ(s->score, score + 10);
@@ -492,7 +492,7 @@ TEST_F(SessionCombat, VictoryOverAMonsterListedTwiceCountsItTwice) {
     EXPECT_EQ(reward.gold, 6);
     EXPECT_EQ(reward.exp, 10);
     EXPECT_TRUE(reward.bossLines.empty());
-    EXPECT_EQ(reward.banter, "[🔮 Ayla] sparks fly");
+    EXPECT_EQ(reward.banter, "[🔮 Ayla] more fire next time");  // she struck with her staff, not a spell
 }
 
 TEST_F(SessionCombat, VictoryLootSkipsUnknownItemsAndOnlyAFighterSpeaks) {
@@ -512,7 +512,9 @@ TEST_F(SessionCombat, VictoryLootSkipsUnknownItemsAndOnlyAFighterSpeaks) {
 
 // Who speaks after a win and which of their lines turns with the journey, so a run
 // of fights does not repeat one line; a companion who fell in the fight is silent,
-// and a role with fewer lines in the catalogue falls back to its first.
+// and a line the catalogue lacks is skipped. Her spell struck in every fight here,
+// so each of the mage's lines is true; the warrior never fought alone at the
+// hero's side, so his second line never is.
 TEST_F(SessionCombat, VictoryLinesTurnAmongTheCompanionsStillStanding) {
     recruit(*s, {"ayla", "bron"});
     struct Case {
@@ -523,16 +525,17 @@ TEST_F(SessionCombat, VictoryLinesTurnAmongTheCompanionsStillStanding) {
     const Case cases[] = {
         {0, false, "[🔮 Ayla] sparks fly"},
         {1, false, "[Bron] good fight"},
-        {2, false, "[🔮 Ayla] sparks fly"},  // the mage has one line only
-        {3, false, "[Bron] well struck"},
-        {4, true, "[Bron] well struck"},
-        {5, true, "[Bron] good fight"},  // the warrior's third line is missing here
+        {2, false, "[🔮 Ayla] more fire next time"},  // the mage's second line is missing here
+        {3, false, "[Bron] good fight"},
+        {4, false, "[🔮 Ayla] sparks fly"},
+        {5, true, "[Bron] good fight"},
     };
     for (const auto& c : cases) {
         s->monsters.at("rat").alive = true;
         s->monsters.at("rat").hp = 10;
         fightIn("den");
         s->turns = c.turns;
+        actor(*s, "ayla#0").skillStruck = true;
         if (c.aylaFalls) {
             actor(*s, "ayla#0").hp = 0;
             actor(*s, "ayla#0").alive = false;
@@ -542,6 +545,69 @@ TEST_F(SessionCombat, VictoryLinesTurnAmongTheCompanionsStillStanding) {
         ASSERT_NE(s->lastCombatReward, nullptr);
         EXPECT_EQ(s->lastCombatReward->banter, c.banter) << "turns " << c.turns;
         s->companions.at("ayla").hp = 40;
+    }
+}
+
+// A line after a win is true of the fight it follows: the warrior's "both of us"
+// only when he and the hero fought alone, the mage's lines about her spell only
+// when her own spell struck (the hero's skill is not hers). The fight is played for
+// real: one round, every rat down to 1 hit point, the hero on the first rat, the
+// mage (or else the warrior) on the second, a warrior beside her defends.
+TEST_F(SessionCombat, VictoryLinesAreTrueOfThePartyAndTheFight) {
+    enum class Fight { plainHits, heroSkill, aylaSpell };
+    struct Case {
+        const char* name;
+        std::vector<const char*> party;
+        Fight fight;
+        int turns;
+        const char* banter;
+    };
+    const Case cases[] = {
+        {"two of us, both-of-us line", {"bron"}, Fight::plainHits, 1, "[Bron] well struck"},
+        {"two of us, missing third line skipped", {"bron"}, Fight::plainHits, 2, "[Bron] good fight"},
+        {"three of us, never both of us", {"ayla", "bron"}, Fight::plainHits, 3, "[Bron] good fight"},
+        {"plain hits, no scorch marks", {"ayla"}, Fight::plainHits, 0, "[🔮 Ayla] more fire next time"},
+        {"the hero's skill is not her spell", {"ayla"}, Fight::heroSkill, 0, "[🔮 Ayla] more fire next time"},
+        {"her spell struck", {"ayla"}, Fight::aylaSpell, 0, "[🔮 Ayla] sparks fly"},
+        {"her spell struck, her next line", {"ayla"}, Fight::aylaSpell, 1, "[🔮 Ayla] more fire next time"},
+        {"her spell in a party of three", {"ayla", "bron"}, Fight::aylaSpell, 0, "[🔮 Ayla] sparks fly"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto session = combatSession(random);
+        for (const char* id : c.party) recruit(*session, {id});
+        session->monsters.at("rat").hp = 1;
+        session->currentRoomId = "den";
+        ASSERT_TRUE(session->checkCombat());
+        const bool withAyla = session->encounter->actorById("ayla#0") != nullptr;
+        const bool withBron = session->encounter->actorById("bron#0") != nullptr;
+
+        int dice = 0, reals = 0;
+        auto order = [&](const char* who, const CombatCommand& command) {
+            ASSERT_TRUE(session->submitCombatCommand(who, command)) << who;
+            ++dice;  // every strike throws one die
+            const bool heroSkill = std::string(who) == "player#0" && command.type == CombatCommandType::skill;
+            if (!heroSkill) ++reals;  // and all but the hero's skill draw for a critical hit
+        };
+        order("player#0", c.fight == Fight::heroSkill ? CombatCommand::skill("rat#0") : CombatCommand::attack("rat#0"));
+        if (withAyla) {
+            order("ayla#0", c.fight == Fight::aylaSpell ? CombatCommand::skill("rat#1") : CombatCommand::attack("rat#1"));
+            if (withBron) {
+                ASSERT_TRUE(session->submitCombatCommand("bron#0", CombatCommand::defend()));
+            }
+        } else {
+            order("bron#0", CombatCommand::attack("rat#1"));
+        }
+        for (int i = 0; i < dice; ++i) random->queueDice({2});
+        for (int i = 0; i < reals; ++i) random->queueReals({0.9});
+        const auto round = session->resolveCombatRound();
+        ASSERT_TRUE(round);
+        ASSERT_EQ(round->outcome, CombatOutcome::victory);
+
+        session->turns = c.turns;
+        session->finishEncounter(CombatOutcome::victory);
+        ASSERT_NE(session->lastCombatReward, nullptr);
+        EXPECT_EQ(session->lastCombatReward->banter, std::optional<std::string>(c.banter));
     }
 }
 
@@ -726,7 +792,7 @@ TEST_F(SessionCombat, FleeRoundThatDecidesTheFightSettlesIt) {
         ASSERT_TRUE(session->submitCombatCommand("ayla#0", CombatCommand::attack("brute#0")));
         rng->queueReals({0.7, 0.9}).queueDice({2});
         const CommandResult r = session->processCommand("flee");
-        EXPECT_EQ(r.message, "Brute defeated\n\n[🔮 Ayla] sparks fly");
+        EXPECT_EQ(r.message, "Brute defeated\n\n[🔮 Ayla] more fire next time");
         EXPECT_EQ(describe(r.events), (Strings{"battleEnded"}));
         EXPECT_FALSE(session->monsters.at("brute").alive);
         ASSERT_NE(session->lastCombatReward, nullptr);

@@ -113,6 +113,7 @@ inline const char* kCatalogue = R"CAT({
     "talk_quest_ask_default": "bring me {item}",
     "talk_quest_submit_thanks": "{name} thanks you",
     "talk_quest_submit_reward": "take {item}",
+    "talk_quest_submit_reward_unasked": "have it already? take {item}",
     "room_scp_breach_cognitive_hit": "breach hit {dmg}",
     "room_scp_002_hit": "002 hit {dmg}",
     "room_scp_087_depth": "087 hit {dmg}",

@@ -198,6 +198,9 @@ TestWorld talkWorld() {
         R"({"id": "quester", "name": "Quester", "quest_item": "seal", "quest_reward": "sword", "quest_score": 40,
             "dialogs": {"quest": "Find the seal."}})",
         R"({"id": "asker", "name": "Asker", "quest_item": "seal"})",
+        R"({"id": "rewarder", "name": "Rewarder", "quest_item": "seal", "quest_reward": "sword"})",
+        R"({"id": "giver", "name": "Giver", "give_item": "fish",
+            "dialogs": {"greet": "If you have no fish, take one.", "gift": "Here, a fish."}})",
         R"({"id": "dreamer", "name": "Dreamer", "quest_item": "unicorn"})",
         R"({"id": "thanker", "name": "Thanker", "quest_item": "seal"})",
         R"({"id": "promiser", "name": "Promiser", "quest_item": "seal", "quest_reward": "phantom"})",
@@ -289,7 +292,8 @@ TEST(Talk, QuestAskAndHandIn) {
         {"quester", false, {"talk_greet_default", "Find the seal."}, {}, 0},
         {"asker", false, {"talk_greet_default", "bring me Seal"}, {}, 0},
         {"dreamer", false, {"talk_greet_default"}, {}, 0},  // an undefined quest item is never asked for
-        {"quester", true, {"talk_greet_default", "take Sword"}, {DialogueReward{"sword", std::nullopt}}, 40},
+        {"quester", true, {"talk_greet_default", "have it already? take Sword"},
+         {DialogueReward{"sword", std::nullopt}}, 40},
         {"thanker", true, {"talk_greet_default", "Thanker thanks you"}, {}, 30},
         {"promiser", true, {"talk_greet_default", "Promiser thanks you"}, {}, 30},  // reward not in the world
         {"scp_079", true, {"talk_greet_default", "Old AI thanks you", "talk_scp079_unlock"}, {}, 30},
@@ -310,6 +314,54 @@ TEST(Talk, QuestAskAndHandIn) {
             EXPECT_EQ(talkTo(*s, c.npc).dialogue->beats.size(), 1u);
         }
     }
+}
+
+// A reward comes "as promised" only when an earlier talk asked for the item in the
+// character's own words, which name the reward; the default ask promises nothing,
+// and a hand-in at the first meeting follows no ask at all.
+TEST(Talk, RewardIsPromisedOnlyAfterAnAskThatPromisedIt) {
+    struct Case {
+        const char* npc;
+        bool askedBefore;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"quester", false, "have it already? take Sword"},
+        {"quester", true, "take Sword"},
+        {"rewarder", true, "have it already? take Sword"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.npc) + (c.askedBefore ? " after an ask" : " at the first meeting"));
+        auto s = talkWorld().session();
+        if (c.askedBefore) {
+            ASSERT_EQ(talkTo(*s, c.npc).dialogue->beats.size(), 2u);  // greeting and ask
+        }
+        s->invAdd("seal");
+        auto r = talkTo(*s, c.npc);
+        const DialogueBeat& handIn = r.dialogue->beats.back();
+        EXPECT_EQ(handIn.text, c.line);
+        EXPECT_EQ(handIn.rewards, (std::vector<DialogueReward>{{"sword", std::nullopt}}));
+        EXPECT_TRUE(s->hasItem("sword"));
+    }
+}
+
+// A gift is said in the story log: the character's gift line comes after the
+// greeting and carries the item. Held already, there is neither gift nor line.
+TEST(Talk, GiftLineSaysTheGiftWhenItIsGiven) {
+    auto s = talkWorld().session();
+    auto given = talkTo(*s, "giver");
+    EXPECT_EQ(beatTexts(*given.dialogue), (Texts{"If you have no fish, take one.", "Here, a fish."}));
+    EXPECT_TRUE(given.dialogue->beats[0].rewards.empty());
+    EXPECT_EQ(given.dialogue->beats[1].rewards, (std::vector<DialogueReward>{{"fish", std::nullopt}}));
+    EXPECT_EQ(given.message, "== Giver  ==\nGiver: 'If you have no fish, take one.'\nGiver: 'Here, a fish.'");
+    EXPECT_EQ(countOf(*s, "fish"), 1);
+
+    auto held = talkWorld().session();
+    held->invAdd("fish");
+    auto kept = talkTo(*held, "giver");
+    EXPECT_EQ(beatTexts(*kept.dialogue), (Texts{"If you have no fish, take one."}));
+    EXPECT_TRUE(kept.dialogue->beats[0].rewards.empty());
+    EXPECT_EQ(countOf(*held, "fish"), 1);
 }
 
 TEST(Talk, EllisTradesTheKeycardForARation) {

@@ -53,7 +53,7 @@ TEST(AppTextTables, EveryLanguageDefinesEveryMemberWithItsArguments) {
         members.emplace(AppLocalizations::memberName(static_cast<Txt>(i)));
     for (std::size_t i = 0; i < AppLocalizations::formatCount; ++i)
         members.emplace(AppLocalizations::memberName(static_cast<Fmt>(i)));
-    ASSERT_EQ(members.size(), 221u);
+    ASSERT_EQ(members.size(), 222u);
 
     for (std::string_view tag : LocaleTag::supportedTags) {
         SCOPED_TRACE(std::string(tag));
@@ -198,14 +198,16 @@ TEST(AppTextRules, LanguagesDifferWhereTheGameSaysSo) {
               "「A」「S」「I」「D」「M」「F」를 고른 뒤 「X」 클릭 또는 Enter 키. 스킬은 충전 게이지가 뜨며, 바늘이 밝은 구간에 "
               "있을 때 「K」 클릭 또는 Enter 키.");
 
-    // Portugal and Brazil part in one member only.
+    // Portugal and Brazil part in the combat log only: its title, and the guide that names it so.
     const auto& pt = byTag("pt");
     const auto& br = byTag("pt_BR");
-    EXPECT_EQ(pt.tutorialCombatStepLog(), "O registo da ronda mostra as ações e resultados do turno atual.");
-    EXPECT_EQ(br.tutorialCombatStepLog(), "O registro da rodada mostra as ações e resultados do turno atual.");
+    EXPECT_EQ(pt.combatLogTitle(), "Registo de combate");
+    EXPECT_EQ(br.combatLogTitle(), "Registro de combate");
+    EXPECT_EQ(pt.tutorialCombatStepLog(), "O registo de combate mostra as ações e resultados do turno atual.");
+    EXPECT_EQ(br.tutorialCombatStepLog(), "O registro de combate mostra as ações e resultados do turno atual.");
     for (std::size_t i = 0; i < AppLocalizations::textCount; ++i) {
         const auto id = static_cast<Txt>(i);
-        if (id != Txt::tutorialCombatStepLog) {
+        if (id != Txt::tutorialCombatStepLog && id != Txt::combatLogTitle) {
             EXPECT_EQ(pt.text(id), br.text(id)) << AppLocalizations::memberName(id);
         }
     }
@@ -297,7 +299,10 @@ TEST(AppTextFormatting, FixedPiecesAndPlainDigits) {
     // The guide names the button as it reads; the hint's own "…" ends the sentence.
     EXPECT_EQ(en.tutorialStepMap(en.cmdMapOn(), en.cmdMapOn()),
               "Map shows your position and explored areas. The Map button in the status bar shows or hides it.");
-    EXPECT_EQ(en.tutorialStepMoveInput(en.cmdHint()), "Enter commands in the bar below, e.g. cmd: look / take 1 / n …");
+    EXPECT_EQ(en.tutorialStepMoveInput(en.cmdHint()),
+              "Enter commands in the bar below, e.g. cmd: look / take 1 / n …\nThe cursor stays in the bar from one "
+              "command to the next, and while the bar is empty the arrows walk. Esc leaves it so that W A S D and Q E "
+              "walk; Enter takes you back.");
     EXPECT_EQ(en.endingGameOverSubtitle(),
               "The fog swallows you.\nYou wake at your last explored place. Score \u2212100 (not below 0).");
     // Other languages insert the same plain digits.

@@ -142,6 +142,46 @@ TEST(GameMessagesFormat, OneEnemyIsAnnouncedInTheSingularWhereTheLanguageHasALin
     EXPECT_EQ(old.combatEnemiesAppeared(std::vector<std::string>{"Wolf"}), "Enemies: Wolf!");
 }
 
+// The first new game plus is cycle 1 and the second playthrough: "Cycle 1" where
+// a language counts cycles, "2周目" where it counts playthroughs.
+TEST(GameMessagesFormat, ANewCycleIsGivenAsACycleAndAsThePlaythroughItMakes) {
+    const GameMessages counted(GameMessages::Table{{"score_ng_cycle", " · {playthrough}周目"},
+                                                   {"ng_plus_started", "{playthrough}周目の始まりだ。"}});
+    EXPECT_EQ(counted.scoreNgCycle(1), " · 2周目");
+    EXPECT_EQ(counted.ngPlusStarted(1), "2周目の始まりだ。");
+    EXPECT_EQ(counted.scoreNgCycle(2147483647), " · 2147483648周目") << "one more than the largest cycle";
+    const GameMessages cycles(GameMessages::Table{{"score_ng_cycle", " · Cycle {cycle}"}});
+    EXPECT_EQ(cycles.scoreNgCycle(1), " · Cycle 1");
+}
+
+// The shipped catalogues: the languages that count playthroughs call the first
+// new cycle the second one; the others name it cycle 1.
+TEST(GameMessagesShipped, TheFirstNewCycleIsTheSecondPlaythroughWhereALanguageCountsThem) {
+    GameMessages::clearCache();
+    const DirectoryAssetBundle shipped(VORN_SOURCE_ROOT);
+    const struct {
+        const char* tag;
+        const char* cycle;  // how the score line names cycle 1
+        const char* wrong;  // what it must not say
+    } cases[] = {
+        {"ja", "2周目", "1周目"},     {"zh_Hans", "第 2 周目", "第 1 周目"}, {"zh_Hant", "第 2 周目", "第 1 周目"},
+        {"ko", "2회차", "1회차"},     {"en_US", "Cycle 1", "Cycle 2"},      {"de", "Zyklus 1", "Zyklus 2"},
+        {"fr", "Cycle 1", "Cycle 2"}, {"es_ES", "Ciclo 1", "Ciclo 2"},      {"it", "Ciclo 1", "Ciclo 2"},
+        {"pt_BR", "Ciclo 1", "Ciclo 2"}, {"ru", "Цикл 1", "Цикл 2"},
+    };
+    for (const auto& c : cases) {
+        const auto m = GameMessages::load(c.tag, shipped);
+        const std::string score = m->scoreNgCycle(1);
+        const std::string started = m->ngPlusStarted(1);
+        EXPECT_NE(score.find(c.cycle), std::string::npos) << c.tag << ": " << score;
+        EXPECT_EQ(score.find(c.wrong), std::string::npos) << c.tag << ": " << score;
+        EXPECT_EQ(started.find(c.wrong), std::string::npos) << c.tag << ": " << started;
+        for (const std::string& text : {score, started})
+            EXPECT_EQ(text.find('{'), std::string::npos) << c.tag << " leaves a placeholder: " << text;
+    }
+    GameMessages::clearCache();
+}
+
 TEST(LocaleTagTest, FromLocaleAndResolve) {
     struct Case {
         PlatformLocale locale;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "l10n/game_messages.h"
+#include "services/audio/audio_preferences.h"
 #include "services/external_url_launcher.h"
 #include "services/locale_preferences.h"
 #include "services/observable.h"
@@ -193,6 +194,87 @@ TEST(UiPreferences, SettingTheCurrentValueWritesAndNotifiesNothing) {
     UiPreferences wrongKind(store);
     wrongKind.load();
     EXPECT_FALSE(wrongKind.showFloatingMovePad());
+}
+
+// Each setting that cannot be stored still works for the run and keeps why, for
+// the settings panel to tell; the reason follows the newest failure, and the
+// next write that is stored clears it.
+TEST(PreferenceWrites, EverySettingKeepsWhyItsNewestWriteWasNotStored) {
+    struct Subject {
+        std::shared_ptr<void> object;
+        std::function<void(int)> change;  // the n-th change, each to the other value
+        std::function<WriteFailure()> failure;
+    };
+    using Make = std::function<Subject(std::shared_ptr<PreferenceStore>)>;
+    const std::pair<const char*, Make> settings[] = {
+        {"music",
+         [](auto store) {
+             auto p = std::make_shared<AudioPreferences>(store);
+             return Subject{p, [p](int n) { p->setBgmEnabled(n % 2 == 1); }, [p] { return p->lastWriteFailure(); }};
+         }},
+        {"effects",
+         [](auto store) {
+             auto p = std::make_shared<AudioPreferences>(store);
+             return Subject{p, [p](int n) { p->setSfxEnabled(n % 2 == 1); }, [p] { return p->lastWriteFailure(); }};
+         }},
+        {"move pad",
+         [](auto store) {
+             auto p = std::make_shared<UiPreferences>(store);
+             return Subject{p, [p](int n) { p->setShowFloatingMovePad(n % 2 == 0); },
+                            [p] { return p->lastWriteFailure(); }};
+         }},
+        {"exploration guide",
+         [](auto store) {
+             auto p = std::make_shared<TutorialPreferences>(store);
+             return Subject{p, [p](int) { p->markExploreSeen(); }, [p] { return p->lastWriteFailure(); }};
+         }},
+        {"combat guide",
+         [](auto store) {
+             auto p = std::make_shared<TutorialPreferences>(store);
+             return Subject{p, [p](int) { p->markCombatSeen(); }, [p] { return p->lastWriteFailure(); }};
+         }},
+        {"language",
+         [](auto store) {
+             auto p = std::make_shared<LocalePreferences>(store);
+             return Subject{p,
+                            [p](int n) {
+                                try {
+                                    p->setTag(n % 2 == 0 ? "ja" : "de");
+                                } catch (const PreferenceWriteError&) {
+                                }
+                            },
+                            [p] { return p->lastWriteFailure(); }};
+         }},
+    };
+    for (const auto& [name, make] : settings) {
+        SCOPED_TRACE(name);
+        auto store = std::make_shared<MemoryPreferenceStore>();
+        Subject s = make(store);
+        s.change(0);
+        EXPECT_EQ(s.failure(), WriteFailure::none);
+        store->setFailWrites(WriteFailure::diskFull);
+        s.change(1);
+        EXPECT_EQ(s.failure(), WriteFailure::diskFull);
+        store->setFailWrites(WriteFailure::folderNotWritable);
+        s.change(2);
+        EXPECT_EQ(s.failure(), WriteFailure::folderNotWritable);
+        store->setFailWrites(WriteFailure::none);
+        s.change(3);
+        EXPECT_EQ(s.failure(), WriteFailure::none);
+    }
+}
+
+// Both guides share one answer: a mark stored for one does not hide the other's failure.
+TEST(PreferenceWrites, AGuideMarkStoredLaterDoesNotHideTheOtherGuidesFailure) {
+    auto store = std::make_shared<MemoryPreferenceStore>();
+    TutorialPreferences prefs(store);
+    store->setFailWrites(WriteFailure::permissionDenied);
+    prefs.markExploreSeen();
+    store->setFailWrites(WriteFailure::none);
+    prefs.markCombatSeen();
+    EXPECT_EQ(prefs.lastWriteFailure(), WriteFailure::permissionDenied);
+    prefs.markExploreSeen();
+    EXPECT_EQ(prefs.lastWriteFailure(), WriteFailure::none);
 }
 
 namespace {

@@ -638,7 +638,7 @@ TEST_F(ControllerTest, ANewCycleDescribesTheRoomThePlayerWakesIn) {
         const std::size_t before = ctrl.log.size();
         run("ng+");
         const GameMessages& m = ctrl.session->messages();
-        const Lines expected = won ? Lines{"> ng+", m.msg("ng_plus_started", {{"cycle", 1}}),
+        const Lines expected = won ? Lines{"> ng+", m.ngPlusStarted(1),
                                            ctrl.session->roomDescription("forest_entrance")}
                                    : Lines{"> ng+", m["ng_plus_locked"]};
         EXPECT_EQ(logSince(before), expected) << (won ? "after a win" : "before a win");
@@ -1162,6 +1162,7 @@ TEST_F(ControllerTest, CompletingTheMainJourneyNeedsTheGemAndTheDeadDragon) {
     };
     for (const auto& cs : cases) {
         newAchievementStore();
+        saves = std::make_shared<MemoryPreferenceStore>();
         auto& ctrl = start();
         GameSession& s = *ctrl.session;
         if (cs.gem) s.invAdd("magic_gem");
@@ -1179,14 +1180,45 @@ TEST_F(ControllerTest, CompletingTheMainJourneyNeedsTheGemAndTheDeadDragon) {
         EXPECT_EQ(ctrl.pendingEnding, cs.ending) << cs.name;
         EXPECT_EQ(s.won, cs.ending == EndingKind::mainClear) << cs.name;
         EXPECT_EQ(unlocked("ending_main"), cs.ending == EndingKind::mainClear) << cs.name;
-        // Only the room changes: no turn, no score, no visit, no save.
+        // Only the room changes: no turn, no score, no visit.
         EXPECT_EQ(s.score, score) << cs.name;
         EXPECT_EQ(s.turns, turns) << cs.name;
         EXPECT_EQ(s.visitOrder, visits) << cs.name;
         EXPECT_FALSE(s.inCombat) << cs.name;
-        EXPECT_TRUE(slotKeys().empty()) << cs.name;
         EXPECT_EQ(notified, 1) << cs.name;
+        // On disk before the page that follows: a game closed there wakes at the top, won.
+        ASSERT_EQ(slotKeys(), std::vector<int>{0}) << cs.name;
+        const Json doc = *saved(0);
+        EXPECT_EQ(doc["currentRoomId"], "vezaz_top") << cs.name;
+        EXPECT_EQ(doc["won"], s.won) << cs.name;
+        EXPECT_EQ(doc["flags"].value("main_win_announced", false), s.hasFlag("main_win_announced")) << cs.name;
+        EXPECT_EQ(doc, s.toSaveJson()) << cs.name;
     }
+}
+
+// The win that cannot be written is told as any other save is, and the next
+// command writes it.
+TEST_F(ControllerTest, AWinThatCannotBeSavedIsToldAndWrittenByTheNextCommand) {
+    auto& ctrl = start();
+    ctrl.startNewGame(1);
+    ctrl.session->invAdd("magic_gem");
+    ctrl.session->monster("dragon_whelp")->alive = false;
+    saves->setFailWrites(WriteFailure::diskFull);
+    const std::size_t logAt = ctrl.log.size();
+    ctrl.completeMainJourney();
+    EXPECT_TRUE(ctrl.session->won);
+    EXPECT_EQ(ctrl.pendingEnding, EndingKind::mainClear);
+    EXPECT_EQ(ctrl.saveFailure, WriteFailure::diskFull);
+    const auto& t = AppLocalizations::forLanguageTag(ctrl.localeTag);
+    EXPECT_EQ(logSince(logAt).back(),
+              t.saveFailedTitle() + " " + t.saveFailedDiskFull() + " " + t.saveFailedRetryHint());
+    EXPECT_NE((*saved(1))["currentRoomId"], "vezaz_top");
+
+    saves->setFailWrites(WriteFailure::none);
+    run("look");
+    EXPECT_FALSE(ctrl.saveFailure);
+    EXPECT_EQ((*saved(1))["won"], true);
+    EXPECT_EQ((*saved(1))["currentRoomId"], "vezaz_top");
 }
 
 TEST_F(ControllerTest, ReturningToTheTitleMidFightRestoresTheCheckpointAndSaves) {

@@ -289,6 +289,13 @@ TEST(ExplorationModelTest, PartyTextNamesEveryCompanionAndIsCutOnlyToItsRoom) {
     EXPECT_EQ(partyText(s), "Ann, Bé👍🏽ll");
     s.companionList = {"a"};
     EXPECT_EQ(partyText(s), "Ann");
+    // Chinese and Japanese lists take 「、」, not an ASCII comma: "皮普, 布拉姆" read wrong.
+    const MessagesPtr english = s.messagesPtr;
+    s.messagesPtr = std::make_shared<const GameMessages>(GameMessages::Table{{"list_separator", "、"}});
+    s.companionList = {"a", "b"};
+    EXPECT_EQ(partyText(s), "Ann、Bé👍🏽ll");
+    s.messagesPtr = english;
+    s.companionList = {"a"};
 
     TextStyle style;
     style.size = 14;

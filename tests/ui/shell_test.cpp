@@ -209,6 +209,63 @@ TEST_F(ShellTest, ALanguageThatCannotBeStoredIsTreatedAsCancelled) {
     spin();
     EXPECT_EQ(app->framesBuilt(), 1);
     EXPECT_EQ(LocalePreferences::instance().tagInForce(), "fr");
+    // The panel stays and says why nothing changed.
+    ASSERT_TRUE(panel->notKeptNotice()->isVisible());
+    EXPECT_TRUE(panel->notKeptNotice()->text().contains(
+        QString::fromStdString(AppLocalizations::forLanguageTag("fr").saveFailedOther())));
+}
+
+// A switch that cannot be stored still works for the run, and the panel says
+// once that it will not outlast the game, with the reason a failed save gives:
+// one notice however often the player switches, no question popping up per
+// switch, whole in the smallest window, and again in the next panel of the run.
+// A store that works shows none.
+TEST_F(ShellTest, ASwitchThatCannotBeStoredIsToldOnceWithItsReason) {
+    const auto& fr = AppLocalizations::forLanguageTag("fr");
+    const struct {
+        WriteFailure failure;
+        QSize size;
+    } cases[] = {
+        {WriteFailure::none, {1280, 720}},
+        {WriteFailure::diskFull, {1280, 720}},
+        {WriteFailure::folderNotWritable, {480, 270}},
+        {WriteFailure::permissionDenied, {800, 450}},
+        {WriteFailure::fileProtected, {480, 270}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.failure)) + " at " + std::to_string(c.size.width()));
+        store = std::make_shared<MemoryPreferenceStore>();
+        start();
+        app->resize(c.size);
+        spin();
+        auto* panel = openSettings();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_FALSE(panel->notKeptNotice()->isVisible());
+        store->setFailWrites(c.failure);
+        QTest::mouseClick(panel->musicSwitch(), Qt::LeftButton);
+        spin();
+        EXPECT_FALSE(panel->musicSwitch()->isOn());
+        QTest::mouseClick(panel->musicSwitch(), Qt::LeftButton);
+        spin();
+        EXPECT_TRUE(panel->musicSwitch()->isOn());
+        EXPECT_EQ(app->navigator()->routeCount(), 2);  // the title and the panel, nothing over it
+        EXPECT_EQ(panel->findChildren<GameOutlinedText*>(QStringLiteral("settings-not-kept")).size(), 1);
+        if (c.failure == WriteFailure::none) {
+            EXPECT_FALSE(panel->notKeptNotice()->isVisible());
+            continue;
+        }
+        const QString told = QString::fromStdString(fr.settingsNotKept(saveFailureReason(fr, c.failure)));
+        EXPECT_TRUE(panel->notKeptNotice()->text().endsWith(told)) << panel->notKeptNotice()->text().toStdString();
+        EXPECT_TRUE(shownWhole(topOverlay(), panel->notKeptNotice(), "the notice"));
+
+        topOverlay()->closeButton()->click();
+        spin();
+        ASSERT_EQ(app->navigator()->routeCount(), 1);
+        auto* again = openSettings();
+        ASSERT_NE(again, nullptr);
+        EXPECT_TRUE(again->notKeptNotice()->isVisible());
+        EXPECT_TRUE(again->notKeptNotice()->text().endsWith(told));
+    }
 }
 
 TEST_F(ShellTest, ConfirmingALanguageRebuildsEverythingAndKeepsTheSaves) {

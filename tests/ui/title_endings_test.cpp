@@ -163,6 +163,13 @@ TEST(EndingFlow, FinishingTheJourneyWithTheGemChainsIntoTheMainPage) {
     EXPECT_EQ(st.dismissed, 0);
     EXPECT_FALSE(st.musicWasEnding());  // the music goes on, not started again
     EXPECT_EQ(st.ctl().session->currentRoomId, "vezaz_top");
+    // A game closed on this page starts again won, at the top, not before the dragon.
+    const auto stored = st.saves->getString(SaveRepository::slotKey(0));
+    ASSERT_TRUE(stored.has_value());
+    const Json doc = Json::parse(*stored);
+    EXPECT_EQ(doc["won"], true);
+    EXPECT_EQ(doc["currentRoomId"], "vezaz_top");
+    EXPECT_EQ(doc["flags"].value("main_win_announced", false), true);
     st.tap(Tap::primary);
     EXPECT_EQ(st.dismissed, 1);
     EXPECT_EQ(st.top(), st.screen);

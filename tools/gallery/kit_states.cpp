@@ -9,6 +9,7 @@
 #include "domain/models/entities.h"
 #include "gallery.h"
 #include "l10n/app_localizations.h"
+#include "services/audio/audio_preferences.h"
 #include "ui/components/game_button.h"
 #include "ui/components/game_panel.h"
 #include "ui/components/landscape_overlay.h"
@@ -254,6 +255,27 @@ QImage renderLanguageQuestion(const Context& ctx) {
     return grabStage(s, ctx);
 }
 
+// The music switched off while the data folder cannot be written: the panel
+// tells that settings last only for this run, and why.
+QImage renderSettingNotKept(const Context& ctx) {
+    const auto kept = AudioPreferences::sharedInstance();
+    auto failing = std::make_shared<MemoryPreferenceStore>();
+    failing->setFailWrites(WriteFailure::folderNotWritable);
+    AudioPreferences::installInstance(std::make_shared<AudioPreferences>(failing));
+    Stage s = makeStage(GameUiSkin::fantasy, ctx);
+    auto* route = SettingsEntry::open(s.content, GameUiSkin::fantasy, TutorialScope::explore, nullptr);
+    // Switched on a panel that is open and still, as a player's hand would.
+    s.window->show();
+    settle(12);
+    if (auto* panel = route ? qobject_cast<SettingsPanel*>(route->body()) : nullptr) panel->musicSwitch()->click();
+    settle();
+    QImage shot = grabStage(s, ctx);
+    s.window.reset();
+    // The states after this one see the switches as they were.
+    AudioPreferences::installInstance(kept);
+    return shot;
+}
+
 const GameUiSkin kSkins[] = {GameUiSkin::fantasy, GameUiSkin::cave, GameUiSkin::vezaz, GameUiSkin::site};
 
 struct KitRegistrations {
@@ -273,6 +295,7 @@ struct KitRegistrations {
                                 return renderSettings(GameUiSkin::fantasy, c, true, false, true);
                             }});
         states().push_back({"settings_language_question", renderLanguageQuestion});
+        states().push_back({"settings_not_kept", renderSettingNotKept});
     }
 } kitRegistrations;
 

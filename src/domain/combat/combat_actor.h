@@ -52,6 +52,9 @@ struct CombatActor {
     int skillCharges;
     bool defending = false;
     bool alive = true;  // changed only by the round's death check
+    // Its own skill struck a foe at least once this fight; what is said after the
+    // fight may speak of that skill only then.
+    bool skillStruck = false;
     std::vector<ActiveStatusEffect> statuses;
     bool thing;  // a gate or a core rather than a creature
 

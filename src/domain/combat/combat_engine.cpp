@@ -413,6 +413,7 @@ void CombatEngine::_resolveSkill(CombatEncounter& encounter, CombatActor& actor,
     x = _applyPlayerDamageMult(encounter, actor, *target, x);
     x = _applyEnemyIncomingMult(encounter, actor, *target, x);
     _hurt(*target, x);
+    actor.skillStruck = true;
     steps.push_back(_hitStep(CombatActionKind::skill, actor, *target, x, critical, critical ? kCritMultiplier : 1.0));
     _applyOnHitEffects(actor, *target, steps);
     _applyMonsterSkillEffects(actor, *target, steps);
@@ -430,6 +431,7 @@ void CombatEngine::_resolveHeroChargeSkill(CombatEncounter& encounter, CombatAct
     x = _applyPlayerDamageMult(encounter, actor, *target, x);
     x = _applyEnemyIncomingMult(encounter, actor, *target, x);
     _hurt(*target, x);
+    actor.skillStruck = true;
     steps.push_back(_hitStep(CombatActionKind::skill, actor, *target, x, band.perfect, band.multiplier));
     _applyOnHitEffects(actor, *target, steps);
 }

@@ -213,6 +213,49 @@ std::string CompanionState::banter(const GameMessages& messages, int variant) co
     return out;
 }
 
+namespace {
+
+// What a victory line takes for granted about the fight it follows.
+enum class BanterNeed { nothing, twoOfUs, ownSkill, someoneHurt };
+
+// By role, in CompanionRole order, then by variant. Every role keeps at least one
+// line that needs nothing, so a companion who stood to the end can always speak.
+constexpr BanterNeed kBanterNeeds[kAllCompanionRoles.size()][CompanionState::kBanterLines] = {
+    // warrior: the second line says "both of us"
+    {BanterNeed::nothing, BanterNeed::twoOfUs, BanterNeed::nothing},
+    // rogue
+    {BanterNeed::nothing, BanterNeed::nothing, BanterNeed::nothing},
+    // mage: the first two speak of the spell just cast (its scorch marks, writing it down)
+    {BanterNeed::ownSkill, BanterNeed::ownSkill, BanterNeed::nothing},
+    // healer: the first tends cuts someone must have
+    {BanterNeed::someoneHurt, BanterNeed::nothing, BanterNeed::nothing},
+    // scout
+    {BanterNeed::nothing, BanterNeed::nothing, BanterNeed::nothing},
+};
+
+bool holds(BanterNeed need, const VictoryScene& scene) {
+    switch (need) {
+        case BanterNeed::nothing: return true;
+        case BanterNeed::twoOfUs: return scene.allies == 2;
+        case BanterNeed::ownSkill: return scene.ownSkillStruck;
+        case BanterNeed::someoneHurt: return scene.anyoneHurt;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::vector<int> CompanionState::banterVariants(const GameMessages& messages, const VictoryScene& scene) const {
+    const std::string key = "companion_banter_" + std::string(vorn::name(role));
+    const auto& needs = kBanterNeeds[static_cast<std::size_t>(role)];
+    std::vector<int> out;
+    for (int v = 0; v < kBanterLines; ++v) {
+        if (v > 0 && !messages.has(key + "_" + std::to_string(v + 1))) continue;
+        if (holds(needs[v], scene)) out.push_back(v);
+    }
+    return out;
+}
+
 std::string CompanionState::recruitDisplay(const GameMessages& messages) const {
     return recruitMsg.empty() ? messages.companionRecruitDefault() : recruitMsg;
 }
@@ -232,6 +275,7 @@ RoomDescPart RoomDescPart::fromJson(const Json& object, const std::string& what)
         p.monsterDead = w.optText("monster_dead");
         p.flag = w.optText("flag");
         p.missingFlag = w.optText("missing_flag");
+        if (w.has("light")) p.light = w.boolOr("light", false);
     }
     return p;
 }
@@ -249,6 +293,7 @@ bool RoomDescPart::matches(const DescTests& t, const std::vector<std::string>& r
     if (monsterDead && t.monsterAlive(*monsterDead)) return false;
     if (flag && !t.flagSet(*flag)) return false;
     if (missingFlag && t.flagSet(*missingFlag)) return false;
+    if (light && *light != (t.lit && t.lit())) return false;
     return true;
 }
 

@@ -129,6 +129,13 @@ struct CompanionBonus {
     int hp = 0;
 };
 
+// What a won fight looked like to a companion about to speak after it.
+struct VictoryScene {
+    std::size_t allies = 0;        // the hero and every companion who fought, fallen ones too
+    bool ownSkillStruck = false;   // the speaker's own skill struck a foe
+    bool anyoneHurt = false;       // an ally still standing is below full hit points
+};
+
 struct CompanionState {
     std::string id;
     std::string name;
@@ -159,6 +166,9 @@ struct CompanionState {
     // `variant` 0 is the role's first line; a variant the catalogue lacks falls
     // back to it.
     std::string banter(const GameMessages& messages, int variant = 0) const;
+    // The variants, in order, that are true of `scene` and that the catalogue has;
+    // empty when nothing this companion could say fits the fight.
+    std::vector<int> banterVariants(const GameMessages& messages, const VictoryScene& scene) const;
     std::string recruitDisplay(const GameMessages& messages) const;
 };
 
@@ -167,6 +177,9 @@ struct DescTests {
     std::function<bool(const std::string&)> flagSet;
     std::function<bool(const std::string&)> itemHeld;
     std::function<bool(const std::string&)> monsterAlive;
+    // Whether the player has light here (a lamp in the bag, a companion's staff);
+    // unset counts as no light.
+    std::function<bool()> lit;
 };
 
 struct RoomDescPart {
@@ -180,6 +193,8 @@ struct RoomDescPart {
     std::optional<std::string> monsterDead;
     std::optional<std::string> flag;
     std::optional<std::string> missingFlag;
+    // Shown only with (true) or only without (false) a light, whatever gives it.
+    std::optional<bool> light;
 
     static RoomDescPart fromJson(const Json& object, const std::string& what);
     bool matches(const DescTests& tests, const std::vector<std::string>& roomItems) const;

@@ -40,13 +40,12 @@ void AudioPreferences::load() {
 }
 
 void AudioPreferences::storeBoth() {
-    try {
-        if (!_store) return;
+    if (!_store) return;
+    // A switch that does not persist still works for this run.
+    _lastWriteFailure = failureOfWrite([&] {
         _store->setBool(bgmKey, _bgmEnabled);
         _store->setBool(sfxKey, _sfxEnabled);
-    } catch (...) {
-        // A switch that does not persist still works for this run.
-    }
+    });
 }
 
 void AudioPreferences::setBgmEnabled(bool value) {

@@ -22,11 +22,14 @@ public:
     bool bgmEnabled() const { return _bgmEnabled; }
     bool sfxEnabled() const { return _sfxEnabled; }
     bool loaded() const { return _loaded; }
+    // Why the switches as they are now did not reach the disk (they still work
+    // for this run); none once a write of them did.
+    WriteFailure lastWriteFailure() const { return _lastWriteFailure; }
 
     // Once per object: reads both switches (absent keeps true; a value that is
     // not a bool ends the reading there), marks loaded and notifies.
     void load();
-    // Set the switch, store both switches (errors swallowed), notify.
+    // Set the switch, store both switches (a failure is kept, not thrown), notify.
     void setBgmEnabled(bool value);
     void setSfxEnabled(bool value);
 
@@ -37,6 +40,7 @@ private:
     bool _bgmEnabled = true;
     bool _sfxEnabled = true;
     bool _loaded = false;
+    WriteFailure _lastWriteFailure = WriteFailure::none;
 };
 
 }  // namespace vorn

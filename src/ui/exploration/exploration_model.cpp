@@ -236,14 +236,11 @@ std::string inventoryInfoLine(const InventoryEntry& e) {
 }
 
 std::string partyText(const GameSession& s) {
-    std::string joined;
+    std::vector<std::string> names;
     for (const auto& id : s.companionList) {
-        const CompanionState* c = s.companions.find(id);
-        if (!c) continue;
-        if (!joined.empty()) joined += ", ";
-        joined += c->name;
+        if (const CompanionState* c = s.companions.find(id)) names.push_back(c->name);
     }
-    return joined;
+    return s.messages().joinList(names);
 }
 
 QString cutToWidth(const QString& text, const TextStyle& style, double width) {

@@ -104,7 +104,7 @@ std::string inventoryInfoLine(const InventoryEntry& entry);
 
 // ---- Status bar, log and keys ------------------------------------------------------------
 
-// Companion names joined by ", ".
+// Companion names joined with the language's list separator (", ", "、").
 std::string partyText(const GameSession& session);
 // The text whole when it fits `width` on one line in `style`, else its longest
 // start that fits with "…" after it (cut between characters, one at least).

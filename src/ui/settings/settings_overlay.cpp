@@ -10,6 +10,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QtMath>
 
@@ -19,6 +21,7 @@
 #include "services/external_url_launcher.h"
 #include "services/locale_preferences.h"
 #include "services/ui_preferences.h"
+#include "state/game_controller.h"
 #include "ui/components/game_panel.h"
 #include "ui/components/landscape_overlay.h"
 #include "ui/layout/landscape_layout.h"
@@ -166,6 +169,7 @@ SettingsPanel::SettingsPanel(GameUiSkin skin, TutorialScope scope, std::function
       _audio(AudioPreferences::instance()),
       _ui(UiPreferences::instance()),
       _locale(LocalePreferences::instance()),
+      _tutorial(TutorialPreferences::instance()),
       _versionLabel(initialVersionLabel()) {
     const auto& t = AppLocalizations::of();
     const auto& data = GameUiTheme::data(skin);
@@ -186,6 +190,13 @@ SettingsPanel::SettingsPanel(GameUiSkin skin, TutorialScope scope, std::function
     };
     _effects->onToggle = [this](bool on) { _audio.setSfxEnabled(on); };
     _movePad->onToggle = [this](bool on) { _ui.setShowFloatingMovePad(on); };
+    // Right under the switches, so the switch just pressed stays where it was.
+    // The warm ink of the title's failed-load hint marks it as a problem.
+    _notKept = new GameOutlinedText(QString(), rowText(QColor(0xD9, 0xA0, 0x7A), 600, Qt::AlignLeft | Qt::AlignTop),
+                                    this);
+    _notKept->setObjectName(QStringLiteral("settings-not-kept"));
+    _notKept->setVisible(false);
+    col->addWidget(_notKept);
 
     // Language row.
     auto* langRow = new QWidget(this);
@@ -394,6 +405,47 @@ void SettingsPanel::refresh() {
     _effects->setOn(_audio.sfxEnabled());
     _movePad->setOn(_ui.showFloatingMovePad());
     showSelected();
+    showNotKept();
+}
+
+WriteFailure SettingsPanel::settingNotKept() const {
+    // A guide marked seen belongs here too: it shows again at the next start.
+    for (WriteFailure failure : {_audio.lastWriteFailure(), _ui.lastWriteFailure(), _locale.lastWriteFailure(),
+                                 _tutorial.lastWriteFailure()}) {
+        if (failure != WriteFailure::none) return failure;
+    }
+    return WriteFailure::none;
+}
+
+void SettingsPanel::showNotKept() {
+    // One notice for as long as any setting is not stored, however often the
+    // player switches meanwhile; it goes once each is stored again.
+    const WriteFailure failure = settingNotKept();
+    const bool shown = failure != WriteFailure::none;
+    if (shown) {
+        const auto& t = AppLocalizations::of();
+        _notKept->setText(QStringLiteral("\u26A0\uFE0F ") + qs(t.settingsNotKept(saveFailureReason(t, failure))));
+    }
+    if (shown == _notKept->isVisibleTo(this)) return;
+    _notKept->setVisible(shown);
+    updateGeometry();
+    auto* route = LandscapeOverlay::routeOf(this);
+    if (!route) return;
+    route->relayoutPanel();
+    // In a short window the panel scrolls: once it has its new height, the
+    // notice is brought into view, up and down only.
+    if (shown) {
+        ui::later(this, [this] {
+            auto* r = LandscapeOverlay::routeOf(this);
+            if (!r || !r->scrollArea()->widget() || !_notKept->isVisibleTo(this)) return;
+            QScrollBar* bar = r->scrollArea()->verticalScrollBar();
+            const int top = _notKept->mapTo(r->scrollArea()->widget(), QPoint(0, 0)).y();
+            const int bottom = top + _notKept->height();
+            const int view = r->scrollArea()->viewport()->height();
+            if (bottom > bar->value() + view) bar->setValue(bottom - view);
+            if (top < bar->value()) bar->setValue(top);
+        });
+    }
 }
 
 void SettingsPanel::showSelected() {
@@ -491,13 +543,15 @@ void SettingsPanel::onLanguageChanged(const QString& tag) {
                                         LocalePreferences::instance().setTag(tag.toStdString());
                                         stored = true;
                                     } catch (const std::exception&) {
-                                        // Not stored: as if cancelled, nothing relaunches.
+                                        // Not stored: as if cancelled, nothing relaunches; the
+                                        // notice says why.
                                     }
                                 }
                                 if (!stored || !panelShown()) {
                                     if (self) {
                                         self->_selectedLocaleTag = previous;
                                         self->showSelected();
+                                        self->showNotKept();
                                     }
                                     return;
                                 }

@@ -2,7 +2,8 @@
 // The settings panel: music, effects and move-pad switches, the language, the
 // guide replay, an optional way back to the title, and the About section. It
 // opens as an overlay panel from the title screen, the status bar, the dock's
-// More sheet and the combat pause menu.
+// More sheet and the combat pause menu. While a setting changed in this run
+// could not be stored, a notice under the switches says so and why.
 #include <functional>
 #include <optional>
 
@@ -68,6 +69,8 @@ public:
     GameButton* replayButton() const { return _replay; }
     GameButton* returnButton() const { return _return; }
     QAbstractButton* aboutHeader() const { return _aboutHeader; }
+    // The notice that a setting lasts only for this run; hidden while every one is stored.
+    GameOutlinedText* notKeptNotice() const { return _notKept; }
     QWidget* aboutBody() const { return _aboutBody; }
     QString versionLabel() const;
     QString selectedLocaleTag() const { return _selectedLocaleTag; }
@@ -88,6 +91,9 @@ private:
     void sizeButtons();
     void refresh();
     void showSelected();
+    // Why a setting as it stands is not on disk, or none.
+    WriteFailure settingNotKept() const;
+    void showNotKept();
     void onLanguageChanged(const QString& tag);
     void closePanel();
     void loadVersionLabel();
@@ -100,6 +106,7 @@ private:
     AudioPreferences& _audio;
     UiPreferences& _ui;
     LocalePreferences& _locale;
+    TutorialPreferences& _tutorial;
     std::vector<std::pair<Observable*, Observable::ListenerId>> _subscriptions;
     QString _selectedLocaleTag;
     QString _versionLabel;
@@ -113,6 +120,7 @@ private:
     QWidget* _aboutBody = nullptr;
     GameOutlinedText* _versionValue = nullptr;
     GameOutlinedText* _privacyText = nullptr;
+    GameOutlinedText* _notKept = nullptr;
     bool _updatingList = false;
 };
 
