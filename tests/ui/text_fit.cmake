@@ -13,8 +13,8 @@ if(TARGET vorn_gallery)
   endforeach()
 endif()
 # The small and tall windows, in the long and the tall languages: the title, the
-# game-over page, the dock and the settings' notice that a setting is not kept
-# at 480x270 and 600x1000, and the fight (its whole
+# game-over page, the dock, the settings' notice that a setting is not kept and
+# the guide's longest step at 480x270 and 600x1000, and the fight (its whole
 # initiative order showing, its pause menu open) at 800x450 and 600x1000.
 if(TARGET vorn_gallery)
   foreach(tag IN ITEMS de ru fr en_US ja)
@@ -22,7 +22,7 @@ if(TARGET vorn_gallery)
       COMMAND vorn_gallery --fit-report ${CMAKE_CURRENT_BINARY_DIR}/text_fit_small_${tag}.jsonl --check
               --lang ${tag} --size 480x270 --size 600x1000
               title_no_save title_one_save title_ending_game_over exploration_surface exploration_more_sheet
-              settings_not_kept)
+              settings_not_kept title_tutorial_command_row)
     add_test(NAME text_fit_fight_${tag}
       COMMAND vorn_gallery --fit-report ${CMAKE_CURRENT_BINARY_DIR}/text_fit_fight_${tag}.jsonl --check
               --lang ${tag} --size 800x450 --size 600x1000

@@ -25,6 +25,7 @@
 #include "ui/layout/landscape_scaffold.h"
 #include "ui/navigation/navigator.h"
 #include "ui/prologue/prologue_crawl.h"
+#include "ui/exploration/exploration_tutorial_steps.h"
 #include "ui/tutorial/ui_tutorial_overlay.h"
 #include "ui/ui_timing.h"
 
@@ -140,7 +141,8 @@ const Registrar kCreditsEnd("title_credits_finished", [](const Context& ctx) {
     return grabWindow(&window, ctx);
 });
 
-const Registrar kTutorial("title_tutorial_spotlight", [](const Context& ctx) {
+// A stand-in of the play screen's parts under the guide, lit on the dock with `message`.
+QImage tutorialOver(const Context& ctx, const QString& message) {
     QWidget window;
     window.resize(ctx.size);
     auto* scope = new GameSkinScope(GameUiSkin::fantasy, &window);
@@ -168,16 +170,26 @@ const Registrar kTutorial("title_tutorial_spotlight", [](const Context& ctx) {
     window.show();
     settle();
     const auto& t = AppLocalizations::of();
-    const QString commands = QString::fromStdString(t.tutorialStepCommands(
-        t.cmdLook(), t.cmdBag(), t.cmdTake(), t.use(), t.cmdTalk(), t.cmdMore()));
     auto* overlay = new UiTutorialOverlay(
-        {{QStringLiteral("gallery-dock"), commands, {}},
+        {{QStringLiteral("gallery-dock"), message, {}},
          {QStringLiteral("gallery-status"), QString::fromStdString(t.tutorialStepLog()), {}}},
         [] {}, scope);
     overlay->show();
     overlay->raise();
     runFor(80);
     return grabWindow(&window, ctx);
+}
+
+const Registrar kTutorial("title_tutorial_spotlight", [](const Context& ctx) {
+    const auto& t = AppLocalizations::of();
+    return tutorialOver(ctx, QString::fromStdString(t.tutorialStepCommands(t.cmdLook(), t.cmdBag(), t.cmdTake(),
+                                                                           t.use(), t.cmdTalk(), t.cmdMore())));
+});
+
+// The guide's longest step: the command row, how it keeps the cursor and how the letters walk.
+const Registrar kTutorialRow("title_tutorial_command_row", [](const Context& ctx) {
+    const auto steps = buildExplorationTutorialSteps({}, {}, {});
+    return tutorialOver(ctx, steps.back().message);
 });
 
 }  // namespace
