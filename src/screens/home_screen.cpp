@@ -309,6 +309,7 @@ bool HomeScreen::ringMainButton() {
     const bool gone = (f == _continue || f == _enter) && !f->isVisibleTo(this);
     if (f && f != this && !gone) return false;
     main->setFocus(Qt::OtherFocusReason);
+    Navigator::ringFollowsFocus(main);
     return true;
 }
 

@@ -739,3 +739,30 @@ TEST(WindowKeys, ACommandBeginningWithAMovementLetterIsTypedInEveryState) {
         }
     }
 }
+
+// The guide that opens a fresh journey, stepped through by Enter alone: every step
+// shows the ring on Next (Done on the last), and the command row has the cursor after.
+TEST(WindowKeys, TheFirstJourneysGuideRingsNextAtEveryStep) {
+    Keyboard k("en_US");
+    ASSERT_TRUE(waitUntil([&] { return k.w.title() && !k.w.controller()->isLoading; }, 20000));
+    EXPECT_EQ(k.w.nav().focusRingTarget(), k.w.title()->enterButton());
+    k.key(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return k.w.top<PrologueCrawl>() || k.w.top<ExplorationScreen>(); }, 20000));
+    if (k.w.top<PrologueCrawl>()) k.key(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return k.w.top<ExplorationScreen>() && k.play()->tutorial(); }, 20000)) << k.where();
+    UiTutorialOverlay* guide = k.play()->tutorial();
+    for (int step = 0; k.play()->tutorial() && step < 12; ++step) {
+        SCOPED_TRACE(step);
+        ASSERT_TRUE(waitUntil([&] { return !guide->busy(); }));
+        k.rest();
+        QWidget* f = k.w.app->focusWidget();
+        EXPECT_EQ(f, guide->nextButton()) << (f ? f->metaObject()->className() : "none") << " "
+                                          << (f ? f->objectName().toStdString() : "");
+        EXPECT_EQ(k.w.nav().focusRingTarget(), guide->nextButton());
+        k.key(Qt::Key_Return);
+    }
+    EXPECT_EQ(k.play()->tutorial(), nullptr);
+    k.rest();
+    EXPECT_EQ(k.w.app->focusWidget(), k.play()->commandRow()->field());
+    EXPECT_EQ(k.mice.presses, 0);
+}

@@ -561,6 +561,10 @@ bool Navigator::moveFocus(bool next) {
     return true;
 }
 
+void Navigator::ringFollowsFocus(const QWidget* w) {
+    if (Navigator* nav = of(w)) nav->updateRing();
+}
+
 bool Navigator::focusNextPrevChild(bool next) {
     // A focused control going away on a page that keeps its keys gives them back
     // to the page: the next button would take Enter from the command row.

@@ -101,6 +101,9 @@ public:
     std::vector<QWidget*> focusableIn(const QWidget* route) const;
     // Moves the focus ring to the next (or previous) control of the top route.
     bool moveFocus(bool next);
+    // A control given the focus by its page rather than by Tab: the ring follows it
+    // at once, also in a window that is not told of its focus (an inactive one).
+    static void ringFollowsFocus(const QWidget* w);
     // The widget the focus ring is drawn around, or null.
     QWidget* focusRingTarget() const;
     // The rectangle the ring is drawn around, in the navigator's coordinates; empty when none shows.

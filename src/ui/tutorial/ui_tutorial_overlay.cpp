@@ -12,6 +12,7 @@
 #include "ui/components/game_panel.h"
 #include "ui/game_ui_theme.h"
 #include "ui/layout/landscape_layout.h"
+#include "ui/navigation/navigator.h"
 #include "ui/ui_timing.h"
 
 namespace vorn {
@@ -94,7 +95,10 @@ void UiTutorialOverlay::hideEvent(QHideEvent* e) {
 // Enter goes on with the guide, so the ring is on Next from the moment a step shows
 // (while a step is being prepared Next takes no press, and no focus).
 void UiTutorialOverlay::ringNext() {
-    if (!_finished && isVisible() && _next->isEnabled()) _next->setFocus(Qt::OtherFocusReason);
+    if (!_finished && isVisible() && _next->isEnabled()) {
+        _next->setFocus(Qt::OtherFocusReason);
+        Navigator::ringFollowsFocus(_next);
+    }
 }
 
 void UiTutorialOverlay::showStep(int index) {
