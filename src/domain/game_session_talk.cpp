@@ -69,7 +69,7 @@ std::optional<DialogueResult> GameSession::buildTalkDialogue() {
             if (reward) {
                 invAdd(reward->id);
                 say(rewardPromised ? m.talkQuestSubmitReward(reward->name)
-                                   : m.msg("talk_quest_submit_reward_unasked", {{"item", reward->name}}),
+                                   : m.talkQuestSubmitRewardUnasked(reward->name),
                     itemReward(reward->id));
             } else {
                 // A reward the world does not define is not handed over: the quest is

@@ -211,6 +211,10 @@ public:
     std::string talkQuestSubmitReward(const MsgArg& item) const {
         return msg("talk_quest_submit_reward", {{"item", item}});
     }
+    // Handed in before the character ever asked: no promise to speak of.
+    std::string talkQuestSubmitRewardUnasked(const MsgArg& item) const {
+        return msg("talk_quest_submit_reward_unasked", {{"item", item}});
+    }
     std::string combatEnemiesAppeared(const MsgArg& names) const {
         return msg("combat_enemies_appeared", {{"names", names}});
     }

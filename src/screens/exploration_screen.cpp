@@ -254,7 +254,7 @@ void ExplorationScreen::keyPressEvent(QKeyEvent* e) {
     }
     QLineEdit* field = _input->field();
     const bool pageKey = key == Qt::Key_PageUp || key == Qt::Key_PageDown;
-    const bool arrow = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right;
+    const bool arrow = isArrowKey(key);
     if (field->hasFocus()) {
         // Every letter is the row's while it holds the cursor: a command is never
         // taken for a move. Escape steps out of the row and keeps its text.
@@ -579,7 +579,7 @@ bool ExplorationScreen::eventFilter(QObject* watched, QEvent* event) {
     if (_input && watched == _input->field() && event->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(event);
         const int key = ke->key();
-        const bool arrow = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right;
+        const bool arrow = isArrowKey(key);
         if (arrow && _input->field()->text().isEmpty()) {
             keyPressEvent(ke);
             return true;

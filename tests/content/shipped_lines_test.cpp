@@ -97,7 +97,7 @@ TEST_P(ShippedLines, ElderPromisesOnlyAfterHeHasAskedForThePelt) {
     const auto met = talkTo(*first, "village_elder");
     const DialogueBeat* reward = beatGiving(*met.dialogue, "health_ring");
     ASSERT_NE(reward, nullptr);
-    EXPECT_EQ(reward->text, m->msg("talk_quest_submit_reward_unasked", {{"item", ring}}));
+    EXPECT_EQ(reward->text, m->talkQuestSubmitRewardUnasked(ring));
     EXPECT_TRUE(shows(met.message, reward->text)) << met.message;
 
     // Asked first, then brought: now he keeps his promise.

@@ -9,17 +9,13 @@
 #include <utf8proc.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "../content/shipped_assets.h"
 #include "l10n/app_localizations.h"
 #include "l10n/game_messages.h"
 #include "support/unicode.h"
@@ -251,19 +247,12 @@ bool isCharacterVoice(std::string_view tag, std::string_view catalogue, std::str
 
 // ---- The shipped texts ----------------------------------------------------------------
 
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 struct Text {
     std::string key, text;
 };
 
 // Every text of a table, the texts of its "@@variants" included; notes ("@@about") left out.
-void collect(const nlohmann::json& table, const std::string& prefix, std::vector<Text>& out) {
+void collect(const Json& table, const std::string& prefix, std::vector<Text>& out) {
     for (const auto& [key, value] : table.items()) {
         if (key == "@@variants" && value.is_object()) {
             for (const auto& [variant, texts] : value.items()) collect(texts, prefix + variant + ":", out);
@@ -282,10 +271,9 @@ struct Catalogue {
 std::vector<Catalogue> cataloguesOf(std::string_view tag) {
     std::vector<Catalogue> out(2);
     out[0].name = "interface table";
-    collect(nlohmann::json::parse(AppLocalizations::embeddedTable(tag)), "", out[0].texts);
+    collect(Json::parse(AppLocalizations::embeddedTable(tag)), "", out[0].texts);
     out[1].name = "message catalogue";
-    const auto file = std::filesystem::path(VORN_SOURCE_ROOT) / GameMessages::assetPath(tag);
-    collect(nlohmann::json::parse(readFile(file)), "", out[1].texts);
+    collect(content::readJsonFile(content::catalogueFile(tag)), "", out[1].texts);
     return out;
 }
 

@@ -26,7 +26,7 @@ bool ExplorationKeyboardScope::handleKey(int key, bool autoRepeat) {
     // A letter typed into the row is the command's, never a move; an arrow is the
     // row's own once there is text to move through.
     const QLineEdit* field = _field ? _field() : nullptr;
-    const bool arrow = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right;
+    const bool arrow = isArrowKey(key);
     if (field && field->hasFocus() && (!arrow || !field->text().isEmpty())) return false;
     if (!pageIsTop()) return false;
     const GameSession* s = _controller.session.get();

@@ -279,6 +279,10 @@ std::string commandEchoText(const std::string& text) {
     return "> " + rest;
 }
 
+bool isArrowKey(int key) {
+    return key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right;
+}
+
 std::optional<Direction> directionForKey(int key) {
     switch (key) {
         case Qt::Key_Up: case Qt::Key_W: return Direction::north;

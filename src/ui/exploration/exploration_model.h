@@ -114,6 +114,8 @@ std::string commandEchoText(const std::string& entryText);
 // A direction's letter on the pads and the map's chips, in the player's language.
 std::string directionLetter(Direction d);
 // Arrow keys, WASD, Page Up/Down and Q/E (by the produced letter); none otherwise.
+// The four arrow keys: they walk from the page and from an empty command row.
+bool isArrowKey(int qtKey);
 std::optional<Direction> directionForKey(int qtKey);
 // Hit points as the bar's fill: 0 when the maximum is below 1.
 double hpFraction(int hp, int maxHp);
