@@ -215,7 +215,7 @@ void ExplorationScreen::mousePressEvent(QMouseEvent* e) {
     // A click on nothing that acts (the story, the bars, the page's ground) takes
     // the cursor out of the row, so the letters walk; a click on a button or the
     // map acts and leaves the cursor where it was.
-    if (_input && _input->field()->hasFocus()) setFocus(Qt::MouseFocusReason);
+    if (_input && Navigator::holdsFocus(_input->field())) setFocus(Qt::MouseFocusReason);
     QWidget::mousePressEvent(e);
 }
 
@@ -239,7 +239,7 @@ void ExplorationScreen::keyPressEvent(QKeyEvent* e) {
             return;
         }
         // The talk's own keys (its next beat, its scrolling) are the talk's.
-        if (!_dialogue->hasFocus() && !_dialogue->isAncestorOf(focusWidget())) {
+        if (!Navigator::holdsFocus(_dialogue) && !_dialogue->isAncestorOf(focusWidget())) {
             _dialogue->setFocus(Qt::OtherFocusReason);
             QCoreApplication::sendEvent(_dialogue, e);
             e->accept();
@@ -255,7 +255,7 @@ void ExplorationScreen::keyPressEvent(QKeyEvent* e) {
     QLineEdit* field = _input->field();
     const bool pageKey = key == Qt::Key_PageUp || key == Qt::Key_PageDown;
     const bool arrow = isArrowKey(key);
-    if (field->hasFocus()) {
+    if (Navigator::holdsFocus(field)) {
         // Every letter is the row's while it holds the cursor: a command is never
         // taken for a move. Escape steps out of the row and keeps its text.
         if (back) {
@@ -452,7 +452,7 @@ void ExplorationScreen::syncDialogue() {
     const auto& active = _controller.activeDialogue;
     if (_dialogue && (!active || !_dialogueShown || !(*_dialogueShown == active->dialogue))) {
         // The keys come back to the page's row, not to nowhere.
-        if (_dialogue->isAncestorOf(focusWidget()) || _dialogue->hasFocus()) focusRow();
+        if (_dialogue->isAncestorOf(focusWidget()) || Navigator::holdsFocus(_dialogue)) focusRow();
         _dialogue->hide();
         _dialogue->deleteLater();
         _dialogue = nullptr;

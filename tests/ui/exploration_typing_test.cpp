@@ -206,3 +206,24 @@ TEST_F(TypistTest, ArrowsFromTheRowAndLettersOnceItIsLeft) {
     key(Qt::Key_Q);
     ASSERT_TRUE(waitUntil([&] { return room() == "forest_entrance"; }));
 }
+
+// A window the system has not made active still gets the keys (a desktop without
+// a window manager): there too the row holds them, so the paging keys read back
+// through the story and the letters are typed, never walked.
+TEST_F(TypistTest, TheRowHoldsTheKeysInAWindowThatIsNotActive) {
+    QWidget other;
+    other.resize(200, 100);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_EQ(window->focusWidget(), field());
+    ASSERT_FALSE(field()->hasFocus());
+    for (int i = 0; i < 8; ++i) send("look");
+    ASSERT_TRUE(echoed(8));
+    key(Qt::Key_PageUp);
+    EXPECT_FALSE(screen->storyLog()->atEnd());
+    type("sell");
+    EXPECT_EQ(field()->text(), "sell");
+    EXPECT_EQ(echoes().size(), 8u);
+    EXPECT_EQ(room(), "forest_entrance");
+}

@@ -27,7 +27,7 @@ bool ExplorationKeyboardScope::handleKey(int key, bool autoRepeat) {
     // row's own once there is text to move through.
     const QLineEdit* field = _field ? _field() : nullptr;
     const bool arrow = isArrowKey(key);
-    if (field && field->hasFocus() && (!arrow || !field->text().isEmpty())) return false;
+    if (Navigator::holdsFocus(field) && (!arrow || !field->text().isEmpty())) return false;
     if (!pageIsTop()) return false;
     const GameSession* s = _controller.session.get();
     if (!s || s->inCombat || s->gameOver) return false;

@@ -561,6 +561,8 @@ bool Navigator::moveFocus(bool next) {
     return true;
 }
 
+bool Navigator::holdsFocus(const QWidget* w) { return w && w->window()->focusWidget() == w; }
+
 void Navigator::ringFollowsFocus(const QWidget* w) {
     if (Navigator* nav = of(w)) nav->updateRing();
 }

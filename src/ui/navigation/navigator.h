@@ -104,6 +104,9 @@ public:
     // A control given the focus by its page rather than by Tab: the ring follows it
     // at once, also in a window that is not told of its focus (an inactive one).
     static void ringFollowsFocus(const QWidget* w);
+    // Whether the widget holds its window's focus, whether or not the window has
+    // been told (QWidget::hasFocus is false in a window that is not active).
+    static bool holdsFocus(const QWidget* w);
     // The widget the focus ring is drawn around, or null.
     QWidget* focusRingTarget() const;
     // The rectangle the ring is drawn around, in the navigator's coordinates; empty when none shows.

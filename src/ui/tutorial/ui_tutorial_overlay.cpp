@@ -189,7 +189,7 @@ void UiTutorialOverlay::refreshCard() {
     if (_busy) {
         // Next takes no press while its step is prepared; its focus waits on the guide
         // itself, or Qt would hand it to Skip, where Enter would end the guide.
-        if (_next->hasFocus()) setFocus(Qt::OtherFocusReason);
+        if (Navigator::holdsFocus(_next)) setFocus(Qt::OtherFocusReason);
         _next->setOnPressed({});
     } else {
         _next->setOnPressed([this] { next(); });
