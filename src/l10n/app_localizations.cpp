@@ -435,4 +435,8 @@ std::string AppLocalizations::settingsNotKept(std::string_view reason) const {
     return fill<Fmt::settingsNotKept>(*this, reason);
 }
 
+std::string AppLocalizations::typedAheadNotRun(std::string_view commands) const {
+    return fill<Fmt::typedAheadNotRun>(*this, commands);
+}
+
 }  // namespace vorn

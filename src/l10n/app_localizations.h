@@ -106,6 +106,7 @@ struct AppTextTable;
     X(tutorialStepMoveInput, hint)                                                            \
     X(tutorialStepStatus, mapLabel, settingsLabel)                                           \
     X(combatQueueEntry, name, order)                                                          \
+    X(typedAheadNotRun, commands)                                                             \
     X(saveAgeMinutes, count)                                                                  \
     X(saveAgeHours, count)                                                                    \
     X(saveAgeDays, count)                                                                     \
@@ -159,7 +160,7 @@ public:
 #undef VORN_APP_ENUM_
     };
     static const std::size_t textCount;    // 189
-    static const std::size_t formatCount;  // 33
+    static const std::size_t formatCount;  // 34
 
     AppLocalizations(const AppLocalizations&) = delete;
     AppLocalizations& operator=(const AppLocalizations&) = delete;
@@ -240,6 +241,7 @@ public:
     // The settings panel's notice that a changed setting lasts only for this run,
     // with the reason in the words of a failed save.
     std::string settingsNotKept(std::string_view reason) const;
+    std::string typedAheadNotRun(std::string_view commands) const;
 
     // ---- Access by member, for tools and tests ---------------------------------
     const std::string& text(Text id) const;

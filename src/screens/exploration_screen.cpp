@@ -100,10 +100,13 @@ void ExplorationScreen::showEvent(QShowEvent* e) {
     // A fight or an ending that came up under another page waits for this one to be on top.
     if (Navigator* nav = Navigator::of(this)) {
         connect(nav, &Navigator::stackChanged, this, &ExplorationScreen::onStackChanged);
+        connect(nav, &Navigator::keyHolderChanged, this, &ExplorationScreen::onKeyHolderChanged);
     }
     QPointer<ExplorationScreen> self(this);
     ui::later(this, [self] {
         if (!self) return;
+        // What was typed while the page was on its way (a curtain, its slide) is the row's now.
+        if (Navigator* nav = Navigator::of(self); nav && self->_input && nav->holdingKeys()) nav->releaseHeldKeys();
         if (self->_controller.session) GameAudioService::instance().playExplorationBgm(self->_controller.mapLayer);
         self->scheduleTutorialCheck();
     });
@@ -127,6 +130,24 @@ void ExplorationScreen::onStackChanged() {
     startEncounterIntroIfPending();
     presentEndingIfNeeded();
     scheduleTutorialCheck();
+}
+
+bool ExplorationScreen::covered() const {
+    if (Navigator* nav = Navigator::of(this); nav && nav->keyHolder() != this) return true;
+    const GameSession* s = _controller.session.get();
+    return !s || s->inCombat || _controller.encounterPending || _controller.activeDialogue ||
+           _controller.pendingReturnToTitle || _showEncounterIntro || _intro || _dialogue || _showTutorial ||
+           _tutorial || _presentingEnding;
+}
+
+void ExplorationScreen::onKeyHolderChanged() {
+    if (!_input) return;
+    Navigator* nav = Navigator::of(this);
+    // Whatever came up now was not seen yet: the keys of a run typed into the row stay the row's.
+    if (nav && nav->keyHolder() != this) _input->typeAhead().coverShown();
+    // What waited is held, or, once the page is free, told and offered: on the next
+    // turn, when the page has settled its keys and its own layers.
+    scheduleRefresh();
 }
 
 void ExplorationScreen::startEncounterIntroIfPending() {
@@ -207,15 +228,23 @@ void ExplorationScreen::presentReturnToTitleIfNeeded() {
     if (_controller.consumePendingReturnToTitle()) GameExit::returnToTitle(this, _controller);
 }
 
+void ExplorationScreen::settleTypedAhead() {
+    if (!_input) return;
+    const QPointer<ExplorationScreen> self(this);
+    if (!_input->settle() || !self) return;
+    // The offer waits for the next Enter with the cursor on it, still selected.
+    if (isTop() && !covered() && !Navigator::holdsFocus(_input->field())) focusRow();
+}
+
 void ExplorationScreen::focusRow() {
     if (_input) _input->field()->setFocus(Qt::OtherFocusReason);
 }
 
 void ExplorationScreen::mousePressEvent(QMouseEvent* e) {
-    // A click on nothing that acts (the story, the bars, the page's ground) takes
-    // the cursor out of the row, so the letters walk; a click on a button or the
-    // map acts and leaves the cursor where it was.
-    if (_input && Navigator::holdsFocus(_input->field())) setFocus(Qt::MouseFocusReason);
+    // A click on nothing that acts (the story, the bars, the page's ground, the
+    // row's own frame) keeps the cursor in the row or puts it back there; a click
+    // on a button or the map acts and leaves the cursor where it was.
+    if (_view == View::game && _input && isTop() && !covered()) _input->takeCursor();
     QWidget::mousePressEvent(e);
 }
 
@@ -259,6 +288,7 @@ void ExplorationScreen::keyPressEvent(QKeyEvent* e) {
         // Every letter is the row's while it holds the cursor: a command is never
         // taken for a move. Escape steps out of the row and keeps its text.
         if (back) {
+            _lettersWalk = true;
             setFocus(Qt::OtherFocusReason);
             return;
         }
@@ -273,29 +303,36 @@ void ExplorationScreen::keyPressEvent(QKeyEvent* e) {
     const bool onControl = focused && focused != this && focused != field && isAncestorOf(focused);
     if (onControl && (back || arrow)) {
         setFocus(Qt::OtherFocusReason);
-        if (back) return;
+        if (back) {
+            _lettersWalk = true;
+            return;
+        }
     }
     if (back) {
         if (!repeat) GameExit::returnToTitle(this, _controller);
         return;
     }
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        // Enter puts the cursor in the row; the next Enter sends.
-        field->setFocus(Qt::ShortcutFocusReason);
+        // Enter puts the cursor back in the row, after what it holds; the next Enter sends.
+        _input->takeCursor();
         return;
     }
     if (_map && _map->handleMapKey(key, e->modifiers())) return;
     const bool plain = !(e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-    if (plain && ExplorationKeyboardScope::isMovementKey(key)) {
+    // The letters among the movement keys walk only once the player stepped out of
+    // the row by Escape; on a ringed button they begin a command like any letter.
+    const bool letter = key >= Qt::Key_A && key <= Qt::Key_Z;
+    if (plain && ExplorationKeyboardScope::isMovementKey(key) && (!letter || (_lettersWalk && focusWidget() == this))) {
         _keys->handleKey(key, repeat);
         return;
     }
-    // Any other letter begins a typed command: the row takes the focus and the letter,
-    // so "take" typed straight away reads "take" and never walks anyone west.
+    // Any other letter begins a typed command: the row takes the cursor and the
+    // letter, added after what it already holds.
     const QString text = e->text();
     const bool printable = !text.isEmpty() && text.at(0).isPrint() && !text.at(0).isSpace();
     if (printable && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
-        field->setFocus(Qt::ShortcutFocusReason);
+        _input->takeCursor();
+        _input->typeAhead().keyTyped();
         field->insert(text);
         return;
     }
@@ -336,13 +373,16 @@ void ExplorationScreen::buildGameView() {
     _status = new StatusBar(_controller, _play);
     _log = new StoryLogView(_controller, _play);
     _dock = new QuickCommandPanel(_controller, [this](PickerRequest r) { showTargetPicker(std::move(r)); }, _play);
-    _input = new CommandInputRow(_controller, _play);
+    _input = new CommandInputRow(_controller, [this] { return covered(); }, _play);
     // The arrows reach the row first: from an empty row they walk, in a row with
     // text they move its cursor.
     _input->field()->installEventFilter(this);
     // Whenever the page takes the keys back (a panel, a talk or a fight gone, the
     // page first shown) the row holds the cursor.
     Navigator::setHomeFocus(this, _input->field());
+    // A talk, a question or a fight that a typed command opened leaves the rest of
+    // that typing run to the row.
+    Navigator::setTypingRow(this, _input->field(), [this] { return _input && _input->typeAhead().keyBelongsToRun(); });
     _keys = new ExplorationKeyboardScope(_controller, this, [this]() -> QLineEdit* { return _input->field(); });
     _scope->setGeometry(rect());
     _scope->show();
@@ -375,6 +415,10 @@ void ExplorationScreen::refresh() {
     layoutPlay();
     // A page that came up while the journey was loading took the focus itself.
     if (firstGameView && isTop() && window()->focusWidget() == this) focusRow();
+    if (firstGameView && isTop()) {
+        if (Navigator* nav = Navigator::of(this); nav && nav->holdingKeys()) nav->releaseHeldKeys();
+    }
+    settleTypedAhead();
     // The regions repaint themselves; an update of the whole screen would repaint
     // every one of them on every notification.
 }
@@ -576,8 +620,10 @@ void ExplorationScreen::resizeEvent(QResizeEvent*) {
 
 bool ExplorationScreen::eventFilter(QObject* watched, QEvent* event) {
     if (watched == _play && event->type() == QEvent::Resize) layoutPlay();
+    if (_input && watched == _input->field() && event->type() == QEvent::FocusIn) _lettersWalk = false;
     if (_input && watched == _input->field() && event->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(event);
+        if (Navigator::isTypingKey(ke)) _input->typeAhead().keyTyped();
         const int key = ke->key();
         const bool arrow = isArrowKey(key);
         if (arrow && _input->field()->text().isEmpty()) {

@@ -77,6 +77,12 @@ protected:
 
 private:
     bool isTop() const;
+    // Whether anything lies over the page or is about to (a talk, a question, a
+    // panel, the guide, the intro, a fight, an ending): no typed command runs then.
+    bool covered() const;
+    void onKeyHolderChanged();
+    // Tells what typed ahead did not run, and offers its first, once the page is free.
+    void settleTypedAhead();
     // The command row takes the cursor: where the page's keys rest.
     void focusRow();
     void onControllerChanged();
@@ -107,6 +113,8 @@ private:
     bool _refreshScheduled = false;
     bool _tutorialCheckScheduled = false;
     bool _firstShown = false;
+    // The player left the row by Escape: only then do the letters walk.
+    bool _lettersWalk = false;
 
     GameSkinScope* _scope = nullptr;
     LandscapeScaffold* _scaffold = nullptr;

@@ -523,6 +523,18 @@ void GameController::noteSaveFailure(WriteFailure reason) {
     append(t.saveFailedTitle() + " " + saveFailureReason(t, reason) + " " + t.saveFailedRetryHint());
 }
 
+void GameController::noteTypedAheadNotRun(const std::vector<std::string>& commands) {
+    if (commands.empty()) return;
+    const std::string separator = session ? session->messages().listSeparator() : std::string(", ");
+    std::string joined;
+    for (const std::string& c : commands) {
+        if (!joined.empty()) joined += separator;
+        joined += c;
+    }
+    append(AppLocalizations::forLanguageTag(localeTag).typedAheadNotRun(joined));
+    notify();
+}
+
 void GameController::noteSaved() {
     if (!saveFailure) return;
     saveFailure.reset();

@@ -130,6 +130,8 @@ public:
     // How long the gap after the last command still lasts; zero once it has passed.
     std::chrono::milliseconds commandGapLeft() const;
     void executeCommand(const std::string& text);
+    // Tells the player, in the story log, which commands typed ahead did not run.
+    void noteTypedAheadNotRun(const std::vector<std::string>& commands);
     void move(Direction direction);
     void toggleMap();
     bool consumePendingReturnToTitle();

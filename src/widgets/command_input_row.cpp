@@ -13,12 +13,40 @@
 #include "ui/components/game_button.h"
 #include "ui/components/picture_cache.h"
 #include "ui/layout/landscape_layout.h"
+#include "ui/navigation/navigator.h"
+#include "ui/ui_timing.h"
 
 namespace vorn {
 
-CommandInputRow::CommandInputRow(GameController& controller, QWidget* parent)
-    : GamePanel(parent), _controller(controller), _field(new QLineEdit(this)), _send(new GameIconButton(40, this)),
-      _gapTimer(new QTimer(this)) {
+namespace {
+
+TypeAhead::Gate gateOf(const GameController& c) {
+    switch (c.commandGate()) {
+        case GameController::CommandGate::open: return TypeAhead::Gate::open;
+        case GameController::CommandGate::gap: return TypeAhead::Gate::gap;
+        case GameController::CommandGate::closed: break;
+    }
+    return TypeAhead::Gate::closed;
+}
+
+// The screens' clock, so a test steps it with every other wait; the times a
+// player needs to see what came up follow the screens' pace like their animations.
+TypeAhead::Clock::time_point screenNow() { return TypeAhead::Clock::time_point(std::chrono::milliseconds(ui::nowMs())); }
+
+TypeAhead::Timing screenTiming() {
+    return {TypeAhead::Ms(ui::scaledMs(static_cast<int>(TypeAhead::kCoverGrace.count()))),
+            TypeAhead::Ms(ui::scaledMs(static_cast<int>(TypeAhead::kRunBreak.count())))};
+}
+
+}  // namespace
+
+CommandInputRow::CommandInputRow(GameController& controller, std::function<bool()> covered, QWidget* parent)
+    : GamePanel(parent), _controller(controller), _covered(std::move(covered)), _field(new QLineEdit(this)),
+      _send(new GameIconButton(40, this)), _gapTimer(new QTimer(this)),
+      _typeAhead({screenNow, [this] { return gateOf(_controller); }, [this] { return _controller.commandGapLeft(); },
+                  [this] { return _covered && _covered(); },
+                  [this](const std::string& text) { _controller.executeCommand(text); }},
+                 screenTiming()) {
     setObjectName(QStringLiteral("command-row"));
     setDark(false);
     setBorder(false);
@@ -32,7 +60,7 @@ CommandInputRow::CommandInputRow(GameController& controller, QWidget* parent)
     connect(_field, &QLineEdit::returnPressed, this, [this] { submit(); });
     _gapTimer->setSingleShot(true);
     _gapTimer->setTimerType(Qt::PreciseTimer);
-    connect(_gapTimer, &QTimer::timeout, this, [this] { sendWaiting(); });
+    connect(_gapTimer, &QTimer::timeout, this, [this] { wake(); });
     _send->setObjectName(QStringLiteral("command-send"));
     _send->setSemanticsLabel(QString::fromStdString(AppLocalizations::of().cmdSend()));
     _send->setIconPainter([this](QPainter& p, const QRectF& box) {
@@ -60,58 +88,34 @@ void CommandInputRow::keyPressEvent(QKeyEvent* e) {
 void CommandInputRow::submit() {
     const QString text = _field->text().trimmed();
     if (text.isEmpty()) return;
-    const bool queued = !_waiting.empty();
-    const Gate gate = this->gate();
-    // A game that cannot take a command now keeps it in the row, to be sent again.
-    if (!queued && gate == Gate::closed) return;
+    // Sent, waiting or held, the command has left the line: the next one is typed afresh.
     _field->clear();
-    if (queued || gate == Gate::gap) {
-        // Typed faster than the game takes commands: it runs once the gap has passed,
-        // after those typed before it.
-        _waiting.push_back(text);
-        if (!_gapTimer->isActive()) sendWaiting();
-    } else {
-        _controller.executeCommand(text.toStdString());
-    }
-    takeNextReturned();
+    if (_typeAhead.submit(text.toStdString()) == TypeAhead::Sent::waiting && !_gapTimer->isActive()) wake();
 }
 
-CommandInputRow::Gate CommandInputRow::gate() const {
-    // A fight under way covers the page: what was typed for the journey waits for it.
-    if (_controller.session && _controller.session->inCombat) return Gate::closed;
-    return _controller.commandGate();
-}
-
-void CommandInputRow::sendWaiting() {
+void CommandInputRow::wake() {
     const QPointer<CommandInputRow> self(this);
-    while (self && !_waiting.empty()) {
-        switch (gate()) {
-            case Gate::gap: {
-                const auto left = _controller.commandGapLeft();
-                _gapTimer->start(static_cast<int>(std::max<std::chrono::milliseconds::rep>(1, left.count())));
-                return;
-            }
-            case Gate::closed:
-                // Whatever came up (a talk, a fight, the end of the game) refuses the rest:
-                // each comes back into the row, in the order typed, to be sent again.
-                _returned.insert(_returned.end(), _waiting.begin(), _waiting.end());
-                _waiting.clear();
-                if (_field->text().isEmpty()) takeNextReturned();
-                return;
-            case Gate::open: {
-                const QString text = _waiting.front();
-                _waiting.pop_front();
-                _controller.executeCommand(text.toStdString());
-                break;
-            }
-        }
-    }
+    const auto next = _typeAhead.wake();
+    if (!self) return;
+    if (next) _gapTimer->start(static_cast<int>(next->count()));
 }
 
-void CommandInputRow::takeNextReturned() {
-    if (_returned.empty() || !_field->text().isEmpty()) return;
-    _field->setText(_returned.front());
-    _returned.pop_front();
+bool CommandInputRow::settle() {
+    const auto refusal = _typeAhead.settle(_field->text().trimmed().toStdString());
+    if (!refusal) return false;
+    const QPointer<CommandInputRow> self(this);
+    _controller.noteTypedAheadNotRun(refusal->notRun);
+    if (!self) return false;
+    // Offered whole and selected: Enter sends it, a letter typed replaces it.
+    _field->setText(QString::fromStdString(refusal->offered));
+    _field->selectAll();
+    return true;
+}
+
+void CommandInputRow::takeCursor() {
+    _field->deselect();
+    _field->end(false);
+    if (!Navigator::holdsFocus(_field)) _field->setFocus(Qt::OtherFocusReason);
 }
 
 void CommandInputRow::refresh() {

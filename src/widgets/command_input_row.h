@@ -1,14 +1,15 @@
 #pragma once
 // The typed command line under the dock: a plain-text field and the send
-// button. Enter sends and the row keeps the cursor for the next command. Nothing
-// typed is lost: a command sent within the game's gap after the last one waits
-// for it and then runs, in the order typed; one the game cannot take at all stays
-// in the row to be sent again.
-#include <deque>
+// button. Enter sends and the row keeps the cursor for the next command. What
+// becomes of a command typed faster than the game answers (it waits for the gap,
+// or is held behind whatever came up and offered back) is the type-ahead's; the
+// row holds the field, the timer that wakes it, and the offer.
+#include <functional>
 
 #include <QString>
 
 #include "state/game_controller.h"
+#include "state/type_ahead.h"
 #include "ui/components/game_panel.h"
 
 class QLineEdit;
@@ -27,11 +28,21 @@ public:
     // The size the typed line and its hint are drawn at for an interface scale.
     static double textSizeFor(double scale);
 
-    explicit CommandInputRow(GameController& controller, QWidget* parent = nullptr);
+    // `covered`: whether anything lies over the page the row stands on.
+    CommandInputRow(GameController& controller, std::function<bool()> covered, QWidget* parent = nullptr);
     QLineEdit* field() const { return _field; }
     GameIconButton* sendButton() const { return _send; }
+    TypeAhead& typeAhead() { return _typeAhead; }
+    const TypeAhead& typeAhead() const { return _typeAhead; }
     // Commands sent inside the gap, waiting for it to pass.
-    int waitingCount() const { return static_cast<int>(_waiting.size()); }
+    int waitingCount() const { return static_cast<int>(_typeAhead.waitingCount()); }
+    // Commands held behind what covers the page, to be told and offered.
+    int heldCount() const { return static_cast<int>(_typeAhead.heldCount()); }
+    // Once the page is free again, tells what did not run and offers the first of
+    // it, selected; true when it did.
+    bool settle();
+    // The cursor comes into the row, after what it holds, nothing selected.
+    void takeCursor();
     // Re-reads the skin and the interface scale.
     void refresh();
     QSize sizeHint() const override;
@@ -43,20 +54,16 @@ protected:
     void showEvent(QShowEvent*) override;
 
 private:
-    using Gate = GameController::CommandGate;
     void submit();
-    Gate gate() const;
     // Runs the waiting commands the game takes now, and waits out the gap for the rest.
-    void sendWaiting();
-    // A refused command comes back into the row once it is empty.
-    void takeNextReturned();
+    void wake();
     void applyScale();
     GameController& _controller;
+    std::function<bool()> _covered;
     QLineEdit* _field;
     GameIconButton* _send;
     QTimer* _gapTimer;
-    std::deque<QString> _waiting;
-    std::deque<QString> _returned;
+    TypeAhead _typeAhead;
 };
 
 }  // namespace vorn

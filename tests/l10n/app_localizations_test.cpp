@@ -53,7 +53,7 @@ TEST(AppTextTables, EveryLanguageDefinesEveryMemberWithItsArguments) {
         members.emplace(AppLocalizations::memberName(static_cast<Txt>(i)));
     for (std::size_t i = 0; i < AppLocalizations::formatCount; ++i)
         members.emplace(AppLocalizations::memberName(static_cast<Fmt>(i)));
-    ASSERT_EQ(members.size(), 222u);
+    ASSERT_EQ(members.size(), 223u);
 
     for (std::string_view tag : LocaleTag::supportedTags) {
         SCOPED_TRACE(std::string(tag));
@@ -302,7 +302,8 @@ TEST(AppTextFormatting, FixedPiecesAndPlainDigits) {
     EXPECT_EQ(en.tutorialStepMoveInput(en.cmdHint()),
               "Enter commands in the bar below, e.g. cmd: look / take 1 / n …\nThe cursor stays in the bar from one "
               "command to the next, and while the bar is empty the arrows walk. Esc leaves it so that W A S D and Q E "
-              "walk; Enter takes you back.");
+              "walk; Enter takes you back. Commands typed ahead while a talk or a fight opens do not run: the story "
+              "names them and the bar offers the first.");
     EXPECT_EQ(en.endingGameOverSubtitle(),
               "The fog swallows you.\nYou wake at your last explored place. Score \u2212100 (not below 0).");
     // Other languages insert the same plain digits.

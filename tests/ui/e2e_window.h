@@ -248,6 +248,8 @@ public:
     // that reaches a controller, never otherwise.
     std::shared_ptr<int> commandClockReads = std::make_shared<int>(0);
     int commandsReached() const { return *commandClockReads; }
+    // Set before the title makes its controller: the gap after each command is the game's own.
+    std::shared_ptr<bool> realCommandClock = std::make_shared<bool>(false);
 
 private:
     std::unique_ptr<GameController> makeController() {
@@ -255,8 +257,10 @@ private:
         services.store = store;
         auto clock = commandClock;
         auto reads = commandClockReads;
-        services.monotonic = [clock, reads] {
+        auto real = realCommandClock;
+        services.monotonic = [clock, reads, real] {
             ++*reads;
+            if (*real) return std::chrono::steady_clock::now();
             return *clock += std::chrono::seconds(1);
         };
         auto c = std::make_unique<GameController>(std::move(services));

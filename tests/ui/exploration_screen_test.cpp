@@ -152,7 +152,9 @@ TEST_F(ExplorationScreenTest, MovementKeysMoveOnlyWhileTheFieldIsNotFocused) {
     };
     for (const Case& c : cases) {
         controller->session->currentRoomId = c.from;
-        screen->setFocus();
+        // The letters walk once the player has left the row by Escape.
+        screen->commandRow()->field()->setFocus();
+        QTest::keyClick(window.get(), Qt::Key_Escape);
         QTest::keyClick(screen, c.key);
         spin();
         EXPECT_EQ(controller->session->currentRoomId, c.to) << "key " << c.key;
@@ -275,8 +277,8 @@ TEST_F(ExplorationScreenTest, ALetterThatIsNoMovementKeyStartsATypedCommand) {
     EXPECT_EQ(field->text(), "take");
     EXPECT_EQ(controller->session->currentRoomId, "forest_entrance");
     field->clear();
-    screen->setFocus();
-    // A movement letter on its own still walks.
+    // Out of the row by Escape, a movement letter on its own walks.
+    QTest::keyClick(window.get(), Qt::Key_Escape);
     QTest::keyClick(window.get(), Qt::Key_D);
     spin();
     EXPECT_EQ(controller->session->currentRoomId, "clearing");

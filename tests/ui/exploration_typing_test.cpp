@@ -114,21 +114,27 @@ TEST_F(TypistTest, CommandsTypedOneAfterAnotherRunInOrderEachOnce) {
     EXPECT_TRUE(field()->hasFocus());
 }
 
-// A command the game cannot take (a talk opened by the one typed before it) is not
-// dropped: it comes back into the row, and Enter sends it once the talk is over.
-TEST_F(TypistTest, ACommandTheGameRefusesComesBackIntoTheRow) {
-    // The talk waits out the gap after "look"; the talk then refuses "score".
+// A command the game cannot take (a talk opened by the one typed before it) never
+// runs under the talk and is not dropped: once the talk is over the story names
+// it and the row offers it, selected, and Enter sends it.
+TEST_F(TypistTest, ACommandTheGameRefusesIsToldAndOfferedOnceTheTalkIsOver) {
+    // The talk waits out the gap after "look"; the talk then holds "score".
     send("look");
     send("talk");
     send("score");
     ASSERT_TRUE(waitUntil([&] { return screen->dialogue() != nullptr && screen->commandRow()->waitingCount() == 0; }));
-    EXPECT_EQ(field()->text(), "score");
+    EXPECT_EQ(screen->commandRow()->heldCount(), 1);
+    EXPECT_TRUE(field()->text().isEmpty()) << "a held command was pushed into the row under the talk";
     EXPECT_EQ(echoes(), (std::vector<std::string>{"> look", "> talk"}));
     key(Qt::Key_Escape);  // the talk's close
-    ASSERT_TRUE(waitUntil([&] { return screen->dialogue() == nullptr; }));
-    spin(3);
+    ASSERT_TRUE(waitUntil([&] { return screen->dialogue() == nullptr && field()->text() == "score"; }));
+    EXPECT_EQ(field()->selectedText(), "score");
     EXPECT_TRUE(field()->hasFocus());
-    EXPECT_EQ(field()->text(), "score");
+    EXPECT_NE(controller->log.back().text.find("score"), std::string::npos) << controller->log.back().text;
+    // A letter typed replaces the offer; Enter on the offer sends it whole.
+    type("x");
+    EXPECT_EQ(field()->text(), "x");
+    field()->setText("score");
     QTest::qWait(static_cast<int>(GameController::kCommandGap.count()));
     key(Qt::Key_Return);
     ASSERT_TRUE(echoed(3));
@@ -157,7 +163,7 @@ TEST_F(TypistTest, TheSendButtonLeavesTheCursorInTheRow) {
 
 // The row held, an arrow walks while it is empty and moves the text cursor once
 // it holds text; Escape hands WASD and Q/E to walking and climbing, Enter takes
-// the cursor back, and a click on the story leaves the row as Escape does.
+// the cursor back, and so does a click on the story.
 TEST_F(TypistTest, ArrowsFromTheRowAndLettersOnceItIsLeft) {
     ASSERT_TRUE(field()->hasFocus());
     key(Qt::Key_Left);
@@ -200,11 +206,14 @@ TEST_F(TypistTest, ArrowsFromTheRowAndLettersOnceItIsLeft) {
     EXPECT_TRUE(field()->hasFocus());
     EXPECT_TRUE(field()->text().isEmpty());
 
+    // A click on the story puts the cursor back in the row: Q is a letter again.
+    key(Qt::Key_Escape);
     QTest::mouseClick(screen->storyLog(), Qt::LeftButton);
-    EXPECT_EQ(QApplication::focusWidget(), screen);
+    EXPECT_TRUE(field()->hasFocus());
     QTest::qWait(static_cast<int>(GameController::kCommandGap.count()));
     key(Qt::Key_Q);
-    ASSERT_TRUE(waitUntil([&] { return room() == "forest_entrance"; }));
+    EXPECT_EQ(field()->text(), "q");
+    EXPECT_EQ(room(), "cave_hall");
 }
 
 // A window the system has not made active still gets the keys (a desktop without

@@ -11,6 +11,7 @@
 #include <QPainterPath>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVariantAnimation>
 
 #ifdef __GLIBC__
@@ -101,6 +102,26 @@ constexpr const char* kWearsRing = "vornWearsRing";
 constexpr const char* kStartsFocus = "vornStartsFocus";
 constexpr const char* kHomeFocus = "vornHomeFocus";
 constexpr int kRingPad = 4;
+// Enough for a fast typist's whole wait behind a curtain, and a bound for a key held down.
+constexpr std::size_t kMostHeldKeys = 256;
+// Longer than a curtain and a slide on the slowest machine, short enough to go unnoticed.
+constexpr int kLongestHoldMs = 3000;
+
+// Where a page keeps its typed line and the question whose answer claims a key.
+class TypingRowHook : public QObject {
+public:
+    TypingRowHook(QWidget* page, QWidget* field, std::function<bool()> claims)
+        : QObject(page), field(field), claims(std::move(claims)) {
+        setObjectName(QStringLiteral("vorn-typing-row"));
+    }
+    QPointer<QWidget> field;
+    std::function<bool()> claims;
+};
+
+TypingRowHook* typingRowOf(const QWidget* page) {
+    return page ? page->findChild<TypingRowHook*>(QStringLiteral("vorn-typing-row"), Qt::FindDirectChildrenOnly)
+                : nullptr;
+}
 
 bool isArrow(int key) {
     return key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right;
@@ -289,6 +310,7 @@ void Navigator::push(QWidget* page, PageTransition transition, RouteResult onPop
     });
     focusTop();
     Q_EMIT stackChanged();
+    noteKeyHolder();
 }
 
 void Navigator::pushOverlay(QWidget* overlay, int fadeMs, RouteResult onPopped) {
@@ -303,6 +325,7 @@ void Navigator::pushOverlay(QWidget* overlay, int fadeMs, RouteResult onPopped) 
     runTransition(r, nullptr, false, [overlay = QPointer<QWidget>(overlay)] { setFade(overlay, 1.0); });
     focusTop();
     Q_EMIT stackChanged();
+    noteKeyHolder();
 }
 
 void Navigator::pop(std::optional<QVariant> value) {
@@ -401,9 +424,13 @@ void Navigator::removeAt(std::size_t index, std::optional<QVariant> value, bool 
                   leaving.overlay);
     if (topRoute() != topBefore) focusTop();
     Q_EMIT stackChanged();
+    noteKeyHolder();
 }
 
 void Navigator::replaceAll(QWidget* page, PageTransition transition) {
+    // Whatever was typed for the journey's page is not for the page that replaces it.
+    _held.clear();
+    _holding = false;
     std::vector<Route> old = std::move(_routes);
     _routes.clear();
     page->setParent(this);
@@ -437,6 +464,7 @@ void Navigator::replaceAll(QWidget* page, PageTransition transition) {
                   });
     focusTop();
     Q_EMIT stackChanged();
+    noteKeyHolder();
 }
 
 QWidget* Navigator::topRoute() const { return _routes.empty() ? nullptr : _routes.back().widget.data(); }
@@ -664,12 +692,18 @@ bool Navigator::eventFilter(QObject* watched, QEvent* event) {
         // A layer laid over a page covers the control the ring was on, or uncovers it.
         const bool layer = (type == QEvent::Hide || type == QEvent::Show) && watched->property(kModalLayer).toBool();
         if (layer || ringFollows(watched)) updateRing();
+        if (layer) noteKeyHolder();
         return false;
     }
     if (type != QEvent::KeyPress || _dispatching) return false;
     auto* w = qobject_cast<QWidget*>(watched);
     if (!w || !isVisible() || w->window() != window() || _routes.empty()) return false;
     auto* ke = static_cast<QKeyEvent*>(event);
+    if (_holding && isTypingKey(ke)) {
+        if (!ke->isAutoRepeat() && _held.size() < kMostHeldKeys) _held.push_back({ke->key(), ke->modifiers(), ke->text()});
+        ke->accept();
+        return true;
+    }
     _dispatching = true;
     dispatchKey(w, ke);
     _dispatching = false;
@@ -694,6 +728,7 @@ bool Navigator::ringFollows(const QObject* watched) const {
 bool Navigator::dispatchKey(QWidget* receiver, QKeyEvent* e) {
     QPointer<QWidget> top = topRoute();
     if (!top) return false;
+    if (typingRowTakes(e)) return true;
     QWidget* target = receiver;
     if (target != top && !top->isAncestorOf(target)) {
         // Aimed beneath the top route (or at the window): it goes to the top route's focus.
@@ -730,6 +765,78 @@ bool Navigator::dispatchKey(QWidget* receiver, QKeyEvent* e) {
     e->setAccepted(true);
     QCoreApplication::sendEvent(target, e);
     return true;
+}
+
+QWidget* Navigator::keyHolder() const {
+    QWidget* top = topRoute();
+    if (QWidget* layer = modalLayerOf(top)) return layer;
+    return top;
+}
+
+void Navigator::noteKeyHolder() {
+    QWidget* holder = keyHolder();
+    if (holder == _keyHolder) return;
+    _keyHolder = holder;
+    Q_EMIT keyHolderChanged();
+}
+
+void Navigator::setTypingRow(QWidget* page, QWidget* field, std::function<bool()> claims) {
+    delete typingRowOf(page);
+    new TypingRowHook(page, field, std::move(claims));
+}
+
+bool Navigator::isTypingKey(const QKeyEvent* e) {
+    if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    const int key = e->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Backspace || key == Qt::Key_Delete) return true;
+    const QString text = e->text();
+    return !text.isEmpty() && text.at(0).isPrint();
+}
+
+// A key of the run the player was typing when something came up over their page
+// is the typed line's: what came up was not seen yet and must not take it.
+bool Navigator::typingRowTakes(QKeyEvent* e) {
+    QWidget* holder = keyHolder();
+    for (auto it = _routes.rbegin(); it != _routes.rend(); ++it) {
+        if (it->overlay || !it->widget) continue;
+        TypingRowHook* row = typingRowOf(it->widget);
+        if (!row) continue;
+        if (holder == it->widget || !row->field || !row->claims || !row->claims()) return false;
+        if (isTypingKey(e)) {
+            e->setAccepted(true);
+            QCoreApplication::sendEvent(row->field, e);
+        }
+        return true;
+    }
+    return false;
+}
+
+void Navigator::holdTypingKeys() {
+    _holding = true;
+    // A page that never comes (its flow ended on the way) must not keep the keys:
+    // after a while they go where the keys go.
+    const int serial = ++_holdSerial;
+    QTimer::singleShot(kLongestHoldMs, this, [this, serial] {
+        if (_holding && serial == _holdSerial) releaseHeldKeys();
+    });
+}
+
+void Navigator::releaseHeldKeys() {
+    _holding = false;
+    std::vector<HeldKey> keys = std::move(_held);
+    _held.clear();
+    QPointer<Navigator> self(this);
+    for (const HeldKey& k : keys) {
+        if (!self) return;
+        QWidget* target = window() ? window()->focusWidget() : nullptr;
+        if (!target) target = topRoute();
+        if (!target) return;
+        QKeyEvent press(QEvent::KeyPress, k.key, k.modifiers, k.text);
+        _dispatching = true;
+        dispatchKey(target, &press);
+        if (!self) return;
+        _dispatching = false;
+    }
 }
 
 void Navigator::keyPressEvent(QKeyEvent* e) {

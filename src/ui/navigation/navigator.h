@@ -107,6 +107,19 @@ public:
     // Whether the widget holds its window's focus, whether or not the window has
     // been told (QWidget::hasFocus is false in a window that is not active).
     static bool holdsFocus(const QWidget* w);
+    // What takes the keys now: the top route, or the layer it laid over itself.
+    QWidget* keyHolder() const;
+    // A page whose typed line keeps the keys of a typing run: while something
+    // covers the page, a key that `claims` says belongs to the run goes to `field`
+    // (a key of the run that types nothing goes nowhere), never to the cover.
+    static void setTypingRow(QWidget* page, QWidget* field, std::function<bool()> claims);
+    // Keys typed while a page that takes them is on its way (a curtain, a slide)
+    // wait here, and reach it once it asks for them, in the order typed.
+    void holdTypingKeys();
+    void releaseHeldKeys();
+    bool holdingKeys() const { return _holding; }
+    // Whether the key types into a line (a character, Backspace, Delete, Enter).
+    static bool isTypingKey(const QKeyEvent* e);
     // The widget the focus ring is drawn around, or null.
     QWidget* focusRingTarget() const;
     // The rectangle the ring is drawn around, in the navigator's coordinates; empty when none shows.
@@ -114,6 +127,8 @@ public:
 
 Q_SIGNALS:
     void stackChanged();
+    // What takes the keys has changed: a route came or went, or a layer showed or hid.
+    void keyHolderChanged();
 
 protected:
     void resizeEvent(QResizeEvent*) override;
@@ -135,6 +150,8 @@ private:
     void focusTop();
     bool dispatchKey(QWidget* receiver, QKeyEvent* e);
     void updateRing();
+    void noteKeyHolder();
+    bool typingRowTakes(QKeyEvent* e);
     bool ringFollows(const QObject* watched) const;
     static void revealFocused(QWidget* target, const QWidget* route);
     void layoutRoute(const Route& r);
@@ -149,6 +166,15 @@ private:
     int _running = 0;
     bool _dispatching = false;
     QWidget* _ring = nullptr;
+    QPointer<QWidget> _keyHolder;
+    struct HeldKey {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+    };
+    std::vector<HeldKey> _held;
+    bool _holding = false;
+    int _holdSerial = 0;
 };
 
 }  // namespace vorn

@@ -1,0 +1,267 @@
+// A fast typist in the real window, on the shipped world, with the game's own gap
+// after each command and the screens at their real pace: keys 20-100 ms apart, as
+// players type. What a command opens (a talk, a question, a fight, an ending)
+// takes none of the keys typed on after it; no command runs under it; what did
+// not run is named in the story and the first is offered back, selected.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+
+#include "../content/world_route.h"
+#include "e2e_window.h"
+#include "services/tutorial_preferences.h"
+#include "ui/combat/turn_combat_state.h"
+#include "ui/components/game_button.h"
+#include "ui/navigation/game_exit.h"
+#include "ui/ui_timing.h"
+#include "widgets/command_input_row.h"
+#include "widgets/npc_dialogue_overlay.h"
+#include "widgets/story_log_view.h"
+
+using namespace vorn;
+using namespace vorn::testing;
+using vorn::content::HeroFavouredRandom;
+using vorn::content::SteadyRandomSource;
+
+namespace {
+
+class TypingAhead : public ::testing::Test {
+public:
+    ExplorationScreen* play() const { return w->page<ExplorationScreen>(); }
+    bool questionOpen() const { return w->topRoute()->property("vornConfirmDialog").toBool(); }
+
+protected:
+    void SetUp() override {
+        // The times that tell a typing run from a key meant for what came up are
+        // the screens' own: at their real pace here.
+        ui::setAnimationScale(1);
+        w = std::make_unique<GameWindow>(
+            "en_US", ChanceSources{std::make_shared<SteadyRandomSource>(),
+                                   std::make_shared<SwitchableCombatRandom>(std::make_shared<HeroFavouredRandom>())});
+        *w->realCommandClock = true;
+        ASSERT_TRUE(waitUntil([&] { return w->title() && !w->controller()->isLoading; }, 20000));
+        w->title()->enterGame();
+        ASSERT_TRUE(waitUntil([&] { return w->top<PrologueCrawl>() || w->top<ExplorationScreen>(); }, 20000));
+        if (w->top<PrologueCrawl>()) w->key(Qt::Key_Return);
+        ASSERT_TRUE(atRest());
+        TutorialPreferences::instance().markCombatSeen();
+        if (play()->tutorial()) {
+            w->key(Qt::Key_Escape);
+            ASSERT_TRUE(waitUntil([&] { return !play()->tutorial(); }));
+        }
+        ASSERT_TRUE(atRest());
+        QTest::qWait(500);
+    }
+    void TearDown() override {
+        w.reset();
+        ui::setAnimationScale(0);
+        spin();
+    }
+
+    GameController& c() const { return *w->controller(); }
+    QLineEdit* row() const { return play()->commandRow()->field(); }
+    std::string room() const { return c().session->currentRoomId; }
+    // The exploration page on top, nothing over it, nothing moving.
+    bool atRest(int ms = 20000) {
+        return waitUntil([&] {
+            auto* e = w->top<ExplorationScreen>();
+            return e && e->view() == ExplorationScreen::View::game && !e->dialogue() && !e->encounterIntro() &&
+                   !w->nav().animating();
+        }, ms);
+    }
+    // Keys as a typist sends them, `ms` apart; '\n' is Enter.
+    void typeRun(const std::string& keys, int ms) {
+        for (char ch : keys) {
+            QTest::qWait(ms);
+            if (ch == '\n') QTest::keyClick(w->window(), Qt::Key_Return);
+            else w->typeText(QString(QChar(ch)));
+        }
+    }
+    std::vector<std::string> echoes() const {
+        std::vector<std::string> out;
+        for (const LogEntry& e : c().log) {
+            if (e.isCommand) out.push_back(e.text.substr(2));
+        }
+        return out;
+    }
+    std::vector<std::string> echoesSince(std::size_t from) const {
+        auto all = echoes();
+        return {all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())), all.end()};
+    }
+    // The story's last line names the commands, in this order.
+    void expectToldInOrder(const std::vector<std::string>& commands) {
+        ASSERT_FALSE(c().log.empty());
+        const std::string& last = c().log.back().text;
+        EXPECT_FALSE(c().log.back().isCommand);
+        std::size_t at = 0;
+        for (const std::string& cmd : commands) {
+            const std::size_t found = last.find(cmd, at);
+            EXPECT_NE(found, std::string::npos) << "\"" << cmd << "\" is not named (in order) in: " << last;
+            if (found != std::string::npos) at = found + cmd.size();
+        }
+    }
+    void expectOffered(const std::string& text) {
+        ASSERT_TRUE(waitUntil([&] { return row()->text() == QString::fromStdString(text); }, 5000))
+            << "the row holds \"" << row()->text().toStdString() << "\"";
+        EXPECT_EQ(row()->selectedText().toStdString(), text) << "the offer is not selected";
+        EXPECT_TRUE(Navigator::holdsFocus(row()));
+    }
+    std::unique_ptr<GameWindow> w;
+};
+
+struct Sequence {
+    const char* name;
+    const char* keys;
+    int msPerKey;
+    std::function<bool(TypingAhead&)> opened;
+    std::vector<std::string> ran;
+    std::vector<std::string> told;
+};
+
+}  // namespace
+
+// A talk and the return-to-title question, each brought up inside a typing run:
+// the rest of the run never reaches them, nothing runs behind them, and once they
+// close the story names what did not run and the row offers its first.
+TEST_F(TypingAhead, ATalkOrAQuestionInsideARunTakesNoneOfIt) {
+    const std::vector<Sequence> sequences = {
+        {"talk", "west\ntalk\nscore\nlook\n", 80, [](TypingAhead& t) { return t.play()->dialogue() != nullptr; },
+         {"west", "talk"}, {"score", "look"}},
+        {"question", "look\nquit\nscore\nlook\n", 80, [](TypingAhead& t) { return t.questionOpen(); },
+         {"look", "quit"}, {"score", "look"}},
+        {"question, 20 ms a key", "look\nlook\nquit\nn\nlook\n", 20, [](TypingAhead& t) { return t.questionOpen(); },
+         {"look", "look", "quit"}, {"n", "look"}},
+    };
+    for (const Sequence& s : sequences) {
+        SCOPED_TRACE(s.name);
+        c().session->currentRoomId = "forest_entrance";
+        const std::string start = room();
+        const std::size_t before = echoes().size();
+        typeRun(s.keys, s.msPerKey);
+        ASSERT_TRUE(waitUntil([&] { return s.opened(*this); }, 5000));
+        QTest::qWait(800);
+        EXPECT_TRUE(s.opened(*this)) << "a key of the run closed it";
+        EXPECT_EQ(echoesSince(before), s.ran);
+        if (auto* talk = play()->dialogue()) {
+            EXPECT_EQ(talk->state().beatIndex(), 0) << "the talk skipped its first beat";
+        }
+        if (s.ran.back() == "talk") EXPECT_EQ(room(), "hunter_camp");
+        else EXPECT_EQ(room(), start) << "a walk ran behind the question";
+        EXPECT_FALSE(c().session->inCombat);
+        w->key(Qt::Key_Escape);  // the talk's close, the question's Cancel
+        ASSERT_TRUE(atRest(5000));
+        expectOffered(s.told.front());
+        expectToldInOrder(s.told);
+        EXPECT_EQ(echoesSince(before), s.ran);
+        row()->clear();
+        QTest::qWait(400);
+    }
+}
+
+// A fight opened by a command: the encounter intro and the fight's first step
+// take none of the run; after the victory the story names what did not run.
+TEST_F(TypingAhead, AFightInsideARunBeginsAtItsFirstStep) {
+    typeRun("east\nlook\nscore\n", 80);
+    ASSERT_TRUE(waitUntil([&] { return w->top<TurnCombatScreen>() && !w->nav().animating(); }, 10000));
+    QTest::qWait(500);
+    auto* fight = w->top<TurnCombatScreen>();
+    ASSERT_NE(fight, nullptr);
+    EXPECT_EQ(fight->state().phase, CombatUiPhase::pickingCommand) << "a key of the run chose a command";
+    EXPECT_EQ(echoes().back(), "east");
+    // Fought by Enter, after the pause: each key is now the fight's.
+    ui::setAnimationScale(0);
+    for (int i = 0; i < 200 && !w->top<ExplorationScreen>(); ++i) {
+        w->key(Qt::Key_Return);
+        spin(3);
+    }
+    ASSERT_TRUE(atRest(10000));
+    expectOffered("look");
+    expectToldInOrder({"look", "score"});
+    EXPECT_EQ(echoes().back(), "east");
+}
+
+// The journey's ending brought up by a command: the way down typed after it does
+// not run under the page.
+TEST_F(TypingAhead, AnEndingPageInsideARunKeepsTheHeroWhereItWon) {
+    GameSession& s = *c().session;
+    s.currentRoomId = "vezaz_top";
+    s.monster("dragon_whelp")->alive = false;
+    s.inventory.set("magic_gem", 1);
+    play()->rebuildNow();
+    typeRun("use heartstone\ndown\n", 80);
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<EndingOverlay*>(w->topRoute()) != nullptr; }, 5000));
+    QTest::qWait(800);
+    EXPECT_EQ(room(), "vezaz_top");
+    w->click(qobject_cast<EndingOverlay*>(w->topRoute())->primaryButton());
+    ASSERT_TRUE(atRest(5000));
+    expectOffered("down");
+    EXPECT_EQ(room(), "vezaz_top");
+}
+
+// Clicks that are no button keep the cursor in the row, and letters walk only
+// after Escape: a command that begins with a movement letter is typed whole.
+TEST_F(TypingAhead, ClicksBesideButtonsKeepTheCursorInTheRow) {
+    typeRun("take coin\n", 60);
+    ASSERT_TRUE(waitUntil([&] { return c().session->hasItem("old_coin"); }, 3000));
+    QTest::qWait(400);
+    CommandInputRow* cmd = play()->commandRow();
+    const std::vector<std::pair<const char*, QPoint>> clicks = {
+        {"the row's frame", w->windowPoint(cmd, QPoint(3, cmd->height() / 2))},
+        {"the story", w->windowPoint(play()->storyLog(), play()->storyLog()->rect().center())},
+    };
+    for (const auto& [where, point] : clicks) {
+        SCOPED_TRACE(where);
+        w->key(Qt::Key_Escape);  // out of the row: letters would walk
+        w->clickAt(point);
+        spin(3);
+        EXPECT_TRUE(Navigator::holdsFocus(row()));
+    }
+    typeRun("drop coin\n", 60);
+    ASSERT_TRUE(waitUntil([&] { return !c().session->hasItem("old_coin"); }, 3000));
+    EXPECT_EQ(room(), "forest_entrance");
+    EXPECT_EQ(echoes().back(), "drop coin");
+}
+
+// Escape keeps the row's text; the letters typed after it are added at its end.
+TEST_F(TypingAhead, TheRowsTextSurvivesEscape) {
+    typeRun("recr", 60);
+    w->key(Qt::Key_Escape);
+    spin(3);
+    EXPECT_FALSE(Navigator::holdsFocus(row()));
+    typeRun("uit\n", 60);
+    ASSERT_TRUE(waitUntil([&] { return !echoes().empty() && echoes().back() == "recruit"; }, 3000));
+    EXPECT_EQ(room(), "forest_entrance");
+}
+
+// With the ring back on a dock button after its picker closed, a typed command
+// goes into the row and nothing walks.
+TEST_F(TypingAhead, ALetterOnARingedButtonBeginsACommand) {
+    auto* take = findNamed<GameButton>(play(), "quick-command-take");
+    ASSERT_NE(take, nullptr);
+    take->setFocus(Qt::TabFocusReason);
+    Navigator::ringFollowsFocus(take);
+    w->key(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return w->nav().isOverlay(w->topRoute()) && !w->nav().animating(); }, 3000));
+    w->key(Qt::Key_Escape);
+    ASSERT_TRUE(atRest(3000));
+    ASSERT_EQ(w->nav().focusRingTarget(), take);
+    typeRun("west", 60);
+    EXPECT_EQ(row()->text(), "west");
+    EXPECT_EQ(room(), "forest_entrance");
+    typeRun("\n", 60);
+    ASSERT_TRUE(waitUntil([&] { return room() == "hunter_camp"; }, 3000));
+}
+
+// Keys typed behind Continue's curtain and during the page's slide land in its row.
+TEST_F(TypingAhead, KeysTypedWhileTheJourneysPageIsOnItsWayLandInItsRow) {
+    GameExit::returnToTitle(play(), c(), false);
+    ASSERT_TRUE(waitUntil([&] { return w->topRoute() == w->title() && !w->controller()->isLoading && !w->nav().animating(); },
+                          20000));
+    *w->realCommandClock = true;
+    QTest::qWait(300);
+    w->title()->continueGame();
+    typeRun("look\nscore\n", 50);
+    ASSERT_TRUE(atRest());
+    ASSERT_TRUE(waitUntil([&] { return echoes().size() >= 2; }, 3000));
+    EXPECT_EQ(echoes(), (std::vector<std::string>{"look", "score"}));
+}
