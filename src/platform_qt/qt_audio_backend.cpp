@@ -16,13 +16,29 @@
 namespace vorn {
 
 QtSoundEffectPlayer::QtSoundEffectPlayer(std::chrono::milliseconds margin, std::chrono::milliseconds fallback)
-    : _effect(new QSoundEffect()), _margin(margin), _fallback(fallback) {
+    : _margin(margin), _fallback(fallback) {
     _watchdog.setSingleShot(true);
-    QObject::connect(&_watchdog, &QTimer::timeout, _effect, [this] {
+    QObject::connect(&_watchdog, &QTimer::timeout, &_watchdog, [this] {
         // The sound should long be over; make it so and let the queue go on.
         _effect->stop();
         reportEnd();
     });
+    makeEffect();
+}
+
+QtSoundEffectPlayer::~QtSoundEffectPlayer() {
+    // A sound still pending is not reported: nobody is left to hear of it.
+    _onEnded = nullptr;
+    _watchdog.stop();
+    QObject::disconnect(_effect, nullptr, nullptr, nullptr);
+    QObject::disconnect(&_watchdog, nullptr, nullptr, nullptr);
+    delete _effect;
+}
+
+void QtSoundEffectPlayer::makeEffect() {
+    _effect = new QSoundEffect();
+    _effect->setLoopCount(_loop ? QSoundEffect::Infinite : 1);
+    _effect->setVolume(_volume);
     QObject::connect(_effect, &QSoundEffect::playingChanged, _effect, [this] {
         if (_effect->isPlaying()) {
             _sawPlaying = true;
@@ -42,15 +58,6 @@ QtSoundEffectPlayer::QtSoundEffectPlayer(std::chrono::milliseconds margin, std::
     });
 }
 
-QtSoundEffectPlayer::~QtSoundEffectPlayer() {
-    // A sound still pending is not reported: nobody is left to hear of it.
-    _onEnded = nullptr;
-    _watchdog.stop();
-    QObject::disconnect(_effect, nullptr, nullptr, nullptr);
-    QObject::disconnect(&_watchdog, nullptr, nullptr, nullptr);
-    delete _effect;
-}
-
 void QtSoundEffectPlayer::setLooping(bool loop) {
     _loop = loop;
     if (_effect) _effect->setLoopCount(loop ? QSoundEffect::Infinite : 1);
@@ -60,13 +67,25 @@ void QtSoundEffectPlayer::setSource(const AudioSource& source) {
     if (_disposed) throw std::runtime_error("player disposed");
     std::filesystem::path file = source.location;
     if (source.kind == AudioSource::Kind::bundleAsset) file = DirectoryAssetBundle::defaultRoot() / source.location;
+    const QUrl url = QUrl::fromLocalFile(toQString(file));
+    if (!_effect->source().isEmpty() && _effect->source() != url) {
+        // Whatever the old effect still sounds or has pending ends with it.
+        _playWhenReady = false;
+        _sawPlaying = false;
+        reportEnd();
+        QObject::disconnect(_effect, nullptr, nullptr, nullptr);
+        _effect->stop();
+        delete _effect;
+        makeEffect();
+    }
     auto info = readWavInfo(file);
     _durationMs = info ? std::optional<std::uint64_t>(info->durationMs()) : std::nullopt;
-    _effect->setSource(QUrl::fromLocalFile(toQString(file)));
+    _effect->setSource(url);
 }
 
 void QtSoundEffectPlayer::setVolume(double volume) {
-    if (_effect) _effect->setVolume(static_cast<float>(volume < 0 ? 0 : volume > 1 ? 1 : volume));
+    _volume = static_cast<float>(volume < 0 ? 0 : volume > 1 ? 1 : volume);
+    if (_effect) _effect->setVolume(_volume);
 }
 
 bool QtSoundEffectPlayer::isPlaying() const { return _effect && !_disposed && _effect->isPlaying(); }

@@ -7,6 +7,12 @@
 // for that report. So every player also ends a sound on an error and after a
 // watchdog time of the file's own length plus a margin; the end is reported
 // exactly once, always from the event loop.
+//
+// A player handed another file starts over on a QSoundEffect of its own. One
+// QSoundEffect given a new source keeps the samples it had read ahead of the
+// old one and feeds them to its new output first: after a file of another
+// format that is up to a third of a second of loud noise, after one of the same
+// format a scrap of the old sound.
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -42,6 +48,8 @@ public:
     std::chrono::milliseconds watchdogTime() const;
 
 private:
+    // A QSoundEffect with this player's loop and volume, its signals wired.
+    void makeEffect();
     void startNow();
     void reportEnd();
 
@@ -52,6 +60,7 @@ private:
     std::chrono::milliseconds _margin;
     std::chrono::milliseconds _fallback;
     bool _loop = false;
+    float _volume = 1.0f;
     bool _playWhenReady = false;
     bool _sawPlaying = false;
     bool _disposed = false;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
+#include <sstream>
 
 #include "fake_audio_backend.h"
 #include "services/audio/audio_assets.h"
@@ -66,8 +69,22 @@ TEST(AudioTables, TypedVerbsAndCombatStepsPickTheirEffect) {
 
 namespace {
 
+// A player's volume call as the fake records it.
+std::string volume(int player, double v) {
+    std::ostringstream s;
+    s << "p" << player << " volume " << v;
+    return s.str();
+}
+
+// What the music player is told when a track starts: the old one stopped first.
+Calls trackStart(const std::string& file, bool loop) {
+    return {"p0 stop", std::string("p0 loop ") + (loop ? "1" : "0"), "p0 source " + file,
+            volume(0, GameAudioService::musicVolume), "p0 play"};
+}
+
+// Public: the cases of a table reach the fixture from their own functions.
 class AudioServiceTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         for (GameSfx sfx : allGameSfx) touch(AudioAssets::windowsRelativePath(resolvedPath(sfx)));
         for (const char* track : {"home", "prologue", "surface", "cave", "vezaz", "site", "combat", "ending"}) {
@@ -93,6 +110,19 @@ protected:
 
     vorn::testing::FakeAudioPlayer& player(int i) { return *backend->players.at(static_cast<std::size_t>(i)); }
 
+    // The settings panel's music switch: the switch, and a stop when it goes off.
+    void switchMusic(bool on) {
+        prefs->setBgmEnabled(on);
+        if (!on) service().stopBgm();
+    }
+
+    // A new run of the game over a fresh store and backend, for a table of cases.
+    void restart() {
+        _service.reset();
+        store = std::make_shared<MemoryPreferenceStore>();
+        backend = std::make_shared<FakeAudioBackend>();
+    }
+
     TempFolder dir;
     std::shared_ptr<MemoryPreferenceStore> store = std::make_shared<MemoryPreferenceStore>();
     std::shared_ptr<FakeAudioBackend> backend = std::make_shared<FakeAudioBackend>();
@@ -111,7 +141,8 @@ TEST_F(AudioServiceTest, EffectsPlayOneAfterAnotherOnThePlayersInTurn) {
         audio.playSfx(sfx);
     }
     // Only the first sounds; the players were fixed at request time.
-    EXPECT_EQ(backend->log->take(), (Calls{"p1 stop", "p1 source click.wav", "p1 volume 1", "p1 play"}));
+    EXPECT_EQ(backend->log->take(),
+              (Calls{"p1 stop", "p1 source click.wav", volume(1, GameAudioService::sfxVolume), "p1 play"}));
     EXPECT_EQ(audio.queuedSfx(), 4u);
     EXPECT_EQ(audio.nextSfxIndex(), 1u);
 
@@ -120,7 +151,8 @@ TEST_F(AudioServiceTest, EffectsPlayOneAfterAnotherOnThePlayersInTurn) {
     for (const auto& [next, file] : order) {
         player(previous).end();
         const std::string p = "p" + std::to_string(next);
-        EXPECT_EQ(backend->log->take(), (Calls{p + " stop", p + " source " + file, p + " volume 1", p + " play"}));
+        EXPECT_EQ(backend->log->take(),
+                  (Calls{p + " stop", p + " source " + file, volume(next, GameAudioService::sfxVolume), p + " play"}));
         previous = next;
     }
     player(previous).end();
@@ -140,7 +172,8 @@ TEST_F(AudioServiceTest, AMissingFileIsSkippedAndALateEndReportChangesNothing) {
 
     auto firstEnd = player(1).pending;
     player(1).end();
-    EXPECT_EQ(backend->log->take(), (Calls{"p4 stop", "p4 source heal.wav", "p4 volume 1", "p4 play"}));
+    EXPECT_EQ(backend->log->take(),
+              (Calls{"p4 stop", "p4 source heal.wav", volume(4, GameAudioService::sfxVolume), "p4 play"}));
     firstEnd();  // the platform repeats itself: the heal keeps the queue
     audio.playSfx(GameSfx::uiClick);
     EXPECT_TRUE(backend->log->take().empty());
@@ -176,16 +209,16 @@ TEST_F(AudioServiceTest, AnEndReportedFromInsidePlayMovesStraightToTheNextEffect
 TEST_F(AudioServiceTest, MusicStartsLoopsAndIsNotRestartedWhileItPlays) {
     auto& audio = service();
     audio.playExplorationBgm(1);
-    EXPECT_EQ(backend->log->take(), (Calls{"p0 loop 1", "p0 source cave.wav", "p0 volume 0.7", "p0 play"}));
+    EXPECT_EQ(backend->log->take(), trackStart("cave.wav", true));
     EXPECT_EQ(audio.currentBgm(), "winfile:bgm/cave.wav");
     audio.playExplorationBgm(1);
     EXPECT_TRUE(backend->log->take().empty());
 
     audio.playEndingBgm();
-    EXPECT_EQ(backend->log->take(), (Calls{"p0 loop 0", "p0 source ending.wav", "p0 volume 0.7", "p0 play"}));
+    EXPECT_EQ(backend->log->take(), trackStart("ending.wav", false));
     player(0).playing = false;  // the ending does not loop and has finished
     audio.playEndingBgm();
-    EXPECT_EQ(backend->log->take().back(), "p0 play");
+    EXPECT_EQ(backend->log->take(), trackStart("ending.wav", false));
 
     audio.playExplorationBgm(7);  // no such layer
     EXPECT_TRUE(backend->log->take().empty());
@@ -193,6 +226,34 @@ TEST_F(AudioServiceTest, MusicStartsLoopsAndIsNotRestartedWhileItPlays) {
     audio.stopBgm();
     EXPECT_EQ(audio.currentBgm(), std::nullopt);
     EXPECT_EQ(backend->log->take(), Calls{"p0 stop"});
+}
+
+TEST_F(AudioServiceTest, EveryChangeOfTrackStopsTheOldOneBeforeTheNewSource) {
+    // A journey's changes, those between the title's, prologue's and ending's
+    // files and the long loops' among them: each one a stop, then the new track
+    // from its start; never a source set on a player that still sounds.
+    struct Step {
+        std::function<void(GameAudioService&)> request;
+        const char* file;
+        bool loop;
+    };
+    const Step journey[] = {
+        {[](GameAudioService& a) { a.playHomeBgm(); }, "home.wav", true},
+        {[](GameAudioService& a) { a.playPrologueBgm(); }, "prologue.wav", false},
+        {[](GameAudioService& a) { a.playExplorationBgm(0); }, "surface.wav", true},
+        {[](GameAudioService& a) { a.playCombatBgm(); }, "combat.wav", true},
+        {[](GameAudioService& a) { a.playExplorationBgm(0); }, "surface.wav", true},
+        {[](GameAudioService& a) { a.playHomeBgm(); }, "home.wav", true},
+        {[](GameAudioService& a) { a.playExplorationBgm(3); }, "site.wav", true},
+        {[](GameAudioService& a) { a.playEndingBgm(); }, "ending.wav", false},
+        {[](GameAudioService& a) { a.playHomeBgm(); }, "home.wav", true},
+    };
+    auto& audio = service();
+    for (const Step& step : journey) {
+        SCOPED_TRACE(step.file);
+        step.request(audio);
+        EXPECT_EQ(backend->log->take(), trackStart(step.file, step.loop));
+    }
 }
 
 TEST_F(AudioServiceTest, AMissingTrackLeavesTheCurrentOneAndAFailedStartForgetsIt) {
@@ -207,17 +268,110 @@ TEST_F(AudioServiceTest, AMissingTrackLeavesTheCurrentOneAndAFailedStartForgetsI
     EXPECT_EQ(audio.currentBgm(), std::nullopt);
 }
 
-TEST_F(AudioServiceTest, MusicSwitchOffAtStartPlaysNothingAndSwitchingOnOnlyRestoresTheVolume) {
+TEST_F(AudioServiceTest, MusicOnAgainPlaysTheScreensTrackAtOnce) {
+    struct Case {
+        const char* name;
+        bool offAtStart;
+        // What happens before the switch goes on; music is off when it ends.
+        std::function<void(AudioServiceTest&, GameAudioService&)> before;
+        Calls onAgain;
+    };
+    const Calls restoreVolume{volume(0, GameAudioService::musicVolume)};
+    auto then = [](Calls first, const Calls& rest) {
+        first.insert(first.end(), rest.begin(), rest.end());
+        return first;
+    };
+    const Case cases[] = {
+        {"off from the start, on the title", true, [](auto&, GameAudioService& a) { a.playHomeBgm(); },
+         then(restoreVolume, trackStart("home.wav", true))},
+        {"switched off while exploring", false,
+         [](AudioServiceTest& t, GameAudioService& a) {
+             a.playExplorationBgm(1);
+             t.switchMusic(false);
+         },
+         then(restoreVolume, trackStart("cave.wav", true))},
+        {"a fight began while it was off", false,
+         [](AudioServiceTest& t, GameAudioService& a) {
+             a.playExplorationBgm(0);
+             t.switchMusic(false);
+             a.playCombatBgm();
+         },
+         then(restoreVolume, trackStart("combat.wav", true))},
+        {"the ending had finished", false,
+         [](AudioServiceTest& t, GameAudioService& a) {
+             a.playEndingBgm();
+             t.player(0).playing = false;
+             t.switchMusic(false);
+         },
+         then(restoreVolume, trackStart("ending.wav", false))},
+        {"only the switch went off, the track sounds silently", false,
+         [](AudioServiceTest& t, GameAudioService& a) {
+             a.playExplorationBgm(2);
+             t.prefs->setBgmEnabled(false);
+         },
+         restoreVolume},
+        {"no screen has asked for music", true, [](auto&, GameAudioService&) {}, restoreVolume},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        store->setBool(AudioPreferences::bgmKey, !c.offAtStart);
+        auto& audio = service();
+        c.before(*this, audio);
+        ASSERT_FALSE(prefs->bgmEnabled());
+        backend->log->take();
+        switchMusic(true);
+        EXPECT_EQ(backend->log->take(), c.onAgain);
+    }
+}
+
+TEST_F(AudioServiceTest, WhileMusicIsOffNothingStartsAndOtherSwitchesStartNothing) {
     store->setBool(AudioPreferences::bgmKey, false);
     auto& audio = service();
     audio.playHomeBgm();
+    audio.playExplorationBgm(0);
     EXPECT_TRUE(backend->log->take().empty());
+    EXPECT_EQ(audio.screenBgm(), "winfile:bgm/surface.wav");
 
-    prefs->setBgmEnabled(true);
-    EXPECT_EQ(backend->log->take(), Calls{"p0 volume 0.7"});
-    EXPECT_EQ(audio.currentBgm(), std::nullopt);
-    prefs->setBgmEnabled(false);
-    EXPECT_EQ(backend->log->take(), Calls{"p0 volume 0"});
+    switchMusic(true);
+    player(0).playing = false;  // say the track ended on its own
+    backend->log->take();
+    prefs->setSfxEnabled(false);  // the effects switch is no music request
+    prefs->setBgmEnabled(true);   // nor is a music switch already on
+    const std::string restored = volume(0, GameAudioService::musicVolume);
+    EXPECT_EQ(backend->log->take(), (Calls{restored, restored}));
+}
+
+TEST_F(AudioServiceTest, AFightsSoundsStayWithinTheMixHeadroom) {
+    // One effect at a time over the music: even files at full scale would not
+    // clip together, and an effect still sounds above the music.
+    EXPECT_LE(GameAudioService::musicVolume + GameAudioService::sfxVolume, 1.0);
+    EXPECT_GT(GameAudioService::sfxVolume, GameAudioService::musicVolume);
+
+    auto& audio = service();
+    audio.playCombatBgm();
+    for (GameSfx sfx : {GameSfx::combatBattleStart, GameSfx::combatAttack, GameSfx::combatHit, GameSfx::combatSkill,
+                        GameSfx::combatVictory}) {
+        audio.playSfx(sfx);
+    }
+    switchMusic(false);
+    switchMusic(true);
+    double loudestMusic = 0, loudestEffect = 0;
+    auto note = [&] {
+        for (const auto& call : backend->log->take()) {
+            const auto at = call.find(" volume ");
+            if (at == std::string::npos) continue;
+            double& loudest = call.starts_with("p0 ") ? loudestMusic : loudestEffect;
+            loudest = std::max(loudest, std::stod(call.substr(at + 8)));
+        }
+    };
+    note();
+    for (int i = 0; i < 5; ++i) {
+        player(1 + i % 4).end();
+        note();
+    }
+    EXPECT_EQ(loudestMusic, GameAudioService::musicVolume);
+    EXPECT_EQ(loudestEffect, GameAudioService::sfxVolume);
 }
 
 TEST_F(AudioServiceTest, EffectsSwitchStopsNewRequestsButQueuedOnesPlaySilently) {

@@ -163,6 +163,26 @@ TEST(GeneratedAudio, LoopsAreCleanAndJoinWithoutAClick) {
     }
 }
 
+TEST(GeneratedAudio, TheLoudestEffectOverTheLoudestMusicStaysUnderMinusOneDbfs) {
+    // The sound server resamples a 22 kHz file to its 44.1 kHz, and the pulse
+    // voices' edges overshoot there: measured on a null sink, up to 0.9 dB.
+    const auto heard = [](const std::string& assetPath) {
+        const WavInfo info = infoOf(assetPath);
+        double peak = 0;
+        for (const auto& channel : samplesOf(fileOf(assetPath), info)) {
+            for (double v : channel) peak = std::max(peak, std::abs(v));
+        }
+        return peak * (info.sampleRate == 44100u ? 1.0 : 1.12);
+    };
+    double music = 0, effect = 0;
+    for (const char* track : {"home", "prologue", "surface", "cave", "vezaz", "site", "combat", "ending"}) {
+        music = std::max(music, heard(std::string("assets/audio/bgm/") + track + ".ogg"));
+    }
+    for (GameSfx sfx : allGameSfx) effect = std::max(effect, heard(std::string(assetPath(sfx))));
+    const double mix = music * GameAudioService::musicVolume + effect * GameAudioService::sfxVolume;
+    EXPECT_LT(20 * std::log10(mix), -1.0) << "music peak " << music << ", effect peak " << effect;
+}
+
 TEST(GeneratedAudio, AllOfItStaysUnderSixtyMegabytes) {
     std::uintmax_t total = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(kAudioDir)) {

@@ -52,8 +52,9 @@ void GameAudioService::initialize() noexcept {
             _sfxPool.push_back(std::move(p));
         }
         std::weak_ptr<GameAudioService*> self = _self;
+        _bgmWasEnabled = _preferences->bgmEnabled();
         _prefsListener = _preferences->addListener([self] {
-            if (auto s = self.lock(); s && *s) (*s)->refreshVolumes();
+            if (auto s = self.lock(); s && *s) (*s)->switchesChanged();
         });
         _initialized = true;
     } catch (...) {
@@ -111,17 +112,33 @@ std::optional<AudioSource> GameAudioService::sourceOf(const std::string& key) co
 
 void GameAudioService::playBgm(std::string_view assetPath, bool loop) noexcept {
     try {
-        const std::string key = AudioAssets::resolve(assetPath);
-        if (!isActive() || !_preferences->bgmEnabled()) return;
+        Track track{AudioAssets::resolve(assetPath), loop};
+        if (!isActive()) return;
+        _screenBgm = track;
+        if (!_preferences->bgmEnabled()) return;
+        startBgm(track);
+    } catch (...) {
+    }
+}
+
+void GameAudioService::startBgm(const Track& track) noexcept {
+    try {
         // The same track keeps going rather than restarting.
-        if (_currentBgm && *_currentBgm == key && _bgmPlayer->isPlaying()) return;
-        auto source = sourceOf(key);
+        if (_currentBgm && *_currentBgm == track.key && _bgmPlayer->isPlaying()) return;
+        auto source = sourceOf(track.key);
         if (!source) return;  // the track that was playing goes on
+        // Each track starts on a stopped player, so no backend carries the old
+        // track's samples into the new one (read in another file's format they
+        // are a burst of noise).
         try {
-            _bgmPlayer->setLooping(loop);
+            _bgmPlayer->stop();
+        } catch (...) {
+        }
+        try {
+            _bgmPlayer->setLooping(track.loop);
             _bgmPlayer->setSource(*source);
             _bgmPlayer->setVolume(_preferences->bgmEnabled() ? musicVolume : 0.0);
-            _currentBgm = key;
+            _currentBgm = track.key;
             _bgmPlayer->play({});
         } catch (...) {
             _currentBgm.reset();
@@ -165,6 +182,16 @@ void GameAudioService::refreshVolumes() noexcept {
     }
 }
 
+void GameAudioService::switchesChanged() noexcept {
+    refreshVolumes();
+    if (!isActive()) return;
+    const bool on = _preferences->bgmEnabled();
+    const bool switchedOn = on && !_bgmWasEnabled;
+    _bgmWasEnabled = on;
+    // Music on again means the screen's music now, not at the next screen.
+    if (switchedOn && _screenBgm) startBgm(*_screenBgm);
+}
+
 // ---------------------------------------------------------------------------
 // Effects
 
@@ -201,7 +228,7 @@ void GameAudioService::startEffect(const PendingSfx& next) noexcept {
         AudioPlayer& player = *_sfxPool[next.player];
         player.stop();
         player.setSource(*source);
-        player.setVolume(_preferences->sfxEnabled() ? 1.0 : 0.0);
+        player.setVolume(_preferences->sfxEnabled() ? sfxVolume : 0.0);
         const std::uint64_t serial = ++_effectSerial;
         _effectSounding = true;
         std::weak_ptr<GameAudioService*> self = _self;

@@ -26,7 +26,13 @@ namespace vorn {
 
 class GameAudioService {
 public:
-    static constexpr double musicVolume = 0.7;
+    // Headroom: the queue lets one effect sound at a time over the music, and
+    // every file peaks at -1.4 dBFS at most, about 1 dB more once the sound
+    // server has resampled a 22 kHz file. At these levels an effect's peak on
+    // the music's loudest still stays under -1 dBFS, and an effect sounds
+    // nearly 3 dB above the music, as it did at full volume over 0.7.
+    static constexpr double musicVolume = 0.38;
+    static constexpr double sfxVolume = 0.52;
     static constexpr std::size_t sfxPoolSize = 4;
 
     // `audioDir` is the folder that holds bgm/ and sfx/ (data/audio beside the
@@ -46,7 +52,11 @@ public:
     // makes one music player and four effect players. Runs once.
     void initialize() noexcept;
 
+    // A new track stops the one before it, then starts from its own beginning.
+    // With music off nothing sounds, but the track is kept as the screen's, and
+    // switching music on again plays it at once.
     void playBgm(std::string_view assetPath, bool loop = true) noexcept;
+    // Silences and forgets the playing track; the screen's track stays known.
     void stopBgm() noexcept;
     void playHomeBgm() noexcept;
     void playPrologueBgm() noexcept;
@@ -74,7 +84,8 @@ public:
         playSfxForCombatStep(static_cast<int>(step.kind), static_cast<int>(step.amount));
     }
 
-    // Music volume from the switch; starts no track.
+    // Music volume from the switch; starts no track (the service's own listener
+    // on the switches does, when music goes on).
     void refreshVolumes() noexcept;
 
     // The tables behind onCommandVerb and playSfxForCombatStep.
@@ -87,6 +98,10 @@ public:
     bool disabled() const { return _disabled; }
     bool isActive() const { return _initialized && !_disabled && _bgmPlayer != nullptr; }
     const std::optional<std::string>& currentBgm() const { return _currentBgm; }
+    // The desktop file key of the track the screens asked for last, music on or off.
+    std::optional<std::string> screenBgm() const {
+        return _screenBgm ? std::optional<std::string>(_screenBgm->key) : std::nullopt;
+    }
     std::size_t nextSfxIndex() const { return _nextSfxIndex; }
     // Effects waiting behind the one that sounds now.
     std::size_t queuedSfx() const { return _queue.size(); }
@@ -97,8 +112,14 @@ private:
         std::size_t player;
         GameSfx sfx;
     };
+    struct Track {
+        std::string key;
+        bool loop = true;
+    };
 
     std::optional<AudioSource> sourceOf(const std::string& key) const;
+    void startBgm(const Track& track) noexcept;
+    void switchesChanged() noexcept;
     void releasePlayers() noexcept;
     void pumpQueue() noexcept;
     void startEffect(const PendingSfx& next) noexcept;
@@ -119,6 +140,9 @@ private:
     bool _initialized = false;
     bool _disabled = false;
     std::optional<std::string> _currentBgm;
+    std::optional<Track> _screenBgm;
+    // The music switch as last seen, to tell "switched on" from any other change.
+    bool _bgmWasEnabled = false;
     std::optional<Observable::ListenerId> _prefsListener;
     // Completion callbacks may outlive the service (a real player reports late).
     std::shared_ptr<GameAudioService*> _self;
