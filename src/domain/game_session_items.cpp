@@ -123,7 +123,7 @@ std::string GameSession::doInventory() const {
             const CompanionState* c = companions.find(cid);
             if (!c) continue;
             lines.push_back(m.msg("inventory_companion_line", {{"name", c->name},
-                                                                {"role", m.companionRoleName(name(c->role))},
+                                                                {"role", c->roleDisplay(m)},
                                                                 {"hp", c->hp},
                                                                 {"max_hp", c->maxHp}}));
         }

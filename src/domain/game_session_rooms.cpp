@@ -138,11 +138,11 @@ std::optional<std::string> GameSession::resolveRoomRef(const std::string& text,
     if (auto n = unicode::parseInteger(text); n && *n >= 1 && *n <= static_cast<long long>(candidates.size())) {
         return candidates[static_cast<std::size_t>(*n - 1)];
     }
-    const std::string t = unicode::toLower(unicode::trim(text));
+    const std::string t = unicode::matchForm(unicode::trim(text));
     for (const auto& id : candidates) {
         if (unicode::toLower(id) == t) return id;
         if (const RoomState* r = rooms.find(id)) {
-            const std::string n = unicode::toLower(r->name);
+            const std::string n = unicode::matchForm(r->name);
             if (n == t || n.find(t) != std::string::npos || t.find(n) != std::string::npos) return id;
         }
     }

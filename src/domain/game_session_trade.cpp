@@ -43,6 +43,13 @@ auto namedWhole(const GameSession& s, const Entries& entries, const std::string&
     return entries.end();
 }
 
+// The answer to a fragment: one name it is part of is named as the one meant (there
+// is nothing to choose between), several are listed to choose from.
+std::string askWholeName(const GameMessages& m, const std::string& key, const std::vector<std::string>& partly) {
+    if (partly.size() == 1) return m.msg(key + "_one", {{"name", partly.front()}});
+    return m.msg(key, {{"names", m.joinList(partly)}});
+}
+
 }  // namespace
 
 bool GameSession::npcCanTrade(const NpcState& npc) const {
@@ -89,9 +96,7 @@ CommandResult GameSession::doBuy(const std::vector<std::string>& words) {
             goods = item(named->first);
             price = named->second;
         }
-        if (!goods && !partly.empty()) {
-            return CommandResult::ok(m.msg("buy_whole_name", {{"names", m.joinList(partly)}}));
-        }
+        if (!goods && !partly.empty()) return CommandResult::ok(askWholeName(m, "buy_whole_name", partly));
         if (!goods) return CommandResult::ok(m.msg("buy_not_found", {{"name", ref}}));
     }
 
@@ -124,9 +129,7 @@ CommandResult GameSession::doSell(const std::vector<std::string>& words) {
         std::vector<std::string> partly;
         const auto named = namedWhole(*this, inventory, unicode::toLower(unicode::trim(ref)), partly);
         if (named != inventory.end()) id = named->first;
-        if (id.empty() && !partly.empty()) {
-            return CommandResult::ok(m.msg("sell_whole_name", {{"names", m.joinList(partly)}}));
-        }
+        if (id.empty() && !partly.empty()) return CommandResult::ok(askWholeName(m, "sell_whole_name", partly));
         if (id.empty()) return CommandResult::ok(m.msg("sell_not_found", {{"name", ref}}));
     }
     const ItemDefinition* it = item(id);
@@ -184,7 +187,7 @@ std::string GameSession::doParty() const {
         const CompanionBonus bonus = c->getBonus();
         out += "\n" + m.msg("party_member_line",
                             {{"name", c->name},
-                             {"role", m.companionRoleName(name(c->role))},
+                             {"role", c->roleDisplay(m)},
                              {"hp", c->hp},
                              {"max_hp", c->maxHp}});
         out += "\n" + m.msg("party_member_bonus", {{"atk", bonus.dmg}, {"def", bonus.def}});

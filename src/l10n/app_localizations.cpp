@@ -355,6 +355,9 @@ std::string AppLocalizations::itemDefenseBonus(long long amount) const {
     return fill<Fmt::itemDefenseBonus>(*this, N(amount));
 }
 std::string AppLocalizations::itemHeal(long long amount) const { return fill<Fmt::itemHeal>(*this, N(amount)); }
+std::string AppLocalizations::itemSkillCharges(long long amount) const {
+    return fill<Fmt::itemSkillCharges>(*this, N(amount));
+}
 std::string AppLocalizations::itemType(std::string_view typeName) const {
     return fill<Fmt::itemType>(*this, typeName);
 }

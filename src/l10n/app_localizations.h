@@ -40,6 +40,7 @@ struct AppTextTable;
     X(dirSouth) X(dirUp) X(dirWest) X(drop) X(use) X(dialogueTapContinue) X(equip)              \
     X(inventoryDropTitle) X(inventoryEmpty) X(inventoryTitle) X(inventoryUseTitle)              \
     X(noDroppableItems) X(noMoreDescription) X(noUsableItems) X(notLoaded) X(teleportTitle)     \
+    X(itemBattleOnly)                                                                           \
     X(combatAttack) X(combatAttackShort) X(combatDefeated) X(combatDefend)                      \
     X(combatDefendShort) X(combatEnded) X(combatEnemies) X(combatExecute) X(combatFlee)         \
     X(combatFleeShort) X(combatHarvest) X(combatInitiative) X(combatItem)                       \
@@ -87,6 +88,7 @@ struct AppTextTable;
     X(itemCount, count)                                                                       \
     X(itemDefenseBonus, amount)                                                               \
     X(itemHeal, amount)                                                                       \
+    X(itemSkillCharges, amount)                                                               \
     X(itemType, typeName)                                                                     \
     X(itemUseEffect, effect)                                                                  \
     X(itemValue, value)                                                                       \
@@ -202,6 +204,7 @@ public:
     std::string itemCount(const AppTextValue& count) const;
     std::string itemDefenseBonus(long long amount) const;
     std::string itemHeal(long long amount) const;
+    std::string itemSkillCharges(long long amount) const;
     std::string itemType(std::string_view typeName) const;
     std::string itemUseEffect(std::string_view effect) const;
     std::string itemValue(long long value) const;

@@ -74,6 +74,16 @@ std::string toUpper(std::string_view s) {
     });
 }
 
+std::string matchForm(std::string_view s) {
+    std::string out = toLower(s);
+    for (std::string_view quote : {"\u2019", "\u2018", "\u02BC"}) {
+        for (auto at = out.find(quote); at != std::string::npos; at = out.find(quote, at + 1)) {
+            out.replace(at, quote.size(), 1, '\'');
+        }
+    }
+    return out;
+}
+
 bool isSpace(char32_t cp) {
     switch (cp) {
         case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20:

@@ -20,6 +20,10 @@ std::string trim(std::string_view s);
 // Splits on runs of Unicode white space after trimming; empty input gives no words.
 std::vector<std::string> splitWhitespace(std::string_view s);
 
+// A name or a reference as they are compared: lower-cased, and the typographic
+// apostrophes that names are written with (’ ‘ ʼ) read as the ' a keyboard types.
+std::string matchForm(std::string_view s);
+
 // Case-insensitive containment and equality under full lower-casing.
 bool equalsIgnoreCase(std::string_view a, std::string_view b);
 bool containsIgnoreCase(std::string_view haystack, std::string_view needle);

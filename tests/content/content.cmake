@@ -10,6 +10,7 @@ vorn_add_test(walkthrough_tests
 
 vorn_add_test(language_content_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/language_content_test.cpp ${CMAKE_CURRENT_LIST_DIR}/shown_language_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/character_words_test.cpp
   LIBS vorn_app)
 
 vorn_add_test(content_balance_tests

@@ -53,7 +53,7 @@ const Json* recordById(const Json& records, const std::string& id) {
 
 // Keys whose values are the translator's; any other key must repeat the base value.
 const std::set<std::string> kTextKeys = {"name", "desc", "use_msg", "dialog", "title", "dialogs",
-                                         "ability_desc", "recruit_msg", "desc_parts"};
+                                         "ability_desc", "recruit_msg", "desc_parts", "role_name"};
 
 std::set<std::string> keysOf(const Json& object) {
     std::set<std::string> out;

@@ -15,6 +15,7 @@ TestWorld tradeWorld() {
         .item(R"({"id": "sword", "name": "Sword", "type": "weapon", "value": 3})")
         .item(R"({"id": "rag", "name": "Rag", "value": 0})")
         .item(R"({"id": "seal", "name": "Seal", "type": "quest", "value": 50})")
+        .item(R"({"id": "vial", "name": "Fiole d’acide", "type": "treasure", "value": 9})")
         .npc(R"({"id": "mara", "name": "Mara", "type": "merchant",
                  "trade_items": [["phantom", 1], ["loaf", 4], ["sword", 12]],
                  "buys_types": ["food", "weapon", "treasure"]})")
@@ -69,7 +70,9 @@ TEST(Trade, BuyByNumberAndWholeNameNeverChargesForNothing) {
         {"buy 2", "bought Bread for 4", -4, 26},  // numbered past the hidden entry
         {"buy 0", "no 0 for sale", std::nullopt, 26},
         {"buy 9", "no 9 for sale", std::nullopt, 26},
-        {"buy bre", "which: Bread for sale", std::nullopt, 26},  // never a guess at a fragment
+        // Never a guess at a fragment: the one name it is part of is named, several are listed.
+        {"buy bre", "whole name to buy Bread", std::nullopt, 26},
+        {"buy r", "which: Bread + Sword for sale", std::nullopt, 26},
         {"buy Bread", "bought Bread for 4", -4, 22},
         {"buy loaf", "bought Bread for 4", -4, 18},
         {"buy Sword", "bought Sword for 12", -12, 6},
@@ -99,7 +102,7 @@ TEST(Trade, BuyByNumberAndWholeNameNeverChargesForNothing) {
 TEST(Trade, SellPricesAndRefusals) {
     auto s = tradeWorld().session();
     s->currentRoomId = "shop";
-    for (const char* id : {"loaf", "sword", "rag", "seal"}) s->invAdd(id);
+    for (const char* id : {"loaf", "sword", "rag", "seal", "vial"}) s->invAdd(id);
     struct Step {
         const char* command;
         std::string message;
@@ -107,20 +110,22 @@ TEST(Trade, SellPricesAndRefusals) {
     };
     const Step steps[] = {
         {"sell", "sell_what", std::nullopt},
-        {"sell brea", "which: Bread to sell", std::nullopt},  // carried, so never "no such thing"
+        {"sell brea", "whole name to sell Bread", std::nullopt},  // carried, so never "no such thing"
+        {"sell s", "which: Sword + Seal to sell", std::nullopt},
         {"sell wheat", "no wheat to sell", std::nullopt},
         {"sell Seal", "sell_refused", std::nullopt},  // quest items are not bought here
         {"sell 4", "sell_refused", std::nullopt},
         {"sell Bread", "sold Bread for 3", 3},  // value 7
         {"sell 1", "sold Sword for 2", 2},      // value 3
         {"sell rag", "sold Rag for 2", 2},      // worthless still fetches 2
+        {"sell fiole d'acide", "sold Fiole d’acide for 4", 4},  // the keyboard's apostrophe names it whole
     };
     for (const auto& st : steps) {
         auto r = s->processCommand(st.command);
         EXPECT_EQ(r.message, st.message) << st.command;
         EXPECT_EQ(goldDelta(r), st.delta) << st.command;
     }
-    EXPECT_EQ(s->gold, 37);
+    EXPECT_EQ(s->gold, 41);
     EXPECT_EQ(s->inventory.keys(), std::vector<std::string>{"seal"});
     s->currentRoomId = "hut";
     EXPECT_EQ(s->processCommand("sell Seal").message, "Hermit does not buy");

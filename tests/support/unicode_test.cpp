@@ -41,3 +41,11 @@ TEST(Unicode, CaselessComparisons) {
     EXPECT_TRUE(u::containsIgnoreCase("Старый Ключ", "ключ"));
     EXPECT_FALSE(u::containsIgnoreCase("key", "keys"));
 }
+
+// Names are written with typographic apostrophes, players type the keyboard's.
+TEST(Unicode, MatchFormReadsTypographicApostrophesAsTheTypedOne) {
+    EXPECT_EQ(u::matchForm("Fiole d’acide"), "fiole d'acide");
+    EXPECT_EQ(u::matchForm("Pillola dell‘oblio"), "pillola dell'oblio");
+    EXPECT_EQ(u::matchForm("D'ACCÈS"), "d'accès");
+    EXPECT_EQ(u::matchForm("l’’a"), "l''a");
+}

@@ -273,6 +273,40 @@ TEST_F(PanelTest, EntriesNameTheKindInThePlayersLanguage) {
     EXPECT_EQ(inventoryRowSubLabel(*sword).find("WEAPON"), std::string::npos);
 }
 
+// A draught of focus heals and restores a skill charge, but only in a fight: its row
+// and its details said "Potion · Heal +5", and using it then said it works only in
+// battle. Both say what it does, and where.
+TEST_F(PanelTest, EntriesSayWhatUsingThemDoesAndWhetherOnlyInAFight) {
+    GameSession& s = *controller->session;
+    const auto& t = AppLocalizations::of();
+    const struct {
+        const char* json;
+        bool skill;
+        bool battleOnly;
+    } cases[] = {
+        {R"({"id": "focus", "name": "Focus", "type": "potion", "usable": true, "heal": 5, "skill_charges": 1})", true,
+         true},
+        {R"({"id": "tonic", "name": "Tonic", "type": "potion", "usable": true, "heal": 5, "combat_only": true})", false,
+         true},
+        {R"({"id": "tea", "name": "Tea", "type": "potion", "usable": true, "heal": 5})", false, false},
+    };
+    for (const auto& c : cases) {
+        ItemDefinition def = ItemDefinition::fromJson(Json::parse(c.json));
+        const std::string id = def.id;
+        s.items.set(id, std::move(def));
+        s.inventory.set(id, 1);
+        const auto entries = inventoryEntries(&s, InventoryPanelMode::all);
+        const auto e = std::find_if(entries.begin(), entries.end(), [&](const auto& x) { return x.id == id; });
+        ASSERT_NE(e, entries.end());
+        for (const std::string& line : {inventoryRowSubLabel(*e), inventoryInfoLine(*e)}) {
+            SCOPED_TRACE(id + ": " + line);
+            EXPECT_NE(line.find(t.itemHeal(5)), std::string::npos);
+            EXPECT_EQ(line.find(t.itemSkillCharges(1)) != std::string::npos, c.skill);
+            EXPECT_EQ(line.find(t.itemBattleOnly()) != std::string::npos, c.battleOnly);
+        }
+    }
+}
+
 TEST(ExplorationModelTest, PartyTextNamesEveryCompanionAndIsCutOnlyToItsRoom) {
     auto c = vorn::testing::makeExplorationController();
     GameSession& s = *c->session;

@@ -58,6 +58,12 @@ TEST(TextLines, BreakBetweenWordsOnlyAndNeverLeaveALoneWordOrCharacter) {
         {"初级药水", "初级药", {"初级", "药水"}},
         {"硬皮面包", "硬皮面", {"硬皮", "面包"}},
         {"reclaim what was lost.", "reclaim what was", {"reclaim what", "was lost."}},
+        // Nor the tail of a hiragana word: it goes down with its phrase, or, with no
+        // phrase edge near, with enough of the line above to be no fragment.
+        {"終わらせられるのは、あなただけだ。", "終わらせられるのは、あなただ",
+         {"終わらせられるのは、", "あなただけだ。"}},
+        {"これはとてもながいひらがなのぶんです。", "これはとてもながいひらがなのぶん",
+         {"これはとてもながいひらがな", "のぶんです。"}},
         // A word wider than the line stays whole, katakana runs included.
         {"Habilidade", "Habili", {"Habilidade"}},
         {"Impostazioni", "Impost", {"Impostazioni"}},
@@ -74,6 +80,30 @@ TEST(TextLines, BreakBetweenWordsOnlyAndNeverLeaveALoneWordOrCharacter) {
         EXPECT_EQ(wrapText(text, s, width), QStringList(c.lines.begin(), c.lines.end())) << c.text;
         const auto laid = measureText(text, s, width);
         EXPECT_EQ(laid.wordTooWide, c.lines.size() == 1 && widthOf(text, s) > width) << c.text;
+    }
+}
+
+// What the breaking cannot mend is reported, a lone last word and a lone kana
+// fragment alike; what it mends is not.
+TEST(TextFit, ALoneLastWordOrKanaFragmentThatCannotBeKeptCompanyIsReported) {
+    const struct {
+        const char* text;
+        const char* widthOf;  // the line is just wide enough for this
+        bool orphan;
+    } cases[] = {
+        {"a b Wanderer", "Wanderer", true},        // "b Wanderer" is too wide to go down together
+        {"あなただけだ。", "あなただ", true},      // one phrase: nothing above to go down with
+        {"終わらせられるのは、あなただけだ。", "終わらせられるのは、あなただ", false},
+        {"reclaim what was lost.", "reclaim what was", false},
+    };
+    QImage img = canvas(800, 200);
+    QPainter p(&img);
+    const TextStyle s = plain(16);
+    for (const auto& c : cases) {
+        FitEvents fit;
+        const double width = widthOf(QString::fromUtf8(c.widthOf), s) + 0.5;
+        drawText(p, QRectF(0, 0, width, 200), QString::fromUtf8(c.text), s);
+        EXPECT_EQ(fit.has(TextFitProblem::Orphan), c.orphan) << c.text;
     }
 }
 

@@ -211,15 +211,23 @@ const bool kRegistered = [] {
         settle(10);
         return p.window->grab().toImage();
     });
-    Registrar("exploration_inventory_detail", [](const Context& ctx) {
-        Play p = makePlay(ctx, MapLayer::surface, true);
-        grab(p);
-        auto* route = InventoryPanel::show(p.screen, *p.controller, InventoryPanelMode::all, GameUiSkin::fantasy);
-        settle();
-        if (auto* panel = qobject_cast<InventoryPanel*>(route->body())) panel->select("lesser_potion");
-        settle(10);
-        return p.window->grab().toImage();
-    });
+    // An item's detail: a potion, and a draught that works only in a fight, whose
+    // row and detail say what it does there.
+    const std::pair<const char*, const char*> details[] = {
+        {"exploration_inventory_detail", "lesser_potion"},
+        {"exploration_inventory_detail_battle_only", "focus_draught"}};
+    for (const auto& [state, item] : details) {
+        Registrar(state, [item = std::string(item)](const Context& ctx) {
+            Play p = makePlay(ctx, MapLayer::surface, true);
+            if (GameSession* s = p.controller->session.get(); s && !s->hasItem(item)) s->invAdd(item);
+            grab(p);
+            auto* route = InventoryPanel::show(p.screen, *p.controller, InventoryPanelMode::all, GameUiSkin::fantasy);
+            settle();
+            if (auto* panel = qobject_cast<InventoryPanel*>(route->body())) panel->select(item);
+            settle(10);
+            return p.window->grab().toImage();
+        });
+    }
     // Saving fails (a full disk): the notice in the log, the mark on the status
     // bar, and the question before leaving.
     for (bool asking : {false, true}) {

@@ -186,6 +186,12 @@ const Registrar kTutorial("title_tutorial_spotlight", [](const Context& ctx) {
                                                                            t.use(), t.cmdTalk(), t.cmdMore())));
 });
 
+// The guide's map step, which names the map as a thing the sentence is about.
+const Registrar kTutorialMap("title_tutorial_map", [](const Context& ctx) {
+    const auto& t = AppLocalizations::of();
+    return tutorialOver(ctx, QString::fromStdString(t.tutorialStepMap(t.cmdMapOn(), t.cmdMapOn())));
+});
+
 // The guide's longest step: the command row, how it keeps the cursor and how the letters walk.
 const Registrar kTutorialRow("title_tutorial_command_row", [](const Context& ctx) {
     const auto steps = buildExplorationTutorialSteps({}, {}, {});

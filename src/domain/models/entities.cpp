@@ -62,13 +62,15 @@ ItemDefinition ItemDefinition::fromJson(const Json& object) {
 }
 
 bool ItemDefinition::isCalled(const std::string& lowerRef) const {
-    return unicode::toLower(name) == lowerRef || unicode::toLower(id) == lowerRef ||
-           (englishName != name && unicode::toLower(englishName) == lowerRef);
+    const std::string ref = unicode::matchForm(lowerRef);
+    return unicode::matchForm(name) == ref || unicode::toLower(id) == ref ||
+           (englishName != name && unicode::matchForm(englishName) == ref);
 }
 
 bool ItemDefinition::nameContains(const std::string& lowerRef) const {
-    return unicode::toLower(name).find(lowerRef) != std::string::npos ||
-           (englishName != name && unicode::toLower(englishName).find(lowerRef) != std::string::npos);
+    const std::string ref = unicode::matchForm(lowerRef);
+    return unicode::matchForm(name).find(ref) != std::string::npos ||
+           (englishName != name && unicode::matchForm(englishName).find(ref) != std::string::npos);
 }
 
 MonsterState MonsterState::fromJson(const Json& object) {
@@ -170,6 +172,7 @@ CompanionState CompanionState::fromJson(const Json& object) {
     c.defense = r.wholeOr("defense", 2);
     c.speed = r.wholeOr("speed", 6);
     c.abilityDesc = r.textOr("ability_desc", "");
+    c.roleName = r.textOr("role_name", "");
     c.recruitItem = r.optText("recruit_item");
     c.recruitMsg = r.textOr("recruit_msg", "");
     c.emoji = r.textOr("emoji", "");
@@ -258,6 +261,10 @@ std::vector<int> CompanionState::banterVariants(const GameMessages& messages, co
 
 std::string CompanionState::recruitDisplay(const GameMessages& messages) const {
     return recruitMsg.empty() ? messages.companionRecruitDefault() : recruitMsg;
+}
+
+std::string CompanionState::roleDisplay(const GameMessages& messages) const {
+    return roleName.empty() ? messages.companionRoleName(vorn::name(role)) : roleName;
 }
 
 RoomDescPart RoomDescPart::fromJson(const Json& object, const std::string& what) {

@@ -147,6 +147,9 @@ struct CompanionState {
     int defense = 2;
     int speed = 6;
     std::string abilityDesc;
+    // What the party listing calls this companion where the language gives the role
+    // a sex (a warrior who is a woman is a "guerrière"); empty: the role's own word.
+    std::string roleName;
     std::optional<std::string> recruitItem;
     std::string recruitMsg;
     std::string emoji;
@@ -170,6 +173,7 @@ struct CompanionState {
     // empty when nothing this companion could say fits the fight.
     std::vector<int> banterVariants(const GameMessages& messages, const VictoryScene& scene) const;
     std::string recruitDisplay(const GameMessages& messages) const;
+    std::string roleDisplay(const GameMessages& messages) const;
 };
 
 // Answers the description conditions; the caller knows the live game.

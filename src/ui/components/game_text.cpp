@@ -169,8 +169,45 @@ constexpr double kFitSlack = 0.5;
 struct ParagraphBreaks {
     std::vector<std::pair<int, int>> lines;  // [start, end) of each line
     bool wordTooWide = false;
-    bool orphan = false;  // a lone word is left on the last line with no room to keep it company
+    // A lone word, or a short kana fragment, is left on the last line with no room
+    // to keep it company.
+    bool orphan = false;
 };
+
+// Japanese breaks between any two kana, so the line breaker alone may leave the
+// tail of a hiragana word on the last line ("…あなただ|けだ。"). A last line that
+// starts inside a run of hiragana and holds no more than this many letters is
+// such a fragment.
+constexpr int kShortKanaTail = 4;
+// How far back the phrase the fragment belongs to is looked for.
+constexpr int kKanaPhraseReach = 10;
+
+bool isHiraganaRun(QChar c) {
+    // The prolonged-sound and kana iteration marks continue the word they follow.
+    return c.script() == QChar::Script_Hiragana || c.unicode() == 0x30FC || c.unicode() == 0x309D ||
+           c.unicode() == 0x309E;
+}
+
+bool isPhraseStem(QChar c) { return c.script() == QChar::Script_Han || c.script() == QChar::Script_Katakana; }
+
+int lettersIn(const QString& para, int from, int to) {
+    int n = 0;
+    for (int i = from; i < to; ++i) n += para.at(i).isLetterOrNumber() ? 1 : 0;
+    return n;
+}
+
+// Where the phrase around `cut` begins: back over the hiragana the cut falls
+// among, then over the kanji or katakana they are the ending of ("下りていった"),
+// up to punctuation, a space or a particle. -1 when that lies at or before
+// `floor`, or too far back to tell.
+int kanaPhraseStart(const QString& para, int cut, int floor) {
+    int p = cut;
+    const int reach = cut - kKanaPhraseReach;
+    while (p > floor && p > reach && isHiraganaRun(para.at(p - 1))) --p;
+    while (p > floor && p > reach && isPhraseStem(para.at(p - 1))) --p;
+    const bool edge = p > floor && p > reach;
+    return edge ? p : -1;
+}
 
 ParagraphBreaks breakParagraph(const QString& para, const QFont& font, double width) {
     ParagraphBreaks out;
@@ -229,6 +266,39 @@ ParagraphBreaks breakParagraph(const QString& para, const QFont& font, double wi
             if (fits(cut, last.second)) {
                 prev.second = cut;
                 last.first = cut;
+            } else {
+                out.orphan = true;
+            }
+        }
+    }
+    // A short kana fragment on the last line goes back with the phrase it ends,
+    // where that fits ("…終わらせられるのは、|あなただけだ。"); failing that, with
+    // enough of the line above that it is no fragment.
+    if (out.lines.size() >= 2) {
+        auto& last = out.lines.back();
+        auto& prev = out.lines[out.lines.size() - 2];
+        const int cut = last.first;
+        if (cut > 0 && isHiraganaRun(para.at(cut - 1)) && isHiraganaRun(para.at(cut)) &&
+            lettersIn(para, cut, last.second) <= kShortKanaTail) {
+            const int phrase = kanaPhraseStart(para, cut, prev.first);
+            int best = -1;
+            for (int s : starts) {
+                if (s > prev.first && s <= phrase && fits(s, last.second)) best = s;  // the latest at the phrase
+            }
+            if (best < 0) {
+                for (auto it = starts.rbegin(); it != starts.rend(); ++it) {
+                    const int s = *it;
+                    if (s <= prev.first || s >= cut) continue;
+                    if (!fits(s, last.second)) break;
+                    if (lettersIn(para, s, last.second) > kShortKanaTail) {
+                        best = s;
+                        break;
+                    }
+                }
+            }
+            if (best >= 0) {
+                prev.second = best;
+                last.first = best;
             } else {
                 out.orphan = true;
             }

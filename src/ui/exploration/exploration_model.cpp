@@ -43,6 +43,16 @@ std::string joinDot(const std::vector<std::string>& parts) {
     return out;
 }
 
+// What using the item does (a draught of focus heals and restores a skill charge).
+void addUseEffects(const ItemDefinition& item, std::vector<std::string>& parts) {
+    const auto& t = AppLocalizations::of();
+    if (item.heal > 0) parts.push_back(t.itemHeal(item.heal));
+    if (item.skillCharges > 0) parts.push_back(t.itemSkillCharges(item.skillCharges));
+}
+
+// The bag refuses it outside a fight, so it says so before it is tried.
+bool onlyInBattle(const ItemDefinition& item) { return item.usable && item.blockedOutsideCombat(); }
+
 }  // namespace
 
 DockFacts DockFacts::of(const GameController& c) {
@@ -213,7 +223,9 @@ std::string inventoryRowSubLabel(const InventoryEntry& e) {
     std::vector<std::string> parts;
     if (e.count > 1) parts.push_back("x" + std::to_string(e.count));
     parts.push_back(e.typeName);
-    if (item.heal > 0) parts.push_back(t.itemHeal(item.heal));
+    // Before the numbers, so a narrow row that cuts its end still says where it works.
+    if (onlyInBattle(item)) parts.push_back(t.itemBattleOnly());
+    addUseEffects(item, parts);
     if (item.dmgBonus > 0) parts.push_back(t.statAtkShort(item.dmgBonus));
     if (item.defBonus > 0) parts.push_back(t.statDefShort(item.defBonus));
     return joinDot(parts);
@@ -227,12 +239,13 @@ std::string inventoryInfoLine(const InventoryEntry& e) {
     // The weight the bag's total counts, so the details and the header agree.
     parts.push_back(t.itemWeight(item.carriedWeight()));
     if (item.value > 0) parts.push_back(t.itemValue(item.value));
-    if (item.heal > 0) parts.push_back(t.itemHeal(item.heal));
+    addUseEffects(item, parts);
     if (item.dmgBonus > 0) parts.push_back(t.itemAttackBonus(item.dmgBonus));
     if (item.defBonus > 0) parts.push_back(t.itemDefenseBonus(item.defBonus));
     if (item.type == ItemType::bag && item.capacity > 0) parts.push_back(t.itemCapacity(item.capacity));
     if (e.count > 1) parts.push_back(t.itemCount(e.count));
-    return joinDot(parts);
+    // A note on a line of its own in the details, not a number among the numbers.
+    return joinDot(parts) + (onlyInBattle(item) ? "\n" + t.itemBattleOnly() : std::string());
 }
 
 std::string partyText(const GameSession& s) {
