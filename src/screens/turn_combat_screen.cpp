@@ -272,7 +272,6 @@ bool TurnCombatScreen::focusNextPrevChild(bool next) {
         const std::size_t n = controls.size(), i = static_cast<std::size_t>(it - controls.begin());
         to = controls[next ? (i + 1) % n : (i + n - 1) % n];
     }
-    _ringInUse = true;
     moveCursorTo(to);
     to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     refresh();
@@ -298,18 +297,26 @@ void TurnCombatScreen::placeFocus() {
     // Only the page's own focus is placed: a menu or a question above it keeps its own.
     if (f != this && !isAncestorOf(f)) return;
     if (QWidget* layer = Navigator::modalLayerOf(this)) {
-        // The meter or the guide takes the keys now: the ring leaves the control beneath it.
-        if (f != this && f != layer && !layer->isAncestorOf(f)) setFocus(Qt::OtherFocusReason);
+        // The meter or the guide takes the keys now: the ring leaves the control beneath
+        // it. On the meter Enter strikes, so the ring is on Strike from its first frame;
+        // the guide rings its own Next.
+        if (f == layer || layer->isAncestorOf(f)) return;
+        QWidget* strike = layer == _meter ? _meter->strikeButton() : nullptr;
+        QWidget* to = strike && strike->isEnabled() ? strike : this;
+        to->setFocus(Qt::OtherFocusReason);
+        Navigator::ringFollowsFocus(to);
         return;
     }
-    if (f == this && !_ringInUse) return;
+    // The ring is on the control Enter takes from each step's first frame: the chosen
+    // command, the marked target, the chosen item, Execute. Where Enter takes nothing
+    // (a round playing) the page holds the keys and no ring shows.
     const auto controls = stepControls();
     QWidget* cursor = cursorControl();
     const bool stays = std::find(controls.begin(), controls.end(), f) != controls.end() &&
                        (f == cursor || (!isCursorControl(f) && !pull));
-    if (stays) return;
-    QWidget* to = _ringInUse && cursor ? cursor : this;
+    QWidget* to = stays ? f : cursor ? cursor : this;
     if (to != f) to->setFocus(Qt::OtherFocusReason);
+    Navigator::ringFollowsFocus(to);
 }
 
 bool TurnCombatScreen::compact() const { return LandscapeLayout::uiScaleOf(_page) < 0.85; }

@@ -118,7 +118,6 @@ private:
     CombatKeyboardScope* _keys = nullptr;
     bool _previewShown = false;
     bool _refreshing = false;
-    bool _ringInUse = false;     // Tab was pressed in this fight: the focus follows the step's cursor
     bool _focusToCursor = false;  // a key moved the cursor: the focus goes with it
     struct FocusStep {
         CombatUiPhase phase = CombatUiPhase::pickingCommand;

@@ -15,6 +15,7 @@
 #include "ui/components/landscape_overlay.h"
 #include "ui/exploration/flow_box.h"
 #include "ui/layout/landscape_layout.h"
+#include "ui/navigation/navigator.h"
 #include "ui/ui_timing.h"
 
 namespace vorn {
@@ -194,13 +195,15 @@ void InventoryPanel::rebuild() {
     LandscapeOverlay::setBodyScrollsItself(this, s && !_selected);
     if (auto* route = LandscapeOverlay::routeOf(this)) route->relayoutPanel();
     // The focus ring moves on to the new list or detail rather than vanishing with the old one.
-    // Back from an item's detail, the list comes back on that item.
+    // Back from an item's detail, the list comes back on that item. A detail opens on
+    // its first harmless action (Use, else Back): Enter twice from the list must never
+    // throw the item away; Drop is one Tab or arrow further.
     if (hadFocus) {
         if (Navigator* nav = Navigator::of(this)) {
             QWidget* target = nullptr;
             for (QWidget* w : nav->focusableIn(nav->routeOf(this))) {
                 if (!next->isAncestorOf(w)) continue;
-                if (!target) target = w;
+                if (!target && w->objectName() != QLatin1String("inventory-action-drop")) target = w;
                 if (_cameBackFrom && w->objectName() == qs("inventory-item-" + *_cameBackFrom)) {
                     target = w;
                     break;
@@ -208,6 +211,7 @@ void InventoryPanel::rebuild() {
             }
             if (target) {
                 target->setFocus(Qt::OtherFocusReason);
+                Navigator::ringFollowsFocus(target);
                 showFocusedRow(target);
             }
         }
@@ -219,7 +223,7 @@ void InventoryPanel::showFocusedRow(QWidget* row) {
     // The rows take their places once the list is laid out, on the next turn.
     QPointer<QWidget> guard(row);
     ui::later(this, [guard] {
-        if (!guard || !guard->hasFocus()) return;
+        if (!guard || !Navigator::holdsFocus(guard)) return;
         for (QWidget* p = guard->parentWidget(); p; p = p->parentWidget()) {
             if (auto* area = qobject_cast<QScrollArea*>(p)) area->ensureWidgetVisible(guard, 0, 0);
         }

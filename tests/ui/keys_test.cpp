@@ -6,6 +6,8 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "../content/world_route.h"
 #include "combat_fight.h"
@@ -14,12 +16,15 @@
 #include "services/tutorial_preferences.h"
 #include "ui/combat/combat_battlefield.h"
 #include "ui/combat/combat_command_menu.h"
+#include "ui/combat/combat_execute_bar.h"
+#include "ui/combat/combat_item_picker.h"
 #include "ui/combat/combat_unit_card.h"
 #include "ui/combat/turn_combat_state.h"
 #include "ui/ending/ending_flow.h"
 #include "ui/exploration/exploration_model.h"
 #include "ui/navigation/game_exit.h"
 #include "ui/navigation/landscape_page_route.h"
+#include "ui/prologue/flat_text_button.h"
 #include "ui/settings/settings_overlay.h"
 #include "ui/tutorial/ui_tutorial_overlay.h"
 #include "widgets/command_input_row.h"
@@ -142,8 +147,47 @@ public:
         }
         if (auto* card = qobject_cast<CombatUnitCard*>(ringed); card && card->data().actor.instanceId != st.highlightedTargetId())
             return "the ring is on another target";
+        if (st.phase == CombatUiPhase::pickingItem) {
+            const auto items = fight->itemPicker()->buttons();
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                if (items[i] == ringed && static_cast<int>(i) != st.itemIndex) return "the ring is on another item";
+            }
+        }
         return std::nullopt;
     }
+    // The ring is never on a control something lies over: it is in the top route, and
+    // in the layer the page laid over itself when there is one.
+    std::optional<std::string> coveredRing() const {
+        QWidget* ringed = w.nav().focusRingTarget();
+        QWidget* top = w.nav().topRoute();
+        if (!ringed || !top) return std::nullopt;
+        if (ringed != top && !top->isAncestorOf(ringed)) return "the ring is on " + nameOf(ringed) + " beneath " + where();
+        if (QWidget* layer = Navigator::modalLayerOf(top); layer && layer != ringed && !layer->isAncestorOf(ringed))
+            return "the ring is on " + nameOf(ringed) + " beneath the layer over the page";
+        return std::nullopt;
+    }
+    static std::string nameOf(const QWidget* w) {
+        return w ? w->metaObject()->className() + std::string(" \"") + w->objectName().toStdString() + "\"" : "nothing";
+    }
+
+    // Another window takes the system's focus, or gives it back: a window that is not
+    // active (a desktop without a window manager) hears of no focus change.
+    void setWindowActive(bool active) {
+        if (active) {
+            w.app->activateWindow();
+            (void)QTest::qWaitForWindowActive(w.app.get());
+        } else {
+            if (!_other) {
+                _other = std::make_unique<QWidget>();
+                _other->resize(200, 100);
+            }
+            _other->show();
+            _other->activateWindow();
+            (void)QTest::qWaitForWindowActive(_other.get());
+        }
+        rest();
+    }
+    std::unique_ptr<QWidget> _other;
 
     // --- getting to a state ---------------------------------------------------------------
 
@@ -764,5 +808,247 @@ TEST(WindowKeys, TheFirstJourneysGuideRingsNextAtEveryStep) {
     EXPECT_EQ(k.play()->tutorial(), nullptr);
     k.rest();
     EXPECT_EQ(k.w.app->focusWidget(), k.play()->commandRow()->field());
+    EXPECT_EQ(k.mice.presses, 0);
+}
+
+// Each step of a fight at its first frame, before any key: the ring is on the control
+// Enter takes (the chosen command, the marked target, the chosen item, Strike, Execute,
+// the guide's Next, the pause menu's first button) and on nothing where Enter takes no
+// control (the spoils); never on a control something lies over. The same in a window
+// the system never made active, which hears of no focus change.
+TEST(WindowKeys, EachStepOfAFightRingsWhatEnterTakesFromItsFirstFrame) {
+    Keyboard k("en_US");
+    k.startJourneyByKeys();
+    if (::testing::Test::HasFatalFailure()) return;
+    using Reach = std::function<void(Keyboard&, TurnCombatScreen&)>;
+    using Ringed = std::function<QWidget*(Keyboard&, TurnCombatScreen&)>;
+    auto card = [](const char* id) -> Ringed {
+        return [id](Keyboard&, TurnCombatScreen& f) -> QWidget* { return f.battlefield()->cardFor(id); };
+    };
+    auto command = [](CombatCommandOption o) -> Ringed {
+        return [o](Keyboard&, TurnCombatScreen& f) -> QWidget* { return f.commandMenu()->button(o); };
+    };
+    struct Step {
+        const char* name;
+        Reach reach;
+        Ringed ringed;
+    };
+    const std::vector<Step> steps = {
+        {"command", [](Keyboard&, TurnCombatScreen&) {}, command(CombatCommandOption::attack)},
+        {"the next ally's command",
+         [](Keyboard&, TurnCombatScreen& f) { f.state().selectCommand(CombatCommandOption::defend); },
+         command(CombatCommandOption::attack)},
+        {"target enemy", [](Keyboard&, TurnCombatScreen& f) { f.state().selectCommand(CombatCommandOption::attack); },
+         card("wolf#0")},
+        {"target ally",
+         [](Keyboard&, TurnCombatScreen& f) {
+             f.state().selectCommand(CombatCommandOption::defend);
+             f.state().selectCommand(CombatCommandOption::skill);  // the healer's
+         },
+         card("player#0")},
+        {"item", [](Keyboard&, TurnCombatScreen& f) { f.state().selectCommand(CombatCommandOption::item); },
+         [](Keyboard&, TurnCombatScreen& f) -> QWidget* { return f.itemPicker()->buttons().front(); }},
+        {"item receiver",
+         [](Keyboard&, TurnCombatScreen& f) {
+             f.state().selectCommand(CombatCommandOption::item);
+             f.state().onKey(Qt::Key_Return);
+         },
+         card("player#0")},
+        {"meter",
+         [](Keyboard&, TurnCombatScreen& f) {
+             f.state().selectCommand(CombatCommandOption::skill);
+             f.state().onKey(Qt::Key_Return);
+         },
+         [](Keyboard&, TurnCombatScreen& f) -> QWidget* { return f.chargeMeter()->strikeButton(); }},
+        {"ready",
+         [](Keyboard&, TurnCombatScreen& f) {
+             f.state().selectCommand(CombatCommandOption::defend);
+             f.state().selectCommand(CombatCommandOption::defend);
+         },
+         [](Keyboard&, TurnCombatScreen& f) -> QWidget* { return f.executeBar()->button(); }},
+        {"guide",
+         [](Keyboard& k, TurnCombatScreen& f) {
+             TutorialPreferences::instance().requestCombatReplay();
+             ASSERT_TRUE(waitUntil([&] { return f.tutorialOverlay() && !f.tutorialOverlay()->busy(); }));
+             k.rest();
+         },
+         [](Keyboard&, TurnCombatScreen& f) -> QWidget* { return f.tutorialOverlay()->nextButton(); }},
+        {"pause menu", [](Keyboard&, TurnCombatScreen& f) { f.showPauseMenu(); },
+         [](Keyboard& k, TurnCombatScreen&) -> QWidget* { return findNamed<GameButton>(k.w.topRoute(), "pause-resume"); }},
+        {"spoils",
+         [](Keyboard& k, TurnCombatScreen&) {
+             auto* v = new CombatVictoryOverlay(CombatVictoryOverlay::fallbackReward(), {});
+             k.w.nav().pushOverlay(v, 200);
+         },
+         [](Keyboard&, TurnCombatScreen&) -> QWidget* { return nullptr; }},
+    };
+    for (bool active : {true, false}) {
+        for (const Step& step : steps) {
+            SCOPED_TRACE(std::string(step.name) + (active ? "" : ", in a window not made active"));
+            k.c().session->inventory.set("lesser_potion", 2);
+            TurnCombatScreen* fight = k.toFight({hero(30, 40), companion("seren", "Seren", 1, CompanionRole::healer)});
+            k.setWindowActive(active);
+            step.reach(k, *fight);
+            if (::testing::Test::HasFatalFailure()) return;
+            k.rest();
+            QWidget* expected = step.ringed(k, *fight);
+            EXPECT_EQ(k.w.nav().focusRingTarget(), expected)
+                << "the ring is on " << Keyboard::nameOf(k.w.nav().focusRingTarget()) << ", Enter takes "
+                << Keyboard::nameOf(expected);
+            if (auto fault = k.ringFault()) ADD_FAILURE() << *fault;
+            if (auto fault = k.coveredRing()) ADD_FAILURE() << *fault;
+        }
+    }
+    k.setWindowActive(true);
+    EXPECT_EQ(k.mice.presses, 0);
+}
+
+// When the hero falls the fight's page stays under the game-over page while that
+// comes in: no ring stands over the fight's command bar where Wake is still unseen;
+// the ring is on Wake once it shows, and Enter wakes.
+TEST(WindowKeys, TheGameOverPageRingsWakeOnceItShows) {
+    Keyboard k("en_US");
+    k.startJourneyByKeys();
+    if (::testing::Test::HasFatalFailure()) return;
+    ManualClock time;
+    for (bool active : {true, false}) {
+        SCOPED_TRACE(active ? "active window" : "a window not made active");
+        TurnCombatScreen* fight = k.toFight();
+        k.setWindowActive(active);
+        k.c().session->gameOver = true;
+        k.c().pendingEnding = EndingKind::gameOver;
+        EndingFlow::presentIfNeeded(fight, k.c(), {});
+        k.rest();
+        auto* page = k.w.top<EndingOverlay>();
+        ASSERT_NE(page, nullptr) << k.where();
+        EXPECT_EQ(k.w.app->focusWidget(), page->primaryButton()) << "Enter does not take Wake";
+        EXPECT_EQ(k.w.nav().focusRingTarget(), nullptr) << "a ring on " << Keyboard::nameOf(k.w.nav().focusRingTarget())
+                                                        << " before Wake shows";
+        time.now += EndingOverlay::fadeMs;
+        EXPECT_TRUE(waitUntil([&] { return k.w.nav().focusRingTarget() == page->primaryButton(); }))
+            << "the ring is on " << Keyboard::nameOf(k.w.nav().focusRingTarget());
+        if (auto fault = k.ringFault()) ADD_FAILURE() << *fault;
+        k.key(Qt::Key_Return);
+        EXPECT_TRUE(waitUntil([&] { return k.w.top<EndingOverlay>() == nullptr; }, 5000)) << k.where();
+        EXPECT_FALSE(k.c().session->gameOver) << "Enter did not wake";
+    }
+    k.setWindowActive(true);
+}
+
+// The credits' Skip wears the ring while they roll (Enter and Space skip them); once
+// they have rolled, by Skip or to their end, the ring is on the button Enter presses,
+// the first Tab moves on to the next one, and the one after to the standing list.
+TEST(WindowKeys, TheCreditsRingSkipAndThenTheButtonEnterPresses) {
+    Keyboard k("en_US");
+    k.startJourneyByKeys();
+    if (::testing::Test::HasFatalFailure()) return;
+    ManualClock time;
+    for (bool active : {true, false}) {
+        for (bool skipped : {true, false}) {
+            SCOPED_TRACE(std::string(skipped ? "skipped" : "rolled to the end") + (active ? "" : ", in a window not made active"));
+            pushCredits(k, false);
+            k.setWindowActive(active);
+            auto* roll = k.w.top<CreditsRoll>();
+            ASSERT_NE(roll, nullptr) << k.where();
+            ASSERT_FALSE(roll->finished());
+            EXPECT_EQ(k.w.nav().focusRingTarget(), roll->skipButton());
+            if (skipped) {
+                k.key(Qt::Key_Return);
+            } else {
+                time.now += CreditsRoll::durationMs;
+                ASSERT_TRUE(waitUntil([&] { return roll->finished(); }));
+                k.rest();
+            }
+            ASSERT_TRUE(roll->finished());
+            EXPECT_EQ(k.w.nav().focusRingTarget(), roll->keepExploringButton());
+            k.key(Qt::Key_Tab);
+            EXPECT_EQ(k.w.nav().focusRingTarget(), roll->titleButton());
+            if (auto fault = k.ringFault()) ADD_FAILURE() << *fault;
+            // The standing list comes next: it wears the ring, the arrows scroll it
+            // from its end, and Enter there presses nothing.
+            auto* list = findNamed<QScrollArea>(roll, "credits-standing");
+            ASSERT_NE(list, nullptr);
+            k.key(Qt::Key_Tab);
+            EXPECT_EQ(k.w.nav().focusRingTarget(), list);
+            const int end = list->verticalScrollBar()->value();
+            EXPECT_EQ(end, list->verticalScrollBar()->maximum());
+            k.key(Qt::Key_Up);
+            EXPECT_LT(list->verticalScrollBar()->value(), end);
+            k.key(Qt::Key_Return);
+            EXPECT_EQ(k.where(), "credits");
+            k.key(Qt::Key_Backtab, Qt::ShiftModifier);
+            k.key(Qt::Key_Backtab, Qt::ShiftModifier);
+            EXPECT_EQ(k.w.nav().focusRingTarget(), roll->keepExploringButton());
+            k.key(Qt::Key_Return);
+            EXPECT_EQ(k.where(), "combat") << "Enter did not keep exploring";
+        }
+    }
+    k.setWindowActive(true);
+    EXPECT_EQ(k.mice.presses, 0);
+}
+
+// An item's detail opens with the ring on its first harmless action, Use (Equip for a
+// bag) or else Back, never on Drop: Enter on the bag's row and Enter again throw
+// nothing away. Drop is there for Tab.
+TEST(WindowKeys, EnterTwiceFromTheBagDropsNothing) {
+    Keyboard k("en_US");
+    k.startJourneyByKeys();
+    if (::testing::Test::HasFatalFailure()) return;
+    struct Case {
+        const char* item;
+        const char* ringed;  // the action the detail opens on
+        bool droppable;
+        bool kept;  // still in the bag after that action (a potion is drunk, a new bag worn)
+    };
+    const std::vector<Case> cases = {{"traveler_knife", "inventory-action-back", true, true},
+                                     {"lesser_potion", "inventory-action-use", true, false},
+                                     {"traveler_pack", "inventory-action-use", true, false},
+                                     {"bag_starter", "inventory-action-use", false, true}};
+    for (bool active : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.item) + (active ? "" : ", in a window not made active"));
+            k.toPlay();
+            GameSession& s = *k.c().session;
+            s.inventory.clear();
+            s.inventory.set(c.item, 1);
+            if (std::string(c.item) != "bag_starter") s.inventory.set("bag_starter", 1);
+            s.equippedBag = "bag_starter";
+            const int attack = s.totalAtk();
+            k.setWindowActive(active);
+            InventoryPanel::show(k.play(), k.c(), InventoryPanelMode::all, skin());
+            k.rest();
+            ASSERT_EQ(k.where(), "exploration>bag");
+            EXPECT_EQ(k.w.nav().focusRingTarget(), findNamed<GameButton>(k.w.topRoute(), (std::string("inventory-item-") + c.item).c_str()));
+            k.key(Qt::Key_Return);
+            ASSERT_EQ(k.where(), "exploration>bag-detail");
+            auto* first = findNamed<GameButton>(k.w.topRoute(), c.ringed);
+            ASSERT_NE(first, nullptr);
+            EXPECT_EQ(k.w.nav().focusRingTarget(), first) << "the detail opens on "
+                                                          << Keyboard::nameOf(k.w.nav().focusRingTarget());
+            // Drop is one Tab or one arrow from there, wherever it stands.
+            if (c.droppable) {
+                auto* drop = findNamed<GameButton>(k.w.topRoute(), "inventory-action-drop");
+                ASSERT_NE(drop, nullptr);
+                const bool before = std::string(c.ringed) == "inventory-action-back";
+                k.key(before ? Qt::Key_Backtab : Qt::Key_Tab, before ? Qt::ShiftModifier : Qt::NoModifier);
+                EXPECT_EQ(k.w.nav().focusRingTarget(), drop);
+                k.key(before ? Qt::Key_Right : Qt::Key_Left);
+                EXPECT_EQ(k.w.nav().focusRingTarget(), first);
+            }
+            const std::size_t logBefore = k.c().log.size();
+            k.key(Qt::Key_Return);
+            for (std::size_t i = logBefore; i < k.c().log.size(); ++i) {
+                EXPECT_FALSE(k.c().log[i].isCommand && k.c().log[i].text.starts_with("> drop")) << k.c().log[i].text;
+            }
+            if (c.kept) {
+                EXPECT_TRUE(s.hasItem(c.item)) << "the item is gone";
+            }
+            if (std::string(c.item) == "traveler_knife") {
+                EXPECT_EQ(s.totalAtk(), attack);
+            }
+            if (k.where() != "exploration") k.key(Qt::Key_Escape);
+        }
+    }
+    k.setWindowActive(true);
     EXPECT_EQ(k.mice.presses, 0);
 }

@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QWidget>
 
+#include "ui/ui_timing.h"
+
 namespace vorn::testing {
 
 // A sanitized build runs the same work many times slower; the time limits that
@@ -40,6 +42,21 @@ inline void spin(int rounds = 5) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
+
+// A clock the test steps by hand, with animations at their real length: a timed
+// page (a fade-in, the credits' roll) waits for the test to move it.
+class ManualClock {
+public:
+    ManualClock() {
+        ui::setClockForTests([this] { return now; });
+        ui::setAnimationScale(1);
+    }
+    ~ManualClock() {
+        ui::setAnimationScale(0);
+        ui::setClockForTests(nullptr);
+    }
+    qint64 now = 10'000;
+};
 
 template <class T>
 T* findNamed(const QWidget* root, const char* name) {

@@ -260,6 +260,37 @@ TEST(CreditsRoll, SkipStopsTheRollAndTheEndGivesTheSamePage) {
     ui::setClockForTests(nullptr);
 }
 
+// Once the roll has ended the list stands at its end: its last line, the studio's,
+// reads above the two buttons, clear of the list's fading foot, in every window.
+TEST(CreditsRoll, TheLastLineStandsReadableAboveTheButtons) {
+    for (const char* tag : {"en_US", "fr", "ru", "ja"}) {
+        AppLocalizations::setCurrent(AppLocalizations::forLanguageTag(tag));
+        for (const QSize size : {QSize(800, 450), QSize(1280, 720), QSize(1920, 1080), QSize(3840, 2160)}) {
+            SCOPED_TRACE(std::string(tag) + " " + std::to_string(size.width()) + "x" + std::to_string(size.height()));
+            QWidget window;
+            window.resize(size);
+            auto* roll = new CreditsRoll([] {}, &window);
+            roll->setGeometry(window.rect());
+            window.show();
+            spin();
+            roll->skip();
+            spin();
+            auto* standing = roll->findChild<QWidget*>(QStringLiteral("credits-standing"));
+            auto* column = roll->findChild<CreditsColumn*>();
+            ASSERT_NE(standing, nullptr);
+            ASSERT_NE(column, nullptr);
+            const QRectF last = column->lastLineRect().translated(QPointF(column->mapTo(roll, QPoint(0, 0))));
+            EXPECT_GT(column->lastLineRect().height(), 0);
+            // The fade over the view's foot is the last 28 pixels of the view, at most.
+            const QRect view(standing->mapTo(roll, QPoint(0, 0)), standing->size());
+            EXPECT_GE(last.top(), view.top());
+            EXPECT_LE(last.bottom(), view.bottom() - std::min(view.height() / 4, 28));
+            EXPECT_LE(last.bottom(), roll->keepExploringButton()->geometry().top());
+        }
+    }
+    AppLocalizations::setCurrent(AppLocalizations::forLanguageTag("en_US"));
+}
+
 TEST(CreditsRoll, TheClosingLinesNameTheGameOnceAndTheStudioInTheCurrentLanguage) {
     for (const char* tag : {"en_US", "ru", "ja"}) {
         SCOPED_TRACE(tag);

@@ -13,6 +13,7 @@
 #include "ui/ui_timing.h"
 
 using namespace vorn;
+using vorn::testing::ManualClock;
 using vorn::testing::spin;
 using vorn::testing::waitUntil;
 
@@ -27,20 +28,6 @@ struct ShownCrawl {
         crawl.show();
         spin();
     }
-};
-
-// A clock the test steps by hand, with animations at their real length.
-class ManualClock {
-public:
-    ManualClock() {
-        ui::setClockForTests([this] { return now; });
-        ui::setAnimationScale(1);
-    }
-    ~ManualClock() {
-        ui::setAnimationScale(0);
-        ui::setClockForTests(nullptr);
-    }
-    qint64 now = 10'000;
 };
 
 TEST(Prologue, ParagraphsSplitAtBlankLinesWithoutEmptyPieces) {

@@ -228,6 +228,23 @@ const bool kRegistered = [] {
             return p.window->grab().toImage();
         });
     }
+    // Enter on the bag's first row, a blade that cannot be used: its detail opens with
+    // the ring on Back, never on Drop.
+    Registrar("exploration_inventory_detail_ring", [](const Context& ctx) {
+        Play p = makePlay(ctx, MapLayer::surface, true);
+        if (GameSession* s = p.controller->session.get()) {
+            s->inventory.clear();
+            for (const char* id : {"traveler_knife", "lesser_potion", "bag_starter"}) {
+                if (s->item(id)) s->invAdd(id);
+            }
+        }
+        grab(p);
+        auto* route = InventoryPanel::show(p.screen, *p.controller, InventoryPanelMode::all, GameUiSkin::fantasy);
+        settle(10);
+        if (auto* row = named(route, "inventory-item-traveler_knife")) row->click();
+        settle(10);
+        return p.window->grab().toImage();
+    });
     // Saving fails (a full disk): the notice in the log, the mark on the status
     // bar, and the question before leaving.
     for (bool asking : {false, true}) {

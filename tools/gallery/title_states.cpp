@@ -1,7 +1,7 @@
 // Gallery states of the title flows: the title screen with no, one and four
 // saves, the slot picker for reading and for writing (with the overwrite
 // question), the curtain mid-way, the prologue, each ending page, the credits
-// mid-roll and the tutorial spotlight on one step.
+// mid-roll and rolled to their end, and the tutorial spotlight on one step.
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -137,6 +137,23 @@ const Registrar kCreditsEnd("title_credits_finished", [](const Context& ctx) {
     auto* roll = new CreditsRoll([] {}, &window);
     roll->setGeometry(window.rect());
     window.show();
+    runFor(60);
+    return grabWindow(&window, ctx);
+});
+
+// The credits rolled to their end as the game shows them, in its navigator: the list
+// at its end with the closing lines above the buttons, the ring on the one Enter presses.
+const Registrar kCreditsEndRing("title_credits_finished_ring", [](const Context& ctx) {
+    HeldClock clock;
+    QWidget window;
+    window.resize(ctx.size);
+    auto* nav = new Navigator(&window);
+    nav->setGeometry(window.rect());
+    auto* roll = new CreditsRoll([] {});
+    nav->push(roll, PageTransition{});
+    window.show();
+    settle();
+    clock.now += CreditsRoll::durationMs;
     runFor(60);
     return grabWindow(&window, ctx);
 });

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include "l10n/app_localizations.h"
 #include "ui/components/game_button.h"
@@ -45,6 +46,10 @@ TextStyle creditStyle(bool role, bool withRole, bool compact) {
     return s;
 }
 
+// The empty run-out below the last line, so the rolling list leaves the screen
+// before the roll ends.
+constexpr int kRunOut = 120;
+
 // Calls `each(rect, text, style)` for every text of the list laid out at `width`;
 // returns the height of the whole list.
 template <class F>
@@ -65,15 +70,15 @@ double layoutCredits(const std::vector<CreditLine>& lines, bool compact, double 
         each(QRectF(0, y, width, h), line.name, ns);
         y += h;
     }
-    return y + 120;
+    return y + kRunOut;
 }
 }  // namespace
 
-// The page's colour rising over the foot of the standing list, so a line cut by
-// the view's edge fades out instead of ending in a hard cut.
+// The page's colour over the foot of the standing list (or its head), so a line cut
+// by the view's edge fades out instead of ending in a hard cut.
 class CreditsRoll::EdgeFade : public QWidget {
 public:
-    EdgeFade(QColor page, QWidget* parent) : QWidget(parent), _page(page) {
+    EdgeFade(QColor page, bool head, QWidget* parent) : QWidget(parent), _page(page), _head(head) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
     }
@@ -84,13 +89,14 @@ protected:
         QLinearGradient g(0, 0, 0, height());
         QColor clear = _page;
         clear.setAlpha(0);
-        g.setColorAt(0, clear);
-        g.setColorAt(1, _page);
+        g.setColorAt(_head ? 1 : 0, clear);
+        g.setColorAt(_head ? 0 : 1, _page);
         p.fillRect(rect(), g);
     }
 
 private:
     QColor _page;
+    bool _head;
 };
 
 CreditsColumn::CreditsColumn(std::vector<CreditLine> lines, bool compact, QWidget* parent)
@@ -101,6 +107,12 @@ CreditsColumn::CreditsColumn(std::vector<CreditLine> lines, bool compact, QWidge
 
 int CreditsColumn::contentHeight(int width) const {
     return px(layoutCredits(_lines, _compact, std::max(1, width), [](const QRectF&, const QString&, const TextStyle&) {}));
+}
+
+QRectF CreditsColumn::lastLineRect() const {
+    QRectF last;
+    layoutCredits(_lines, _compact, width(), [&](const QRectF& r, const QString&, const TextStyle&) { last = r; });
+    return last;
 }
 
 QSize CreditsColumn::sizeHint() const { return {400, contentHeight(400)}; }
@@ -160,6 +172,8 @@ CreditsRoll::CreditsRoll(std::function<void()> onDone, QWidget* parent) : QWidge
         if (_onDone) _onDone();
     }, "credits-keep-exploring");
     _title = make(t.backToTitle(), [this] { backToTitle(); }, "credits-title");
+    // While it rolls Enter skips: the page's focus is Skip's, and the ring is on it.
+    setFocusProxy(_skipButton);
     _scroll = new TimedProgress(this, durationMs, [this](double) { relayout(); }, [this] { finish(); });
     ui::later(this, [this] {
         if (!_finished) _scroll->start();
@@ -179,7 +193,10 @@ void CreditsRoll::skip() {
 void CreditsRoll::finish() {
     if (_finished) return;
     _finished = true;
-    const bool skipFocused = _skipButton->hasFocus();
+    // Whether the keys are the page's (on Skip, or given to no one yet while the page is on top).
+    const Navigator* nav = Navigator::of(this);
+    const QWidget* f = window()->focusWidget();
+    const bool keysHere = f ? f == this || isAncestorOf(f) : !nav || nav->topRoute() == this;
     _skipButton->hide();
     // The list now stands, centred, in a scroll view; the closing buttons come up.
     _standing = new QScrollArea(this);
@@ -189,6 +206,8 @@ void CreditsRoll::finish() {
     _standing->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Scrolled by the wheel or the keys; a bar would only cover the page's edge.
     _standing->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab reaches the list after the buttons, and the arrows then scroll it.
+    Navigator::setWearsRing(_standing);
     QPalette page = _standing->palette();
     page.setColor(QPalette::Window, QColor::fromRgb(0xFF12100C));
     page.setColor(QPalette::Base, QColor::fromRgb(0xFF12100C));
@@ -201,15 +220,30 @@ void CreditsRoll::finish() {
     _column->show();
     _standing->setWidget(holder);
     _standing->show();
-    _standingFade = new EdgeFade(QColor::fromRgb(0xFF12100C), this);
+    _standingFade = new EdgeFade(QColor::fromRgb(0xFF12100C), false, this);
     _standingFade->show();
+    _standingHeadFade = new EdgeFade(QColor::fromRgb(0xFF12100C), true, this);
+    _standingHeadFade->show();
     _keep->show();
     _title->show();
     _keep->raise();
     _title->raise();
-    // The ring moves from the gone Skip to the first closing button.
-    if (skipFocused) _keep->setFocus(Qt::OtherFocusReason);
+    // The list stands at its end, the closing lines just above the buttons, as the roll
+    // left them; it stays there through a resize until the player scrolls it.
+    QScrollBar* bar = _standing->verticalScrollBar();
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int max) {
+        if (_standsAtEnd) bar->setValue(max);
+    });
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int v) { _standsAtEnd = v >= bar->maximum(); });
+    // Enter now keeps exploring: the ring moves from the gone Skip to that button, and
+    // the first Tab goes on to the next.
+    setFocusProxy(_keep);
+    if (keysHere) {
+        _keep->setFocus(Qt::OtherFocusReason);
+        Navigator::ringFollowsFocus(_keep);
+    }
     relayout();
+    bar->setValue(bar->maximum());
 }
 
 void CreditsRoll::backToTitle() {
@@ -225,12 +259,9 @@ void CreditsRoll::keyPressEvent(QKeyEvent* e) {
     if (e->isAutoRepeat()) return;
     const int key = e->key();
     const bool confirm = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
-    // While it rolls, Enter, Space and the back key skip; then Enter keeps exploring.
-    if (!_finished) {
-        if (confirm || key == Qt::Key_Escape || key == Qt::Key_Back) skip();
-        return;
-    }
-    if (confirm && _keep->isVisible()) _keep->click();
+    // While it rolls, Enter, Space and the back key skip. Once it has rolled, Enter is the
+    // ringed button's own; on the standing list, which wears the ring, it presses nothing.
+    if (!_finished && (confirm || key == Qt::Key_Escape || key == Qt::Key_Back)) skip();
 }
 
 void CreditsRoll::resizeEvent(QResizeEvent*) { relayout(); }
@@ -248,19 +279,23 @@ void CreditsRoll::relayout() {
         return;
     }
     // The standing list ends above the closing buttons: no credit shows through
-    // between them, and its last lines scroll up clear of them.
+    // between them. Standing, it has no use for the roll's run-out: it ends with its
+    // last line clear of the fade over the view's foot, readable above the buttons.
     const int buttonsH = px(16 + 2 * bh + 8);
     const int viewH = std::max(1, height() - buttonsH - 8);
     _standing->setGeometry(0, 0, width(), viewH);
     auto* holder = _standing->widget();
     const int innerW = std::max(1, width() - 48);
     const int colH = _column->contentHeight(innerW);
-    const int holderH = std::max(viewH, 16 + colH + 16);
-    holder->setMinimumHeight(holderH);
-    _column->setGeometry(24, std::max(16, (holderH - colH) / 2), innerW, colH);
+    const int textH = colH - kRunOut;
     const int fadeH = std::min(viewH / 4, 28);
+    const int holderH = std::max(viewH, 16 + textH + 16 + fadeH);
+    holder->setMinimumHeight(holderH);
+    _column->setGeometry(24, std::max(16, (holderH - fadeH - textH) / 2), innerW, colH);
     _standingFade->setGeometry(0, viewH - fadeH, width(), fadeH);
     _standingFade->raise();
+    _standingHeadFade->setGeometry(0, 0, width(), fadeH);
+    _standingHeadFade->raise();
     // Both closing buttons read on one line, as on the ending pages.
     _title->setButtonHeight(bh);
     _keep->setButtonHeight(bh);

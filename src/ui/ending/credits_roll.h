@@ -29,6 +29,8 @@ class CreditsColumn : public QWidget {
 public:
     CreditsColumn(std::vector<CreditLine> lines, bool compact, QWidget* parent = nullptr);
     int contentHeight(int width) const;
+    // Where the list's last line is drawn, in the column's pixels.
+    QRectF lastLineRect() const;
     void setCompact(bool compact) {
         if (compact != _compact) { _compact = compact; update(); }
     }
@@ -77,10 +79,12 @@ private:
     CreditsColumn* _column = nullptr;
     QScrollArea* _standing = nullptr;
     EdgeFade* _standingFade = nullptr;
+    EdgeFade* _standingHeadFade = nullptr;
     FlatTextButton* _skipButton;
     GameButton* _keep;
     GameButton* _title;
     bool _finished = false;
+    bool _standsAtEnd = true;
 };
 
 }  // namespace vorn

@@ -17,6 +17,7 @@
 #include "ui/home/paint_tone.h"
 #include "ui/home/timed_progress.h"
 #include "ui/layout/landscape_layout.h"
+#include "ui/navigation/navigator.h"
 #include "ui/ui_timing.h"
 
 namespace vorn {
@@ -94,16 +95,22 @@ EndingOverlay::EndingOverlay(EndingKind kind, std::function<void()> onPrimary, s
     };
     _primary = make(_texts.primaryLabel, std::move(onPrimary), "ending-primary");
     _secondary = make(_texts.secondaryLabel, std::move(onSecondary), "ending-secondary");
-    // The page's focus is its first button's: the ring shows where Enter goes from
-    // the first key on, and the first Tab reaches the second button.
+    // The page's focus is its first button's: Enter goes there from the first key on,
+    // and the first Tab reaches the second button. Its ring waits for the buttons to
+    // come in: drawn at once, it would stand empty over the page beneath.
     setFocusProxy(_primary);
     _buttonsFade = new QGraphicsOpacityEffect(_buttons);
-    _buttonsFade->setOpacity(0);
+    const bool fades = ui::scaledMs(fadeMs) > 0;
+    _buttonsFade->setOpacity(fades ? 0 : 1);
     _buttons->setGraphicsEffect(_buttonsFade);
-    _fade = new TimedProgress(this, fadeMs, [this](double) {
-        _buttonsFade->setOpacity(contentOpacity());
-        update();
-    });
+    if (fades) Navigator::holdRing(_buttons, true);
+    _fade = new TimedProgress(
+        this, fadeMs,
+        [this](double) {
+            _buttonsFade->setOpacity(contentOpacity());
+            update();
+        },
+        [this] { Navigator::holdRing(_buttons, false); });
     ui::later(this, [this] { _fade->start(); });
 }
 

@@ -101,6 +101,7 @@ constexpr const char* kKeepsPageKeys = "vornKeepsPageKeys";
 constexpr const char* kWearsRing = "vornWearsRing";
 constexpr const char* kStartsFocus = "vornStartsFocus";
 constexpr const char* kHomeFocus = "vornHomeFocus";
+constexpr const char* kRingHeld = "vornRingHeld";
 constexpr int kRingPad = 4;
 // Enough for a fast typist's whole wait behind a curtain, and a bound for a key held down.
 constexpr std::size_t kMostHeldKeys = 256;
@@ -589,6 +590,11 @@ bool Navigator::moveFocus(bool next) {
     return true;
 }
 
+void Navigator::holdRing(QWidget* widget, bool held) {
+    widget->setProperty(kRingHeld, held);
+    ringFollowsFocus(widget);
+}
+
 bool Navigator::holdsFocus(const QWidget* w) { return w && w->window()->focusWidget() == w; }
 
 void Navigator::ringFollowsFocus(const QWidget* w) {
@@ -681,6 +687,12 @@ void Navigator::updateRing() {
     if (!wears || !top || !f->isVisible() || !top->isAncestorOf(f)) {
         ring->follow(nullptr);
         return;
+    }
+    for (const QWidget* w = f; w && w != top; w = w->parentWidget()) {
+        if (w->property(kRingHeld).toBool()) {
+            ring->follow(nullptr);
+            return;
+        }
     }
     QWidget* layer = modalLayerOf(top);
     ring->follow(!layer || layer->isAncestorOf(f) ? f : nullptr);

@@ -104,6 +104,9 @@ public:
     // A control given the focus by its page rather than by Tab: the ring follows it
     // at once, also in a window that is not told of its focus (an inactive one).
     static void ringFollowsFocus(const QWidget* w);
+    // Controls shown but not seen yet (a page's buttons still fading in) wear no ring
+    // until they are let go; the focus and the keys are theirs meanwhile.
+    static void holdRing(QWidget* widget, bool held);
     // Whether the widget holds its window's focus, whether or not the window has
     // been told (QWidget::hasFocus is false in a window that is not active).
     static bool holdsFocus(const QWidget* w);
