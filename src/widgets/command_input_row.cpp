@@ -58,6 +58,7 @@ CommandInputRow::CommandInputRow(GameController& controller, std::function<bool(
     // The row keeps the cursor after a command: the next letters are the next
     // command's, on a keyboard where the player types one after another.
     connect(_field, &QLineEdit::returnPressed, this, [this] { submit(); });
+    connect(_field, &QLineEdit::textEdited, this, [this] { _offer.clear(); });
     _gapTimer->setSingleShot(true);
     _gapTimer->setTimerType(Qt::PreciseTimer);
     connect(_gapTimer, &QTimer::timeout, this, [this] { wake(); });
@@ -89,6 +90,7 @@ void CommandInputRow::submit() {
     const QString text = _field->text().trimmed();
     if (text.isEmpty()) return;
     // Sent, waiting or held, the command has left the line: the next one is typed afresh.
+    _offer.clear();
     _field->clear();
     if (_typeAhead.submit(text.toStdString()) == TypeAhead::Sent::waiting && !_gapTimer->isActive()) wake();
 }
@@ -107,14 +109,20 @@ bool CommandInputRow::settle() {
     _controller.noteTypedAheadNotRun(refusal->notRun);
     if (!self) return false;
     // Offered whole and selected: Enter sends it, a letter typed replaces it.
-    _field->setText(QString::fromStdString(refusal->offered));
+    _offer = QString::fromStdString(refusal->offered);
+    _field->setText(_offer);
     _field->selectAll();
     return true;
 }
 
 void CommandInputRow::takeCursor() {
-    _field->deselect();
-    _field->end(false);
+    // An offer nobody has touched stays one, also after Escape: the next letter replaces it.
+    if (!_offer.isEmpty() && _field->text() == _offer) {
+        _field->selectAll();
+    } else {
+        _field->deselect();
+        _field->end(false);
+    }
     if (!Navigator::holdsFocus(_field)) _field->setFocus(Qt::OtherFocusReason);
 }
 

@@ -41,7 +41,8 @@ public:
     // Once the page is free again, tells what did not run and offers the first of
     // it, selected; true when it did.
     bool settle();
-    // The cursor comes into the row, after what it holds, nothing selected.
+    // The cursor comes into the row, after what it holds, nothing selected; an
+    // offer still untouched is selected again.
     void takeCursor();
     // Re-reads the skin and the interface scale.
     void refresh();
@@ -64,6 +65,7 @@ private:
     GameIconButton* _send;
     QTimer* _gapTimer;
     TypeAhead _typeAhead;
+    QString _offer;  // the command offered back, while the row holds it untouched
 };
 
 }  // namespace vorn

@@ -131,7 +131,9 @@ TEST_F(TypistTest, ACommandTheGameRefusesIsToldAndOfferedOnceTheTalkIsOver) {
     EXPECT_EQ(field()->selectedText(), "score");
     EXPECT_TRUE(field()->hasFocus());
     EXPECT_NE(controller->log.back().text.find("score"), std::string::npos) << controller->log.back().text;
-    // A letter typed replaces the offer; Enter on the offer sends it whole.
+    // A letter typed replaces the offer, also after Escape; Enter on the offer sends it whole.
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(Navigator::holdsFocus(field()));
     type("x");
     EXPECT_EQ(field()->text(), "x");
     field()->setText("score");
