@@ -526,7 +526,7 @@ void HomeScreen::beginEntering(bool prologue) {
     // A journey continued is the journey's page on its way: what the player types
     // behind the curtain is for its command row. A new one has its prologue first.
     if (!prologue) {
-        if (Navigator* nav = Navigator::of(this)) nav->holdTypingKeys();
+        if (Navigator* nav = Navigator::of(this)) nav->holdTypingKeys(this);
     }
     setCornerControls(false);
     QPointer<HomeScreen> self(this);
@@ -557,7 +557,7 @@ void HomeScreen::curtainDone() {
 void HomeScreen::pushExploration() {
     Navigator* nav = Navigator::of(this);
     if (!nav || !nav->isPresent(this)) return;
-    nav->holdTypingKeys();
+    nav->holdTypingKeys(this);
     QPointer<HomeScreen> self(this);
     // The title stays beneath, still showing the curtain's dark last frame.
     nav->push(new ExplorationScreen(*_controller), LandscapePageRoute::of(), [self](std::optional<QVariant>) {

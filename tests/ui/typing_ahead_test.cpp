@@ -265,3 +265,20 @@ TEST_F(TypingAhead, KeysTypedWhileTheJourneysPageIsOnItsWayLandInItsRow) {
     ASSERT_TRUE(waitUntil([&] { return echoes().size() >= 2; }, 3000));
     EXPECT_EQ(echoes(), (std::vector<std::string>{"look", "score"}));
 }
+
+// Only what would reach the title behind its curtain waits for the page: a question
+// opened over the title keeps its keys, and none of them is typed into the row later.
+TEST_F(TypingAhead, KeysForAQuestionOverTheCurtainAreNotTypedIntoTheRow) {
+    GameExit::returnToTitle(play(), c(), false);
+    ASSERT_TRUE(waitUntil([&] { return w->topRoute() == w->title() && !w->controller()->isLoading && !w->nav().animating(); },
+                          20000));
+    QTest::qWait(300);
+    w->title()->continueGame();
+    w->key(Qt::Key_Escape);  // the title's question, over its curtain
+    ASSERT_TRUE(waitUntil([&] { return w->nav().isOverlay(w->topRoute()); }, 3000));
+    typeRun("look", 30);
+    ASSERT_TRUE(waitUntil([&] { return play() && play()->view() == ExplorationScreen::View::game; }, 20000));
+    QTest::qWait(500);
+    EXPECT_TRUE(row()->text().isEmpty()) << "the question's keys were typed into the row: " << row()->text().toStdString();
+    EXPECT_TRUE(echoes().empty());
+}

@@ -711,7 +711,7 @@ bool Navigator::eventFilter(QObject* watched, QEvent* event) {
     auto* w = qobject_cast<QWidget*>(watched);
     if (!w || !isVisible() || w->window() != window() || _routes.empty()) return false;
     auto* ke = static_cast<QKeyEvent*>(event);
-    if (_holding && isTypingKey(ke)) {
+    if (_holding && isTypingKey(ke) && topRoute() == _holdFor) {
         if (!ke->isAutoRepeat() && _held.size() < kMostHeldKeys) _held.push_back({ke->key(), ke->modifiers(), ke->text()});
         ke->accept();
         return true;
@@ -823,8 +823,9 @@ bool Navigator::typingRowTakes(QKeyEvent* e) {
     return false;
 }
 
-void Navigator::holdTypingKeys() {
+void Navigator::holdTypingKeys(const QWidget* route) {
     _holding = true;
+    _holdFor = route;
     // A page that never comes (its flow ended on the way) must not keep the keys:
     // after a while they go where the keys go.
     const int serial = ++_holdSerial;

@@ -117,8 +117,9 @@ public:
     // (a key of the run that types nothing goes nowhere), never to the cover.
     static void setTypingRow(QWidget* page, QWidget* field, std::function<bool()> claims);
     // Keys typed while a page that takes them is on its way (a curtain, a slide)
-    // wait here, and reach it once it asks for them, in the order typed.
-    void holdTypingKeys();
+    // wait here, and reach it once it asks for them, in the order typed. Only the
+    // keys that would reach `route` wait: a question opened over it keeps its own.
+    void holdTypingKeys(const QWidget* route);
     void releaseHeldKeys();
     bool holdingKeys() const { return _holding; }
     // Whether the key types into a line (a character, Backspace, Delete, Enter).
@@ -177,6 +178,7 @@ private:
     };
     std::vector<HeldKey> _held;
     bool _holding = false;
+    QPointer<const QWidget> _holdFor;
     int _holdSerial = 0;
 };
 
