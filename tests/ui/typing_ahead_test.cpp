@@ -266,14 +266,15 @@ TEST_F(TypingAhead, KeysTypedWhileTheJourneysPageIsOnItsWayLandInItsRow) {
     EXPECT_EQ(echoes(), (std::vector<std::string>{"look", "score"}));
 }
 
-// Only what would reach the title behind its curtain waits for the page: a question
-// opened over the title keeps its keys, and none of them is typed into the row later.
+// A question opened over the title behind its curtain keeps its own keys, and what
+// was typed for the page before it opened is dropped: none of it reaches the row.
 TEST_F(TypingAhead, KeysForAQuestionOverTheCurtainAreNotTypedIntoTheRow) {
     GameExit::returnToTitle(play(), c(), false);
     ASSERT_TRUE(waitUntil([&] { return w->topRoute() == w->title() && !w->controller()->isLoading && !w->nav().animating(); },
                           20000));
     QTest::qWait(300);
     w->title()->continueGame();
+    typeRun("score\n", 30);
     w->key(Qt::Key_Escape);  // the title's question, over its curtain
     ASSERT_TRUE(waitUntil([&] { return w->nav().isOverlay(w->topRoute()); }, 3000));
     typeRun("look", 30);

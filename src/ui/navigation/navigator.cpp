@@ -315,6 +315,12 @@ void Navigator::push(QWidget* page, PageTransition transition, RouteResult onPop
 }
 
 void Navigator::pushOverlay(QWidget* overlay, int fadeMs, RouteResult onPopped) {
+    // A question or a panel opened while a page was on its way: the player turned to
+    // it, and what was typed for the page is for it no longer.
+    if (_holding) {
+        _held.clear();
+        _holding = false;
+    }
     rememberFocus();
     overlay->setParent(this);
     PageTransition t{0, 0, fadeMs, true};
