@@ -105,8 +105,7 @@ void ExplorationScreen::showEvent(QShowEvent* e) {
     QPointer<ExplorationScreen> self(this);
     ui::later(this, [self] {
         if (!self) return;
-        // What was typed while the page was on its way (a curtain, its slide) is the row's now.
-        if (Navigator* nav = Navigator::of(self); nav && self->_input && nav->holdingKeys()) nav->releaseHeldKeys();
+        self->takeHeldKeys();
         if (self->_controller.session) GameAudioService::instance().playExplorationBgm(self->_controller.mapLayer);
         self->scheduleTutorialCheck();
     });
@@ -226,6 +225,13 @@ void ExplorationScreen::presentReturnToTitleIfNeeded() {
     if (!isTop()) return;
     // Consuming notifies at once: this listener runs again inside, finding nothing new.
     if (_controller.consumePendingReturnToTitle()) GameExit::returnToTitle(this, _controller);
+}
+
+void ExplorationScreen::takeHeldKeys() {
+    // What was typed while the page was on its way (a curtain, its slide) is the row's,
+    // once the page is on top with its row.
+    Navigator* nav = Navigator::of(this);
+    if (nav && _input && isTop() && nav->holdingKeys()) nav->releaseHeldKeys();
 }
 
 void ExplorationScreen::settleTypedAhead() {
@@ -415,9 +421,7 @@ void ExplorationScreen::refresh() {
     layoutPlay();
     // A page that came up while the journey was loading took the focus itself.
     if (firstGameView && isTop() && window()->focusWidget() == this) focusRow();
-    if (firstGameView && isTop()) {
-        if (Navigator* nav = Navigator::of(this); nav && nav->holdingKeys()) nav->releaseHeldKeys();
-    }
+    if (firstGameView) takeHeldKeys();
     settleTypedAhead();
     // The regions repaint themselves; an update of the whole screen would repaint
     // every one of them on every notification.

@@ -81,6 +81,8 @@ private:
     // panel, the guide, the intro, a fight, an ending): no typed command runs then.
     bool covered() const;
     void onKeyHolderChanged();
+    // Lets the keys typed while the page was on its way reach its row.
+    void takeHeldKeys();
     // Tells what typed ahead did not run, and offers its first, once the page is free.
     void settleTypedAhead();
     // The command row takes the cursor: where the page's keys rest.

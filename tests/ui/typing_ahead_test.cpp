@@ -29,6 +29,17 @@ class TypingAhead : public ::testing::Test {
 public:
     ExplorationScreen* play() const { return w->page<ExplorationScreen>(); }
     bool questionOpen() const { return w->topRoute()->property("vornConfirmDialog").toBool(); }
+    // Back to the title, then Continue: the journey's page is on its way behind the curtain.
+    bool continueFromTheTitle() {
+        GameExit::returnToTitle(play(), c(), false);
+        if (!waitUntil([&] { return w->topRoute() == w->title() && !w->controller()->isLoading && !w->nav().animating(); },
+                       20000)) {
+            return false;
+        }
+        QTest::qWait(300);
+        w->title()->continueGame();
+        return true;
+    }
 
 protected:
     void SetUp() override {
@@ -254,12 +265,7 @@ TEST_F(TypingAhead, ALetterOnARingedButtonBeginsACommand) {
 
 // Keys typed behind Continue's curtain and during the page's slide land in its row.
 TEST_F(TypingAhead, KeysTypedWhileTheJourneysPageIsOnItsWayLandInItsRow) {
-    GameExit::returnToTitle(play(), c(), false);
-    ASSERT_TRUE(waitUntil([&] { return w->topRoute() == w->title() && !w->controller()->isLoading && !w->nav().animating(); },
-                          20000));
-    *w->realCommandClock = true;
-    QTest::qWait(300);
-    w->title()->continueGame();
+    ASSERT_TRUE(continueFromTheTitle());
     typeRun("look\nscore\n", 50);
     ASSERT_TRUE(atRest());
     ASSERT_TRUE(waitUntil([&] { return echoes().size() >= 2; }, 3000));
@@ -269,11 +275,7 @@ TEST_F(TypingAhead, KeysTypedWhileTheJourneysPageIsOnItsWayLandInItsRow) {
 // A question opened over the title behind its curtain keeps its own keys, and what
 // was typed for the page before it opened is dropped: none of it reaches the row.
 TEST_F(TypingAhead, KeysForAQuestionOverTheCurtainAreNotTypedIntoTheRow) {
-    GameExit::returnToTitle(play(), c(), false);
-    ASSERT_TRUE(waitUntil([&] { return w->topRoute() == w->title() && !w->controller()->isLoading && !w->nav().animating(); },
-                          20000));
-    QTest::qWait(300);
-    w->title()->continueGame();
+    ASSERT_TRUE(continueFromTheTitle());
     typeRun("score\n", 30);
     w->key(Qt::Key_Escape);  // the title's question, over its curtain
     ASSERT_TRUE(waitUntil([&] { return w->nav().isOverlay(w->topRoute()); }, 3000));
