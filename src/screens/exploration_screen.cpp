@@ -307,12 +307,11 @@ void ExplorationScreen::keyPressEvent(QKeyEvent* e) {
     // Escape or an arrow; the arrow then does what it does on the page.
     QWidget* focused = focusWidget();
     const bool onControl = focused && focused != this && focused != field && isAncestorOf(focused);
+    // Escape there hands the keys back to the page but not to walking: only leaving
+    // the row by Escape does that, so a command typed next is typed, not walked.
     if (onControl && (back || arrow)) {
         setFocus(Qt::OtherFocusReason);
-        if (back) {
-            _lettersWalk = true;
-            return;
-        }
+        if (back) return;
     }
     if (back) {
         if (!repeat) GameExit::returnToTitle(this, _controller);
