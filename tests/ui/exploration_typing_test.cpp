@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 
@@ -216,6 +218,19 @@ TEST_F(TypistTest, ArrowsFromTheRowAndLettersOnceItIsLeft) {
     key(Qt::Key_Q);
     EXPECT_EQ(field()->text(), "q");
     EXPECT_EQ(room(), "cave_hall");
+}
+
+// Escape from a button the ring is on gives the keys back to the page, not to
+// walking: "score" typed next is a command, where S would have walked south.
+TEST_F(TypistTest, EscapeFromARingedButtonLeavesTheLettersTyped) {
+    ASSERT_TRUE(field()->hasFocus());
+    for (int tabs = 0; tabs < 6 && !qobject_cast<QAbstractButton*>(QApplication::focusWidget()); ++tabs)
+        key(Qt::Key_Tab);
+    ASSERT_TRUE(qobject_cast<QAbstractButton*>(QApplication::focusWidget()));
+    key(Qt::Key_Escape);
+    type("score");
+    EXPECT_EQ(field()->text(), "score");
+    EXPECT_EQ(room(), "forest_entrance");
 }
 
 // A window the system has not made active still gets the keys (a desktop without
