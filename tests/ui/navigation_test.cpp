@@ -487,3 +487,25 @@ TEST(GameConfirmDialog, AMessageTallerThanTheWindowScrollsAndTheAnswersStayWhole
         EXPECT_EQ(route->scrollArea()->verticalScrollBar()->maximum(), 0) << where << ": the answers scroll away";
     }
 }
+
+// Keys typed while a page is on its way wait for it; if it goes before it takes
+// them, the page that held them is on top again and its keys are its own.
+TEST(Navigator, KeysHeldForAPageThatWentAreDroppedAndTheTopHasItsKeysAgain) {
+    Stage s;
+    auto* title = new QWidget;
+    auto* log = new KeyLog(title);
+    log->setGeometry(0, 0, 200, 40);
+    s.nav->push(title, {});
+    log->setFocus();
+    s.nav->holdTypingKeys(title);
+    QTest::keyClick(&s.window, Qt::Key_X);
+    EXPECT_TRUE(log->keys.empty()) << "held for the page on its way";
+    auto* page = new QWidget;
+    s.nav->push(page, {});
+    s.nav->popRoute(page);
+    spin();
+    EXPECT_FALSE(s.nav->holdingKeys());
+    log->setFocus();
+    QTest::keyClick(&s.window, Qt::Key_Y);
+    EXPECT_EQ(log->keys, std::vector<int>{Qt::Key_Y});
+}

@@ -317,10 +317,7 @@ void Navigator::push(QWidget* page, PageTransition transition, RouteResult onPop
 void Navigator::pushOverlay(QWidget* overlay, int fadeMs, RouteResult onPopped) {
     // A question or a panel opened while a page was on its way: the player turned to
     // it, and what was typed for the page is for it no longer.
-    if (_holding) {
-        _held.clear();
-        _holding = false;
-    }
+    dropHeldKeys();
     rememberFocus();
     overlay->setParent(this);
     PageTransition t{0, 0, fadeMs, true};
@@ -429,15 +426,22 @@ void Navigator::removeAt(std::size_t index, std::optional<QVariant> value, bool 
     }
     finishRemoval(leaving.widget, std::move(value), std::move(leaving.onPopped), true, leaving.transition,
                   leaving.overlay);
+    // The page the keys were held for went before it took them: the route that
+    // holds them is on top again, and they were not typed for it.
+    if (topRoute() != topBefore && topRoute() == _holdFor) dropHeldKeys();
     if (topRoute() != topBefore) focusTop();
     Q_EMIT stackChanged();
     noteKeyHolder();
 }
 
-void Navigator::replaceAll(QWidget* page, PageTransition transition) {
-    // Whatever was typed for the journey's page is not for the page that replaces it.
+void Navigator::dropHeldKeys() {
     _held.clear();
     _holding = false;
+}
+
+void Navigator::replaceAll(QWidget* page, PageTransition transition) {
+    // Whatever was typed for the journey's page is not for the page that replaces it.
+    dropHeldKeys();
     std::vector<Route> old = std::move(_routes);
     _routes.clear();
     page->setParent(this);

@@ -155,6 +155,7 @@ private:
     bool dispatchKey(QWidget* receiver, QKeyEvent* e);
     void updateRing();
     void noteKeyHolder();
+    void dropHeldKeys();
     bool typingRowTakes(QKeyEvent* e);
     bool ringFollows(const QObject* watched) const;
     static void revealFocused(QWidget* target, const QWidget* route);
