@@ -126,6 +126,9 @@ void ExplorationScreen::onControllerChanged() {
 // for the top of the stack is looked at again here.
 void ExplorationScreen::onStackChanged() {
     if (!isTop()) return;
+    // The page's music comes back with the page, after a fight or anything else laid
+    // over it; a fight closed on the way to the title leaves the title's music alone.
+    if (_controller.session) GameAudioService::instance().playExplorationBgm(_controller.mapLayer);
     startEncounterIntroIfPending();
     presentEndingIfNeeded();
     scheduleTutorialCheck();

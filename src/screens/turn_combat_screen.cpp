@@ -114,7 +114,6 @@ TurnCombatScreen::TurnCombatScreen(GameController& controller, QWidget* parent)
 TurnCombatScreen::~TurnCombatScreen() {
     _controller.removeListener(_controllerListener);
     TutorialPreferences::instance().removeListener(_tutorialListener);
-    GameAudioService::instance().playExplorationBgm(_controller.mapLayer);
 }
 
 bool TurnCombatScreen::shown() const {

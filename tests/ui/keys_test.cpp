@@ -13,6 +13,7 @@
 #include "combat_fight.h"
 #include "data/save_repository.h"
 #include "e2e_window.h"
+#include "services/audio/game_audio_service.h"
 #include "services/tutorial_preferences.h"
 #include "ui/combat/combat_battlefield.h"
 #include "ui/combat/combat_command_menu.h"
@@ -544,6 +545,43 @@ TEST(WindowKeys, AfterAFightEnterOpensTheCommandLineAgain) {
     k.typeCommand("look");
     EXPECT_EQ(k.commands(), before + 1);
     EXPECT_EQ(k.mice.presses, 0);
+}
+
+// Whatever follows a fight plays its own music: the journey's after a win or a
+// wake, the title's after the fallen page's Title screen, and not the journey's
+// started over it once the fight's page goes.
+TEST(WindowMusic, ThePageAfterAFightPlaysItsOwnMusic) {
+    enum class Then { win, wake, title };
+    const std::pair<Then, const char*> cases[] = {
+        {Then::win, "bgm/surface"}, {Then::wake, "bgm/surface"}, {Then::title, "bgm/home"}};
+    for (const auto& [then, track] : cases) {
+        SCOPED_TRACE(track);
+        Keyboard k("en_US");
+        k.startJourneyByKeys();
+        if (::testing::Test::HasFatalFailure()) return;
+        const bool win = then == Then::win;
+        k.toFight({hero(win ? 40 : 1)}, win ? 1 : 100000);
+        for (int turn = 0; turn < 400 && !k.w.top<CombatVictoryOverlay>() && !k.w.top<EndingOverlay>(); ++turn) {
+            auto* fight = k.w.top<TurnCombatScreen>();
+            ASSERT_NE(fight, nullptr) << "the fight ended on " << k.where();
+            if (fight->state().animating || fight->state().ended) spin(5);
+            else k.key(Qt::Key_Return);
+        }
+        if (win) {
+            ASSERT_NE(k.w.top<CombatVictoryOverlay>(), nullptr) << k.where();
+            k.key(Qt::Key_Return);
+        } else {
+            auto* fallen = k.w.top<EndingOverlay>();
+            ASSERT_NE(fallen, nullptr) << k.where();
+            k.w.click(then == Then::wake ? static_cast<QWidget*>(fallen->primaryButton()) : fallen->secondaryButton());
+        }
+        const std::string where = then == Then::title ? "title" : "exploration";
+        ASSERT_TRUE(waitUntil([&] { return k.where() == where && !k.w.nav().animating(); }, 10000)) << k.where();
+        spin(10);
+        const auto& playing = GameAudioService::instance().currentBgm();
+        ASSERT_TRUE(playing.has_value());
+        EXPECT_NE(playing->find(track), std::string::npos) << *playing;
+    }
 }
 
 // Every step of a fight, whatever key came first (Tab, Shift+Tab, an arrow, Escape):
