@@ -442,4 +442,8 @@ std::string AppLocalizations::typedAheadNotRun(std::string_view commands) const 
     return fill<Fmt::typedAheadNotRun>(*this, commands);
 }
 
+std::string AppLocalizations::typedAheadOneNotRun(std::string_view command) const {
+    return fill<Fmt::typedAheadOneNotRun>(*this, command);
+}
+
 }  // namespace vorn

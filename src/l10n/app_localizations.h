@@ -109,6 +109,7 @@ struct AppTextTable;
     X(tutorialStepStatus, mapLabel, settingsLabel)                                           \
     X(combatQueueEntry, name, order)                                                          \
     X(typedAheadNotRun, commands)                                                             \
+    X(typedAheadOneNotRun, command)                                                           \
     X(saveAgeMinutes, count)                                                                  \
     X(saveAgeHours, count)                                                                    \
     X(saveAgeDays, count)                                                                     \
@@ -245,6 +246,7 @@ public:
     // with the reason in the words of a failed save.
     std::string settingsNotKept(std::string_view reason) const;
     std::string typedAheadNotRun(std::string_view commands) const;
+    std::string typedAheadOneNotRun(std::string_view command) const;
 
     // ---- Access by member, for tools and tests ---------------------------------
     const std::string& text(Text id) const;

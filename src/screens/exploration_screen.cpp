@@ -134,19 +134,22 @@ void ExplorationScreen::onStackChanged() {
     scheduleTutorialCheck();
 }
 
+// The one answer to "what covers the page", for the commands typed ahead and for
+// the keys: what the navigator shows over it (a route, or a layer the page laid
+// over itself), and what the game or the page is about to lay over it.
 bool ExplorationScreen::covered() const {
     if (Navigator* nav = Navigator::of(this); nav && nav->keyHolder() != this) return true;
     const GameSession* s = _controller.session.get();
     return !s || s->inCombat || _controller.encounterPending || _controller.activeDialogue ||
-           _controller.pendingReturnToTitle || _showEncounterIntro || _intro || _dialogue || _showTutorial ||
-           _tutorial || _presentingEnding;
+           _controller.pendingReturnToTitle || _showEncounterIntro || _showTutorial || _presentingEnding;
 }
 
 void ExplorationScreen::onKeyHolderChanged() {
     if (!_input) return;
     Navigator* nav = Navigator::of(this);
     // Whatever came up now was not seen yet: the keys of a run typed into the row stay the row's.
-    if (nav && nav->keyHolder() != this) _input->typeAhead().coverShown();
+    if (nav && nav->keyHolder() != this) _input->typeAhead().keys().coverShown();
+    else _input->typeAhead().keys().coverGone();
     // What waited is held, or, once the page is free, told and offered: on the next
     // turn, when the page has settled its keys and its own layers.
     scheduleRefresh();
@@ -340,7 +343,7 @@ void ExplorationScreen::keyPressEvent(QKeyEvent* e) {
     const bool printable = !text.isEmpty() && text.at(0).isPrint() && !text.at(0).isSpace();
     if (printable && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
         _input->takeCursor();
-        _input->typeAhead().keyTyped();
+        _input->typeAhead().keys().typedInRow(KeyRoute::Kind::letter);
         field->insert(text);
         return;
     }
@@ -388,9 +391,9 @@ void ExplorationScreen::buildGameView() {
     // Whenever the page takes the keys back (a panel, a talk or a fight gone, the
     // page first shown) the row holds the cursor.
     Navigator::setHomeFocus(this, _input->field());
-    // A talk, a question or a fight that a typed command opened leaves the rest of
-    // that typing run to the row.
-    Navigator::setTypingRow(this, _input->field(), [this] { return _input && _input->typeAhead().keyBelongsToRun(); });
+    // Whatever covers the page takes only the keys meant for it: a command typed
+    // ahead goes on into the row, whole.
+    TypingRow::set(this, _input->field(), [this]() -> KeyRoute* { return _input ? &_input->typeAhead().keys() : nullptr; });
     _keys = new ExplorationKeyboardScope(_controller, this, [this]() -> QLineEdit* { return _input->field(); });
     _scope->setGeometry(rect());
     _scope->show();
@@ -629,7 +632,7 @@ bool ExplorationScreen::eventFilter(QObject* watched, QEvent* event) {
     if (_input && watched == _input->field() && event->type() == QEvent::FocusIn) _lettersWalk = false;
     if (_input && watched == _input->field() && event->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(event);
-        if (Navigator::isTypingKey(ke)) _input->typeAhead().keyTyped();
+        if (const auto kind = keyKindOf(ke); KeyRoute::types(kind)) _input->typeAhead().keys().typedInRow(kind);
         const int key = ke->key();
         const bool arrow = isArrowKey(key);
         if (arrow && _input->field()->text().isEmpty()) {

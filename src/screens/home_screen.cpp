@@ -1,5 +1,7 @@
 #include "screens/home_screen.h"
 
+#include <memory>
+
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -523,11 +525,9 @@ void HomeScreen::loadSlotAndEnter(int slot) {
 void HomeScreen::beginEntering(bool prologue) {
     _prologuePending = prologue;
     _entering = true;
-    // A journey continued is the journey's page on its way: what the player types
-    // behind the curtain is for its command row. A new one has its prologue first.
-    if (!prologue) {
-        if (Navigator* nav = Navigator::of(this)) nav->holdTypingKeys(this);
-    }
+    // The journey's page is on its way: what the player types behind the curtain
+    // is for its command row, and nothing pressed meanwhile acts on the title.
+    if (Navigator* nav = Navigator::of(this)) nav->keysOnTheWay().begin(this);
     setCornerControls(false);
     QPointer<HomeScreen> self(this);
     _curtain = new HomeEnterTransition([self] {
@@ -540,14 +540,37 @@ void HomeScreen::beginEntering(bool prologue) {
     refresh();
 }
 
+void HomeScreen::whenOnTop(void (HomeScreen::*next)()) {
+    Navigator* nav = Navigator::of(this);
+    if (!nav || !nav->isPresent(this)) return;
+    if (nav->topRoute() == this) {
+        (this->*next)();
+        return;
+    }
+    auto conn = std::make_shared<QMetaObject::Connection>();
+    *conn = connect(nav, &Navigator::stackChanged, this, [this, nav, next, conn] {
+        if (nav->topRoute() != this) return;
+        disconnect(*conn);
+        // After the question has gone, not inside its closing.
+        QPointer<HomeScreen> self(this);
+        ui::later(this, [self, next] {
+            if (self) self->whenOnTop(next);
+        });
+    });
+}
+
 void HomeScreen::curtainDone() {
     Navigator* nav = Navigator::of(this);
     if (!nav || !nav->isPresent(this)) return;
+    if (nav->topRoute() != this) {
+        whenOnTop(&HomeScreen::curtainDone);
+        return;
+    }
     if (_prologuePending) {
         _prologuePending = false;
         QPointer<HomeScreen> self(this);
         PrologueFlow::show(this, [self] {
-            if (self) self->pushExploration();
+            if (self) self->whenOnTop(&HomeScreen::pushExploration);
         });
         return;
     }
@@ -557,7 +580,6 @@ void HomeScreen::curtainDone() {
 void HomeScreen::pushExploration() {
     Navigator* nav = Navigator::of(this);
     if (!nav || !nav->isPresent(this)) return;
-    nav->holdTypingKeys(this);
     QPointer<HomeScreen> self(this);
     // The title stays beneath, still showing the curtain's dark last frame.
     nav->push(new ExplorationScreen(*_controller), LandscapePageRoute::of(), [self](std::optional<QVariant>) {

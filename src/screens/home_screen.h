@@ -89,6 +89,9 @@ private:
     void beginEntering(bool prologue);
     void curtainDone();
     void pushExploration();
+    // Runs `next` once nothing lies over the title: the journey's page never comes
+    // over a question the player opened on its way.
+    void whenOnTop(void (HomeScreen::*next)());
     void explorationReturned();
     void askQuit();
     void setCornerControls(bool shown);

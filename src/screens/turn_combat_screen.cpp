@@ -55,6 +55,9 @@ TurnCombatScreen::TurnCombatScreen(GameController& controller, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     // The arrows move the menu's and the target's cursor even while a button has the focus.
     Navigator::setTakesArrowKeys(this);
+    // WASD moves them too: a command typed ahead into a fight is kept from it only
+    // while the player is still typing blind.
+    TypingRow::setTakesLetters(this);
     TurnCombatState::Hooks hooks;
     hooks.shown = [this] { return shown(); };
     hooks.rebuild = [this] { scheduleRebuild(); };

@@ -531,7 +531,8 @@ void GameController::noteTypedAheadNotRun(const std::vector<std::string>& comman
         if (!joined.empty()) joined += separator;
         joined += c;
     }
-    append(AppLocalizations::forLanguageTag(localeTag).typedAheadNotRun(joined));
+    const auto& t = AppLocalizations::forLanguageTag(localeTag);
+    append(commands.size() == 1 ? t.typedAheadOneNotRun(joined) : t.typedAheadNotRun(joined));
     notify();
 }
 

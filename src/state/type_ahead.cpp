@@ -6,7 +6,8 @@ namespace vorn {
 
 TypeAhead::TypeAhead(Hooks hooks) : TypeAhead(std::move(hooks), Timing{}) {}
 
-TypeAhead::TypeAhead(Hooks hooks, Timing timing) : _hooks(std::move(hooks)), _timing(timing) {}
+TypeAhead::TypeAhead(Hooks hooks, Timing timing)
+    : _hooks(std::move(hooks)), _keys({_hooks.now, [this] { return !_waiting.empty(); }}, timing) {}
 
 TypeAhead::~TypeAhead() { *_alive = false; }
 
@@ -28,7 +29,6 @@ TypeAhead::Sent TypeAhead::submit(const std::string& text) {
         _waiting.push_back(text);
         return Sent::waiting;
     }
-    _lastRanAt = _hooks.now();
     _hooks.run(text);
     return Sent::ran;
 }
@@ -43,8 +43,7 @@ std::optional<TypeAhead::Ms> TypeAhead::wake() {
         if (_hooks.gate() == Gate::gap) return std::max(Ms(1), _hooks.gapLeft());
         const std::string text = _waiting.front();
         _waiting.pop_front();
-        _lastRanAt = _hooks.now();
-        _hooks.run(text);
+            _hooks.run(text);
         if (!*alive) return std::nullopt;
     }
     return std::nullopt;
@@ -64,31 +63,6 @@ std::optional<TypeAhead::Refusal> TypeAhead::settle(const std::string& rowText) 
     if (!rowText.empty()) r.notRun.push_back(rowText);
     r.offered = r.notRun.front();
     return r;
-}
-
-void TypeAhead::keyTyped() {
-    const auto now = _hooks.now();
-    if (!_lastKeyAt || now - *_lastKeyAt >= _timing.runBreak) _runStartedAt = now;
-    _lastKeyAt = now;
-}
-
-bool TypeAhead::typingAhead(Clock::time_point at) const {
-    return (_lastKeyAt && at - *_lastKeyAt < _timing.runBreak) || !_waiting.empty() ||
-           (_lastRanAt && at - *_lastRanAt < _timing.coverGrace);
-}
-
-void TypeAhead::coverShown() {
-    const auto now = _hooks.now();
-    _coverShownAt = now;
-    _coverTakesNoRun = typingAhead(now);
-}
-
-bool TypeAhead::keyBelongsToRun() const {
-    if (!_coverTakesNoRun || !_coverShownAt) return false;
-    const auto now = _hooks.now();
-    if (now - *_coverShownAt < _timing.coverGrace) return true;
-    // Typed on without a pause since before it came up.
-    return _lastKeyAt && now - *_lastKeyAt < _timing.runBreak && _runStartedAt && *_runStartedAt < *_coverShownAt;
 }
 
 }  // namespace vorn

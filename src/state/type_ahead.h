@@ -8,10 +8,8 @@
 // which commands did not run and the first is offered back. Nothing typed is
 // ever taken as something else or lost without a word.
 //
-// The same clock tells the keys of a typing run apart from the keys a player
-// meant for what came up: whatever a command opens ignores the keys that arrive
-// too soon after it appeared to have been meant for it, and those of an unbroken
-// run that began before it. They go to the command line instead.
+// Which key goes where while something covers the page is the key route's; it
+// learns from here whether commands still wait.
 //
 // No screen here: the gate, the cover, the clock and the command's road are
 // handed in, so every rule runs on a fake clock.
@@ -23,16 +21,15 @@
 #include <string>
 #include <vector>
 
+#include "state/key_route.h"
+
 namespace vorn {
 
 class TypeAhead {
 public:
-    using Clock = std::chrono::steady_clock;
-    using Ms = std::chrono::milliseconds;
-    // A cover this young was not seen yet: the keys that reach it are typed ahead.
-    static constexpr Ms kCoverGrace{400};
-    // Keys closer together than this are one typing run.
-    static constexpr Ms kRunBreak{300};
+    using Clock = KeyRoute::Clock;
+    using Ms = KeyRoute::Ms;
+    using Timing = KeyRoute::Timing;
 
     // Whether the game takes a command now (the controller's own gate).
     enum class Gate { open, gap, closed };
@@ -44,10 +41,6 @@ public:
         std::function<bool()> covered;
         // Sends one command to the game.
         std::function<void(const std::string&)> run;
-    };
-    struct Timing {
-        Ms coverGrace = kCoverGrace;
-        Ms runBreak = kRunBreak;
     };
     // What the player is told once the page is free again: the commands that did
     // not run, in the order typed, and the one the command line offers back.
@@ -74,13 +67,8 @@ public:
     // Enter) counted as one more. Given back once.
     std::optional<Refusal> settle(const std::string& rowText);
 
-    // A key went into the command line.
-    void keyTyped();
-    // Something new came up over the page (also over another cover).
-    void coverShown();
-    // Whether a key pressed now belongs to the typing run that the cover shown
-    // last must not take.
-    bool keyBelongsToRun() const;
+    KeyRoute& keys() { return _keys; }
+    const KeyRoute& keys() const { return _keys; }
 
     std::size_t waitingCount() const { return _waiting.size(); }
     std::size_t heldCount() const { return _held.size(); }
@@ -88,17 +76,11 @@ public:
 private:
     bool blocked() const;
     void holdWaiting();
-    bool typingAhead(Clock::time_point at) const;
 
     Hooks _hooks;
-    Timing _timing;
     std::deque<std::string> _waiting;
     std::vector<std::string> _held;
-    std::optional<Clock::time_point> _lastKeyAt;
-    std::optional<Clock::time_point> _runStartedAt;
-    std::optional<Clock::time_point> _lastRanAt;
-    std::optional<Clock::time_point> _coverShownAt;
-    bool _coverTakesNoRun = false;  // the cover came up while the player was typing ahead
+    KeyRoute _keys;
     // A command may take the page (and this object) away while it runs.
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };

@@ -33,9 +33,10 @@ TypeAhead::Gate gateOf(const GameController& c) {
 // player needs to see what came up follow the screens' pace like their animations.
 TypeAhead::Clock::time_point screenNow() { return TypeAhead::Clock::time_point(std::chrono::milliseconds(ui::nowMs())); }
 
+TypeAhead::Ms screenMs(KeyRoute::Ms ms) { return TypeAhead::Ms(ui::scaledMs(static_cast<int>(ms.count()))); }
+
 TypeAhead::Timing screenTiming() {
-    return {TypeAhead::Ms(ui::scaledMs(static_cast<int>(TypeAhead::kCoverGrace.count()))),
-            TypeAhead::Ms(ui::scaledMs(static_cast<int>(TypeAhead::kRunBreak.count())))};
+    return {screenMs(KeyRoute::kCoverGrace), screenMs(KeyRoute::kRunBreak), screenMs(KeyRoute::kCommandPause)};
 }
 
 }  // namespace
@@ -59,6 +60,8 @@ CommandInputRow::CommandInputRow(GameController& controller, std::function<bool(
     // command's, on a keyboard where the player types one after another.
     connect(_field, &QLineEdit::returnPressed, this, [this] { submit(); });
     connect(_field, &QLineEdit::textEdited, this, [this] { _offer.clear(); });
+    // The field lets its selection go with the cursor; an offer keeps looking like one.
+    _field->installEventFilter(this);
     _gapTimer->setSingleShot(true);
     _gapTimer->setTimerType(Qt::PreciseTimer);
     connect(_gapTimer, &QTimer::timeout, this, [this] { wake(); });
@@ -115,9 +118,23 @@ bool CommandInputRow::settle() {
     return true;
 }
 
+bool CommandInputRow::offerUntouched() const { return !_offer.isEmpty() && _field->text() == _offer; }
+
+bool CommandInputRow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _field && event->type() == QEvent::FocusOut && offerUntouched()) {
+        // Deselected by the field once this returns: selected again right after, so
+        // an offer shows as one for as long as the next letter would replace it.
+        const QPointer<CommandInputRow> self(this);
+        ui::later(this, [self] {
+            if (self && self->offerUntouched() && !Navigator::holdsFocus(self->_field)) self->_field->selectAll();
+        });
+    }
+    return GamePanel::eventFilter(watched, event);
+}
+
 void CommandInputRow::takeCursor() {
     // An offer nobody has touched stays one, also after Escape: the next letter replaces it.
-    if (!_offer.isEmpty() && _field->text() == _offer) {
+    if (offerUntouched()) {
         _field->selectAll();
     } else {
         _field->deselect();

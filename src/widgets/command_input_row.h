@@ -53,12 +53,14 @@ protected:
     // The Enter that sent a command ends here: the page would take it as "into the row".
     void keyPressEvent(QKeyEvent*) override;
     void showEvent(QShowEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void submit();
     // Runs the waiting commands the game takes now, and waits out the gap for the rest.
     void wake();
     void applyScale();
+    bool offerUntouched() const;
     GameController& _controller;
     std::function<bool()> _covered;
     QLineEdit* _field;

@@ -20,21 +20,41 @@ namespace {
 
 constexpr Ms kGap{280};
 
-// One step of a run: keys typed at a pace ('\n' is Enter), a wait, or a cover
-// the player opens or closes.
+// One step of a run: keys typed at a pace ('\n' is Enter, '\b' Backspace, '\x1b'
+// Escape), a wait, a key held down, or a cover the player opens or closes.
 struct Step {
-    enum Kind { keys, wait, open, close } kind;
+    enum Kind { keys, wait, hold, open, close } kind;
     std::string text;
     int ms = 0;
+    int repeats = 0;
 };
 Step typed(std::string text, int msPerKey) { return {Step::keys, std::move(text), msPerKey}; }
 Step waitMs(int ms) { return {Step::wait, {}, ms}; }
+// The key pressed after `ms`, then repeated by the keyboard every 40 ms.
+Step held(char key, int ms, int repeats) { return {Step::hold, std::string(1, key), ms, repeats}; }
 Step opens() { return {Step::open, {}, 0}; }
 Step closes() { return {Step::close, {}, 0}; }
 
+// What a command brings up over the page. A fight comes after its intro and uses letters.
+struct Opening {
+    std::string command;
+    bool fight = false;
+};
+constexpr Ms kIntro{1200};
+
+KeyRoute::Kind kindOf(char ch) {
+    switch (ch) {
+        case '\n': return KeyRoute::Kind::enter;
+        case ' ': return KeyRoute::Kind::space;
+        case '\b': return KeyRoute::Kind::erase;
+        case '\x1b': return KeyRoute::Kind::escape;
+        default: return KeyRoute::Kind::letter;
+    }
+}
+
 class Game {
 public:
-    explicit Game(std::vector<std::string> opening) : _opening(std::move(opening)) {
+    explicit Game(std::vector<Opening> opening) : _opening(std::move(opening)) {
         TypeAhead::Hooks h;
         h.now = [this] { return TypeAhead::Clock::time_point(_now); };
         h.gate = [this] {
@@ -52,13 +72,23 @@ public:
             case Step::keys:
                 for (char ch : s.text) {
                     advance(Ms(s.ms));
-                    press(ch);
+                    press(ch, false);
                 }
                 break;
             case Step::wait: advance(Ms(s.ms)); break;
-            case Step::open: cover(); break;
+            case Step::hold:
+                advance(Ms(s.ms));
+                press(s.text[0], false);
+                for (int i = 0; i < s.repeats; ++i) {
+                    advance(Ms(40));
+                    press(s.text[0], true);
+                }
+                break;
+            case Step::open: cover(false); break;
             case Step::close:
                 _covered = false;
+                _fightAt.reset();
+                if (_ta) _ta->keys().coverGone();
                 settle();
                 break;
         }
@@ -77,12 +107,17 @@ private:
             _ta.reset();
             return;
         }
-        if (std::find(_opening.begin(), _opening.end(), text) != _opening.end()) cover();
+        for (const Opening& o : _opening) {
+            if (o.command != text) continue;
+            cover(false);
+            if (o.fight) _fightAt = _now + kIntro;
+        }
     }
-    void cover() {
+    void cover(bool fight) {
         _covered = true;
+        _coverTakesLetters = fight;
         if (!_ta) return;
-        _ta->coverShown();
+        _ta->keys().coverShown();
         settle();
     }
     void settle() {
@@ -99,10 +134,19 @@ private:
     }
     void advance(Ms ms) {
         const Ms target = _now + ms;
-        while (_ta && _wakeAt && *_wakeAt <= target) {
-            _now = *_wakeAt;
-            _wakeAt.reset();
-            wake();
+        for (;;) {
+            std::optional<Ms> next;
+            if (_ta && _wakeAt) next = *_wakeAt;
+            if (_fightAt && (!next || *_fightAt < *next)) next = *_fightAt;
+            if (!next || *next > target) break;
+            _now = *next;
+            if (_fightAt && *_fightAt == _now) {
+                _fightAt.reset();
+                cover(true);  // the intro gives way to the fight
+            } else {
+                _wakeAt.reset();
+                wake();
+            }
         }
         _now = target;
     }
@@ -110,13 +154,24 @@ private:
         if (!_ta) return;
         if (const auto next = _ta->wake()) _wakeAt = _now + *next;
     }
-    void press(char ch) {
+    void press(char ch, bool repeat) {
         if (!_ta) return;
-        if (_covered && !_ta->keyBelongsToRun()) {
-            coverKeys += ch == '\n' ? '|' : ch;
+        const KeyRoute::Kind kind = kindOf(ch);
+        if (_covered) {
+            switch (_ta->keys().route(kind, repeat, _coverTakesLetters, row.empty())) {
+                case KeyRoute::To::cover: coverKeys += ch == '\n' ? '|' : ch == '\x1b' ? '^' : ch; return;
+                case KeyRoute::To::nowhere: return;
+                case KeyRoute::To::row: break;
+            }
+        } else if (KeyRoute::types(kind)) {
+            _ta->keys().typedInRow(kind);
+        } else {
             return;
         }
-        _ta->keyTyped();
+        if (ch == '\b') {
+            if (!row.empty()) row.pop_back();
+            return;
+        }
         if (ch != '\n') {
             row += ch;
             return;
@@ -127,82 +182,152 @@ private:
         if (_ta->submit(text) == TypeAhead::Sent::waiting && !_wakeAt) wake();
     }
 
-    std::vector<std::string> _opening;
+    std::vector<Opening> _opening;
     std::unique_ptr<TypeAhead> _ta;
     Ms _now{100000};
     std::optional<Ms> _lastRun;
     std::optional<Ms> _wakeAt;
+    std::optional<Ms> _fightAt;
     bool _covered = false;
+    bool _coverTakesLetters = false;
 };
 
 struct TypedRun {
-    const char* name;
-    std::vector<std::string> opening;  // commands that bring something up over the page
+    std::string name;
+    std::vector<Opening> opening;  // commands that bring something up over the page
     std::vector<Step> steps;
     std::vector<std::string> ran;
     std::vector<std::string> told;
     std::string row;
-    std::string coverKeys;  // '|' for an Enter
+    std::string coverKeys;  // '|' for an Enter, '^' for Escape
 };
 
 const std::vector<TypedRun>& runs() {
     static const std::vector<TypedRun> table = {
-        {"a talk takes none of the keys typed on after it",
-         {"talk"},
+        {"a talk takes none of the keys typed on after it; Enters after the pause are its own",
+         {{"talk"}},
          {typed("west\ntalk\nscore\nlook\n", 80), waitMs(2000), typed("\n\n", 600), closes()},
          {"west", "talk"}, {"score", "look"}, "score", "||"},
         {"a fight: what waited and what followed is told, the first offered",
-         {"east"},
+         {{"east", true}},
          {typed("east\neast\nlook\nscore\n", 80), waitMs(5000), closes()},
          {"east"}, {"east", "look", "score"}, "east", ""},
         {"a question brought up by quit: nothing runs behind it",
-         {"quit"},
+         {{"quit"}},
          {typed("look\nquit\nscore\nlook\n", 80), waitMs(1500), closes()},
          {"look", "quit"}, {"score", "look"}, "score", ""},
         {"a question at 20 ms a key: the walk typed after quit waits",
-         {"quit"},
+         {{"quit"}},
          {typed("look\nlook\nquit\nn\nlook\n", 20), waitMs(1500), closes()},
          {"look", "look", "quit"}, {"n", "look"}, "n", ""},
         {"an ending page: the way down does not run under it",
-         {"use gem"},
+         {{"use gem"}},
          {typed("use gem\ndown\n", 80), waitMs(3000), closes()},
          {"use gem"}, {"down"}, "down", ""},
         {"letters typed on without their Enter count as one more",
-         {"talk"},
+         {{"talk"}},
          {typed("talk\nscore\nsco", 60), waitMs(1000), closes()},
          {"talk"}, {"score", "sco"}, "score", ""},
-        {"a typist who never pauses keeps the run: every key is the row's",
-         {"talk"},
-         {typed("talk\nscore\nlook\nscore\nlook\nscore\n", 150), waitMs(1000), closes()},
-         {"talk"}, {"score", "look", "score", "look", "score"}, "score", ""},
-        {"after the pause, the next key is the cover's",
-         {"talk"},
-         {typed("talk\nsc", 80), waitMs(500), typed("x\n", 100), closes()},
-         {"talk"}, {}, "sc", "x|"},
+        {"a word begun before a pause is finished in the row: its Enter never reaches the talk",
+         {{"talk"}},
+         {typed("talk\nsc", 80), waitMs(500), typed("ore\n", 100), waitMs(1000), closes()},
+         {"talk"}, {"score"}, "score", ""},
+        {"a letter typed long after the talk opened is still no key of the talk's",
+         {{"talk"}},
+         {typed("talk\n", 80), waitMs(5000), typed("look\n", 80), closes()},
+         {"talk"}, {"look"}, "look", ""},
+        {"letters typed and taken back leave the talk its Enter",
+         {{"talk"}},
+         {typed("talk\n", 80), waitMs(1000), typed("lo\b\b", 80), waitMs(300), typed("\n", 80), closes()},
+         {"talk"}, {}, "", "|"},
+        {"Space inside a command is the command's; alone, after the pause, it is the talk's",
+         {{"talk"}},
+         {typed("talk\n", 80), waitMs(1000), typed("use gem\n", 80), waitMs(1000), typed(" ", 80), closes()},
+         {"talk"}, {"use gem"}, "use gem", " "},
+        {"Escape closes what came up even with letters waiting in the row",
+         {{"talk"}},
+         {typed("talk\n", 80), waitMs(1000), typed("lo", 80), typed("\x1b", 300), closes()},
+         {"talk"}, {}, "lo", "^"},
+        {"a guide that opens while nobody types takes the very next key",
+         {},
+         {waitMs(1000), opens(), typed("\n", 100), closes()},
+         {}, {}, "", "|"},
+        {"a guide that opens inside a command leaves it whole in the row",
+         {},
+         {typed("lo", 60), opens(), typed("ok\n", 60), waitMs(1000), closes()},
+         {}, {"look"}, "look", ""},
+        {"a held Return never runs through a talk, neither the one that opened it nor one pressed on it",
+         {{"talk"}},
+         {held('\n', 80, 0), waitMs(0), typed("talk", 60), held('\n', 60, 40), waitMs(1000), held('\n', 0, 40),
+          closes()},
+         {"talk"}, {}, "", "|"},
         {"a panel the player opens while commands wait: they are held and told",
          {},
          {typed("look\nscore\n", 40), opens(), waitMs(1000), closes()},
          {"look"}, {"score"}, "score", ""},
-        {"a guide that opens while nobody types takes the very next key",
-         {},
-         {waitMs(1000), opens(), typed("x", 100), closes()},
-         {}, {}, "", "x"},
         {"map inside a run: each runs once, in order, nothing is told",
          {},
          {typed("look\nmap\nscore\nmap\n", 40), waitMs(2000)},
          {"look", "map", "score", "map"}, {}, "", ""},
         {"commands typed after the cover closed run as usual",
-         {"talk"},
+         {{"talk"}},
          {typed("talk\n", 80), waitMs(1000), closes(), typed("\n", 100), waitMs(400), typed("look\n", 80), waitMs(400)},
          {"talk", "look"}, {}, "", ""},
+        {"a fight the player has looked at takes its own letters",
+         {{"east", true}},
+         {typed("east\n", 80), waitMs(4000), typed("w", 80), waitMs(1000), typed("\n", 80), closes()},
+         {"east"}, {}, "", "w|"},
     };
     return table;
+}
+
+// Typed as players type: commands a glance apart, into everything a command can
+// bring up. Nothing is split between the row and the cover, nothing reaches the
+// cover, nothing runs under it, and all of it is told in order.
+std::vector<TypedRun> rhythms() {
+    std::vector<TypedRun> out;
+    const std::vector<std::pair<const char*, Opening>> covers = {
+        {"a talk", {"talk"}}, {"a question", {"quit"}}, {"an ending page", {"use gem"}}, {"a fight", {"south", true}}};
+    for (const auto& [what, opening] : covers) {
+        for (int between : {0, 150, 300, 350, 400, 700, 1500}) {
+            for (int perKey : {20, 80}) {
+                TypedRun r;
+                r.name = std::string(what) + ", " + std::to_string(between) + " ms between commands, " +
+                         std::to_string(perKey) + " ms a key";
+                r.opening = {opening};
+                r.steps = {typed(opening.command + "\n", perKey), waitMs(between), typed("look\n", perKey),
+                           waitMs(between), typed("score\n", perKey), waitMs(between), typed("lo", perKey),
+                           waitMs(3000), closes()};
+                r.ran = {opening.command};
+                r.told = {"look", "score", "lo"};
+                r.row = "look";
+                out.push_back(std::move(r));
+            }
+        }
+    }
+    // A command's first key just before and just after the cover appears.
+    for (int lead : {-30, -1, 0, 1, 30}) {
+        TypedRun r;
+        r.name = "a guide " + std::to_string(lead) + " ms from the first key of a command";
+        r.steps = {typed("score\n", 40), waitMs(500)};
+        if (lead <= 0) r.steps.push_back(opens());
+        r.steps.push_back(typed("l", std::max(lead, 0)));
+        if (lead > 0) r.steps.push_back(opens());
+        r.steps.insert(r.steps.end(), {typed("ook\n", 40), waitMs(1000), closes()});
+        r.ran = {"score"};
+        r.told = {"look"};
+        r.row = "look";
+        out.push_back(std::move(r));
+    }
+    return out;
 }
 
 }  // namespace
 
 TEST(TypeAheadRuns, EachRunsAsTypedOrIsToldAndOffered) {
-    for (const TypedRun& r : runs()) {
+    std::vector<TypedRun> all = runs();
+    for (TypedRun& r : rhythms()) all.push_back(std::move(r));
+    for (const TypedRun& r : all) {
         SCOPED_TRACE(r.name);
         Game g(r.opening);
         for (const Step& s : r.steps) g.play(s);

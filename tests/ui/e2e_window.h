@@ -244,10 +244,9 @@ public:
     // Advances by a second on every reading: no command is ever too soon after the last.
     std::shared_ptr<std::chrono::steady_clock::time_point> commandClock =
         std::make_shared<std::chrono::steady_clock::time_point>();
-    // How often the game has looked at that clock: once or twice for every command
-    // that reaches a controller, never otherwise.
-    std::shared_ptr<int> commandClockReads = std::make_shared<int>(0);
-    int commandsReached() const { return *commandClockReads; }
+    // How many commands have reached a controller and run: each stamps the time it ran.
+    std::shared_ptr<int> commandsRun = std::make_shared<int>(0);
+    int commandsReached() const { return *commandsRun; }
     // Set before the title makes its controller: the gap after each command is the game's own.
     std::shared_ptr<bool> realCommandClock = std::make_shared<bool>(false);
 
@@ -256,10 +255,8 @@ private:
         GameController::Services services;
         services.store = store;
         auto clock = commandClock;
-        auto reads = commandClockReads;
         auto real = realCommandClock;
-        services.monotonic = [clock, reads, real] {
-            ++*reads;
+        services.monotonic = [clock, real] {
             if (*real) return std::chrono::steady_clock::now();
             return *clock += std::chrono::seconds(1);
         };
@@ -268,6 +265,13 @@ private:
         GameController* ctl = c.get();
         auto seen = std::make_shared<const GameSession*>(nullptr);
         ChanceSources chance = _chance;
+        auto ran = commandsRun;
+        auto lastRan = std::make_shared<std::optional<std::chrono::steady_clock::time_point>>();
+        c->addListener([ctl, ran, lastRan] {
+            if (ctl->lastCommandAt == *lastRan) return;
+            *lastRan = ctl->lastCommandAt;
+            ++*ran;
+        });
         c->addListener([ctl, seen, chance] {
             GameSession* s = ctl->session.get();
             if (!s || s == *seen) return;

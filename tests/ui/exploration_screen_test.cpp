@@ -183,7 +183,8 @@ TEST_F(ExplorationScreenTest, KeysReachThePageOnlyWhileNothingLiesAboveIt) {
     nav->pop();
     spin(10);
 
-    // A panel over the page takes every key: no move, no question, the panel stays.
+    // A panel over the page takes every key it uses: no move, no question, the panel
+    // stays; the letters it has no use for go into the row beneath.
     auto* side = LandscapeOverlay::show(screen, GameUiSkin::fantasy, "side", new QWidget);
     spin();
     // (Enter first: once an arrow has put the ring on the panel's close button, Enter presses it.)
@@ -195,7 +196,8 @@ TEST_F(ExplorationScreenTest, KeysReachThePageOnlyWhileNothingLiesAboveIt) {
     EXPECT_EQ(controller->session->currentRoomId, "forest_entrance");
     EXPECT_EQ(nav->topRoute(), side);
     EXPECT_EQ(nav->routeCount(), 2);
-    EXPECT_TRUE(screen->commandRow()->field()->text().isEmpty());
+    EXPECT_EQ(screen->commandRow()->field()->text(), "ttdd");
+    screen->commandRow()->field()->clear();
     // Escape closes the panel only; then the keys walk again.
     QTest::keyClick(window.get(), Qt::Key_Escape);
     spin();
@@ -311,7 +313,9 @@ TEST_F(ExplorationScreenTest, ATalkTakesTheKeysAndTheBackKeyClosesIt) {
     for (Qt::Key k : {Qt::Key_Right, Qt::Key_D, Qt::Key_T}) QTest::keyClick(window.get(), k);
     spin();
     EXPECT_EQ(controller->session->currentRoomId, "forest_entrance");
-    EXPECT_TRUE(field->text().isEmpty());
+    // The talk has no use for letters: they begin a command in the row beneath.
+    EXPECT_EQ(field->text(), "dt");
+    field->clear();
     QTest::keyClick(window.get(), Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return screen->dialogue() == nullptr; }));
     EXPECT_FALSE(controller->activeDialogue);

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -488,21 +489,53 @@ TEST(GameConfirmDialog, AMessageTallerThanTheWindowScrollsAndTheAnswersStayWhole
     }
 }
 
-// Keys typed while a page is on its way wait for it; if it goes before it takes
-// them, the page that held them is on top again and its keys are its own.
-TEST(Navigator, KeysHeldForAPageThatWentAreDroppedAndTheTopHasItsKeysAgain) {
+// Keys pressed while a page is on its way never act on the page it comes from:
+// what types waits for it, anything else goes nowhere. Something opened over the
+// title on the way keeps its own keys and gives the ones typed after it back to
+// the page still coming; if that page goes before it takes them, the title has
+// its keys again.
+TEST(Navigator, KeysOnTheWayToAPageNeverActOnTheTitle) {
     Stage s;
     auto* title = new QWidget;
     auto* log = new KeyLog(title);
     log->setGeometry(0, 0, 200, 40);
     s.nav->push(title, {});
     log->setFocus();
-    s.nav->holdTypingKeys(title);
+    s.nav->keysOnTheWay().begin(title);
     QTest::keyClick(&s.window, Qt::Key_X);
-    EXPECT_TRUE(log->keys.empty()) << "held for the page on its way";
+    QTest::keyClick(&s.window, Qt::Key_Escape);
+    EXPECT_TRUE(log->keys.empty()) << "a key on the way acted on the title";
+
+    auto* question = new QWidget;
+    auto* asked = new KeyLog(question);
+    asked->setFocusPolicy(Qt::StrongFocus);
+    s.nav->pushOverlay(question, 0);
+    asked->setFocus();
+    QTest::keyClick(&s.window, Qt::Key_N);
+    EXPECT_EQ(asked->keys, std::vector<int>{Qt::Key_N}) << "the question lost its own key";
+    s.nav->removeRoute(question);
+    spin();
+    EXPECT_TRUE(s.nav->holdingKeys()) << "the way ended with the question";
+    QTest::keyClick(&s.window, Qt::Key_Z);
+
+    // The page arrives, with a typed line: it takes what was typed after the question.
     auto* page = new QWidget;
+    auto* field = new QLineEdit(page);
+    TypingRow::set(page, field, [] { return nullptr; });
     s.nav->push(page, {});
+    field->setFocus();
+    s.nav->releaseHeldKeys();
+    EXPECT_EQ(field->text(), "z");
+    EXPECT_FALSE(s.nav->holdingKeys());
+
+    // On the way again, the page goes before it takes the keys: the title has them back.
     s.nav->popRoute(page);
+    spin();
+    s.nav->keysOnTheWay().begin(title);
+    auto* again = new QWidget;
+    TypingRow::set(again, new QLineEdit(again), [] { return nullptr; });
+    s.nav->push(again, {});
+    s.nav->popRoute(again);
     spin();
     EXPECT_FALSE(s.nav->holdingKeys());
     log->setFocus();

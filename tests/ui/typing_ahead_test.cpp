@@ -12,6 +12,7 @@
 #include "services/tutorial_preferences.h"
 #include "ui/combat/turn_combat_state.h"
 #include "ui/components/game_button.h"
+#include "ui/components/landscape_overlay.h"
 #include "ui/navigation/game_exit.h"
 #include "ui/ui_timing.h"
 #include "widgets/command_input_row.h"
@@ -272,16 +273,107 @@ TEST_F(TypingAhead, KeysTypedWhileTheJourneysPageIsOnItsWayLandInItsRow) {
     EXPECT_EQ(echoes(), (std::vector<std::string>{"look", "score"}));
 }
 
-// A question opened over the title behind its curtain keeps its own keys, and what
-// was typed for the page before it opened is dropped: none of it reaches the row.
-TEST_F(TypingAhead, KeysForAQuestionOverTheCurtainAreNotTypedIntoTheRow) {
+// Escape on Continue's curtain, as a player skipping it presses it: it asks
+// nothing under the page that is coming, what was typed before it still runs,
+// and the return-to-title question opens as ever afterwards.
+TEST_F(TypingAhead, EscapeOnTheCurtainAsksNothingAndQuitStillAsks) {
+    for (int escapeAfter : {0, 250}) {
+        SCOPED_TRACE(escapeAfter);
+        ASSERT_TRUE(continueFromTheTitle());
+        typeRun("score\n", 40);
+        QTest::qWait(escapeAfter);
+        w->key(Qt::Key_Escape);
+        ASSERT_TRUE(atRest());
+        QTest::qWait(400);
+        EXPECT_FALSE(GameConfirmDialog::isOpen(play())) << "a question was left under the page";
+        EXPECT_EQ(echoes(), (std::vector<std::string>{"score"}));
+        typeRun("quit\n", 40);
+        ASSERT_TRUE(waitUntil([&] { return questionOpen(); }, 3000)) << "quit asked nothing";
+        QTest::qWait(600);  // seen, then cancelled
+        w->key(Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return !GameConfirmDialog::isOpen(play()) && !w->nav().animating(); }, 3000));
+        QTest::qWait(400);
+    }
+}
+
+// A question opened over the title behind its curtain (the window's own close)
+// keeps its keys; cancelled, it leaves the keys typed after it to the page's row,
+// and the page never comes over it.
+TEST_F(TypingAhead, AQuestionOverTheCurtainCancelledLeavesTheNextCommandToTheRow) {
     ASSERT_TRUE(continueFromTheTitle());
-    typeRun("score\n", 30);
-    w->key(Qt::Key_Escape);  // the title's question, over its curtain
-    ASSERT_TRUE(waitUntil([&] { return w->nav().isOverlay(w->topRoute()); }, 3000));
-    typeRun("look", 30);
-    ASSERT_TRUE(waitUntil([&] { return play() && play()->view() == ExplorationScreen::View::game; }, 20000));
-    QTest::qWait(500);
-    EXPECT_TRUE(row()->text().isEmpty()) << "the question's keys were typed into the row: " << row()->text().toStdString();
-    EXPECT_TRUE(echoes().empty());
+    GameExit::confirmQuitApp(w->title(), [](bool) {});
+    ASSERT_TRUE(waitUntil([&] { return questionOpen(); }, 3000));
+    typeRun("score", 30);
+    QTest::qWait(900);  // the curtain ends behind the question
+    EXPECT_TRUE(questionOpen()) << "the page came over the question";
+    w->key(Qt::Key_Escape);
+    typeRun("look\n", 40);
+    ASSERT_TRUE(atRest());
+    ASSERT_TRUE(waitUntil([&] { return !echoes().empty(); }, 3000));
+    EXPECT_EQ(echoes(), (std::vector<std::string>{"look"}));
+    EXPECT_TRUE(row()->text().isEmpty()) << "the question's keys reached the row: " << row()->text().toStdString();
+    typeRun("quit\n", 40);
+    EXPECT_TRUE(waitUntil([&] { return questionOpen(); }, 3000)) << "quit asked nothing";
+}
+
+// Commands a glance apart, as most typists type them, into a talk, a question and
+// the ending page that the first of them opens: every word goes whole to the row,
+// none of its keys acts on what came up, nothing runs under it, and once it has
+// gone the story names them and the row offers the first.
+TEST_F(TypingAhead, CommandsAGlanceApartGoWholeToTheRowUnderWhatTheyOpen) {
+    enum class Cover { talk, question, ending };
+    struct Run {
+        Cover cover;
+        std::vector<std::string> commands;
+        int between;
+    };
+    std::vector<Run> table;
+    for (int between : {350, 700}) {
+        table.push_back({Cover::talk, {"talk", "look", "score"}, between});
+        table.push_back({Cover::question, {"quit", "score", "look"}, between});
+        table.push_back({Cover::ending, {"use heartstone", "down", "look"}, between});
+    }
+    for (const Run& r : table) {
+        SCOPED_TRACE(r.commands.front() + ", " + std::to_string(r.between) + " ms apart");
+        GameSession& s = *c().session;
+        s.currentRoomId = r.cover == Cover::talk ? "hunter_camp" : "forest_entrance";
+        if (r.cover == Cover::ending) {
+            s.currentRoomId = "vezaz_top";
+            s.monster("dragon_whelp")->alive = false;
+            s.inventory.set("magic_gem", 1);
+            s.won = false;  // each run wins anew
+        }
+        play()->rebuildNow();
+        const std::string start = room();
+        const std::size_t before = echoes().size();
+        for (const std::string& cmd : r.commands) {
+            typeRun(cmd + "\n", 40);
+            QTest::qWait(r.between);
+        }
+        auto opened = [&] {
+            switch (r.cover) {
+                case Cover::talk: return play()->dialogue() != nullptr;
+                case Cover::question: return questionOpen();
+                case Cover::ending: return qobject_cast<EndingOverlay*>(w->topRoute()) != nullptr;
+            }
+            return false;
+        };
+        ASSERT_TRUE(waitUntil(opened, 5000));
+        QTest::qWait(600);
+        EXPECT_TRUE(opened()) << "a typed key closed it";
+        EXPECT_EQ(echoesSince(before), std::vector<std::string>{r.commands.front()});
+        EXPECT_EQ(room(), start);
+        if (auto* talk = play()->dialogue()) {
+            EXPECT_EQ(talk->state().beatIndex(), 0) << "a typed Enter moved the talk on";
+        }
+        if (r.cover == Cover::ending) w->click(qobject_cast<EndingOverlay*>(w->topRoute())->primaryButton());
+        else w->key(Qt::Key_Escape);  // the talk's close, the question's Cancel
+        ASSERT_TRUE(atRest(5000));
+        expectOffered(r.commands[1]);
+        expectToldInOrder({r.commands[1], r.commands[2]});
+        EXPECT_EQ(echoesSince(before), std::vector<std::string>{r.commands.front()});
+        EXPECT_EQ(room(), start);
+        row()->clear();
+        QTest::qWait(400);
+    }
 }

@@ -19,6 +19,7 @@
 #endif
 
 #include "ui/components/game_text.h"
+#include "ui/navigation/focus_ring.h"
 #include "ui/game_ui_theme.h"
 #include "ui/ui_timing.h"
 
@@ -102,92 +103,14 @@ constexpr const char* kWearsRing = "vornWearsRing";
 constexpr const char* kStartsFocus = "vornStartsFocus";
 constexpr const char* kHomeFocus = "vornHomeFocus";
 constexpr const char* kRingHeld = "vornRingHeld";
-constexpr int kRingPad = 4;
-// Enough for a fast typist's whole wait behind a curtain, and a bound for a key held down.
-constexpr std::size_t kMostHeldKeys = 256;
-// Longer than a curtain and a slide on the slowest machine, short enough to go unnoticed.
-constexpr int kLongestHoldMs = 3000;
-
-// Where a page keeps its typed line and the question whose answer claims a key.
-class TypingRowHook : public QObject {
-public:
-    TypingRowHook(QWidget* page, QWidget* field, std::function<bool()> claims)
-        : QObject(page), field(field), claims(std::move(claims)) {
-        setObjectName(QStringLiteral("vorn-typing-row"));
-    }
-    QPointer<QWidget> field;
-    std::function<bool()> claims;
-};
-
-TypingRowHook* typingRowOf(const QWidget* page) {
-    return page ? page->findChild<TypingRowHook*>(QStringLiteral("vorn-typing-row"), Qt::FindDirectChildrenOnly)
-                : nullptr;
-}
-
 bool isArrow(int key) {
     return key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right;
 }
 
-// The visible focus ring: drawn above every route around the focused control,
-// in the control's own skin, a light accent line over a dark one so it shows on
-// light and on dark art alike.
-class FocusRing : public QWidget {
-public:
-    explicit FocusRing(QWidget* parent) : QWidget(parent) {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setFocusPolicy(Qt::NoFocus);
-        hide();
-    }
-    void follow(QWidget* target) {
-        const bool sameTarget = _target == target;
-        _target = target;
-        if (!target) {
-            hide();
-            return;
-        }
-        // A control scrolled partly out of its list wears the ring on the part that shows.
-        QRect r(target->mapTo(parentWidget(), QPoint(0, 0)), target->size());
-        for (QWidget* p = target->parentWidget(); p && p != parentWidget(); p = p->parentWidget()) {
-            r &= QRect(p->mapTo(parentWidget(), QPoint(0, 0)), p->size());
-        }
-        if (r.isEmpty()) {
-            hide();
-            return;
-        }
-        const QRect ring = r.adjusted(-kRingPad, -kRingPad, kRingPad, kRingPad);
-        // Followed on every move of everything around its control: only a change repaints.
-        if (sameTarget && isVisible() && geometry() == ring) return;
-        setGeometry(ring);
-        show();
-        raise();
-        update();
-    }
-    QWidget* target() const { return _target; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        if (!_target) return;
-        const auto& skin = GameUiTheme::of(_target);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
-        QPainterPath path;
-        path.addRoundedRect(box, 6, 6);
-        p.setPen(QPen(QColor(0, 0, 0, 200), 3));
-        p.drawPath(path);
-        QPainterPath inner;
-        inner.addRoundedRect(box.adjusted(1.5, 1.5, -1.5, -1.5), 5, 5);
-        p.setPen(QPen(argb(skin.accent), 2));
-        p.drawPath(inner);
-    }
-
-private:
-    QPointer<QWidget> _target;
-};
 
 }  // namespace
 
-Navigator::Navigator(QWidget* parent) : QWidget(parent) {
+Navigator::Navigator(QWidget* parent) : QWidget(parent), _keyHold(new PageKeyHold(this)) {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     _ring = new FocusRing(this);
     if (qApp) qApp->installEventFilter(this);
@@ -316,8 +239,8 @@ void Navigator::push(QWidget* page, PageTransition transition, RouteResult onPop
 
 void Navigator::pushOverlay(QWidget* overlay, int fadeMs, RouteResult onPopped) {
     // A question or a panel opened while a page was on its way: the player turned to
-    // it, and what was typed for the page is for it no longer.
-    dropHeldKeys();
+    // it, and what was typed for the page before is for it no longer.
+    if (_keyHold->holding()) _keyHold->covered();
     rememberFocus();
     overlay->setParent(this);
     PageTransition t{0, 0, fadeMs, true};
@@ -384,16 +307,19 @@ void Navigator::removeAt(std::size_t index, std::optional<QVariant> value, bool 
     QWidget* topBefore = topRoute();
     QWidget* topPageBefore = topPage();
     int slideMs = 0;
+    bool leftWithRow = false;
     // Routes above it go first, without a value.
     if (withRoutesAbove) {
         while (_routes.size() > index + 1) {
             Route top = std::move(_routes.back());
             _routes.pop_back();
+            leftWithRow = leftWithRow || TypingRow::has(top.widget);
             if (!top.overlay) slideMs = top.transition.durationMs;
             finishRemoval(top.widget, std::nullopt, std::move(top.onPopped), false, top.transition, top.overlay);
         }
     }
     Route leaving = std::move(_routes[index]);
+    leftWithRow = leftWithRow || TypingRow::has(leaving.widget);
     _routes.erase(_routes.begin() + static_cast<std::ptrdiff_t>(index));
     if (!leaving.overlay) slideMs = leaving.transition.durationMs;
     // The page on top once the stack has settled slides back from wherever it
@@ -426,22 +352,21 @@ void Navigator::removeAt(std::size_t index, std::optional<QVariant> value, bool 
     }
     finishRemoval(leaving.widget, std::move(value), std::move(leaving.onPopped), true, leaving.transition,
                   leaving.overlay);
-    // The page the keys were held for went before it took them: the route that
-    // holds them is on top again, and they were not typed for it.
-    if (topRoute() != topBefore && topRoute() == _holdFor) dropHeldKeys();
+    // The page the keys were held for went before it took them: the way has ended.
+    // Anything else opened over the title on the way (a question, the prologue)
+    // gives the keys typed after it back to the page still coming.
+    if (_keyHold->holding() && topRoute() != topBefore) {
+        if (leftWithRow) _keyHold->end();
+        else _keyHold->uncovered();
+    }
     if (topRoute() != topBefore) focusTop();
     Q_EMIT stackChanged();
     noteKeyHolder();
 }
 
-void Navigator::dropHeldKeys() {
-    _held.clear();
-    _holding = false;
-}
-
 void Navigator::replaceAll(QWidget* page, PageTransition transition) {
     // Whatever was typed for the journey's page is not for the page that replaces it.
-    dropHeldKeys();
+    _keyHold->end();
     std::vector<Route> old = std::move(_routes);
     _routes.clear();
     page->setParent(this);
@@ -681,7 +606,7 @@ QWidget* Navigator::focusRingTarget() const {
 QRect Navigator::focusRingRect() const {
     auto* ring = static_cast<FocusRing*>(_ring);
     if (!ring || !ring->isVisible()) return {};
-    return ring->geometry().adjusted(kRingPad, kRingPad, -kRingPad, -kRingPad);
+    return ring->geometry().adjusted(FocusRing::kPad, FocusRing::kPad, -FocusRing::kPad, -FocusRing::kPad);
 }
 
 void Navigator::updateRing() {
@@ -721,8 +646,7 @@ bool Navigator::eventFilter(QObject* watched, QEvent* event) {
     auto* w = qobject_cast<QWidget*>(watched);
     if (!w || !isVisible() || w->window() != window() || _routes.empty()) return false;
     auto* ke = static_cast<QKeyEvent*>(event);
-    if (_holding && isTypingKey(ke) && topRoute() == _holdFor) {
-        if (!ke->isAutoRepeat() && _held.size() < kMostHeldKeys) _held.push_back({ke->key(), ke->modifiers(), ke->text()});
+    if (_keyHold->take(ke, topRoute())) {
         ke->accept();
         return true;
     }
@@ -750,7 +674,7 @@ bool Navigator::ringFollows(const QObject* watched) const {
 bool Navigator::dispatchKey(QWidget* receiver, QKeyEvent* e) {
     QPointer<QWidget> top = topRoute();
     if (!top) return false;
-    if (typingRowTakes(e)) return true;
+    if (TypingRow::take(pagesTopDown(), keyHolder(), e)) return true;
     QWidget* target = receiver;
     if (target != top && !top->isAncestorOf(target)) {
         // Aimed beneath the top route (or at the window): it goes to the top route's focus.
@@ -802,54 +726,18 @@ void Navigator::noteKeyHolder() {
     Q_EMIT keyHolderChanged();
 }
 
-void Navigator::setTypingRow(QWidget* page, QWidget* field, std::function<bool()> claims) {
-    delete typingRowOf(page);
-    new TypingRowHook(page, field, std::move(claims));
-}
-
-bool Navigator::isTypingKey(const QKeyEvent* e) {
-    if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
-    const int key = e->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Backspace || key == Qt::Key_Delete) return true;
-    const QString text = e->text();
-    return !text.isEmpty() && text.at(0).isPrint();
-}
-
-// A key of the run the player was typing when something came up over their page
-// is the typed line's: what came up was not seen yet and must not take it.
-bool Navigator::typingRowTakes(QKeyEvent* e) {
-    QWidget* holder = keyHolder();
+std::vector<QWidget*> Navigator::pagesTopDown() const {
+    std::vector<QWidget*> pages;
     for (auto it = _routes.rbegin(); it != _routes.rend(); ++it) {
-        if (it->overlay || !it->widget) continue;
-        TypingRowHook* row = typingRowOf(it->widget);
-        if (!row) continue;
-        if (holder == it->widget || !row->field || !row->claims || !row->claims()) return false;
-        if (isTypingKey(e)) {
-            e->setAccepted(true);
-            QCoreApplication::sendEvent(row->field, e);
-        }
-        return true;
+        if (!it->overlay && it->widget) pages.push_back(it->widget);
     }
-    return false;
-}
-
-void Navigator::holdTypingKeys(const QWidget* route) {
-    _holding = true;
-    _holdFor = route;
-    // A page that never comes (its flow ended on the way) must not keep the keys:
-    // after a while they go where the keys go.
-    const int serial = ++_holdSerial;
-    QTimer::singleShot(kLongestHoldMs, this, [this, serial] {
-        if (_holding && serial == _holdSerial) releaseHeldKeys();
-    });
+    return pages;
 }
 
 void Navigator::releaseHeldKeys() {
-    _holding = false;
-    std::vector<HeldKey> keys = std::move(_held);
-    _held.clear();
+    const std::vector<PageKeyHold::Key> keys = _keyHold->release();
     QPointer<Navigator> self(this);
-    for (const HeldKey& k : keys) {
+    for (const PageKeyHold::Key& k : keys) {
         if (!self) return;
         QWidget* target = window() ? window()->focusWidget() : nullptr;
         if (!target) target = topRoute();

@@ -24,6 +24,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include "ui/navigation/typing_row.h"
+
 class QVariantAnimation;
 class QKeyEvent;
 
@@ -112,18 +114,12 @@ public:
     static bool holdsFocus(const QWidget* w);
     // What takes the keys now: the top route, or the layer it laid over itself.
     QWidget* keyHolder() const;
-    // A page whose typed line keeps the keys of a typing run: while something
-    // covers the page, a key that `claims` says belongs to the run goes to `field`
-    // (a key of the run that types nothing goes nowhere), never to the cover.
-    static void setTypingRow(QWidget* page, QWidget* field, std::function<bool()> claims);
-    // Keys typed while a page that takes them is on its way (a curtain, a slide)
-    // wait here, and reach it once it asks for them, in the order typed. Only the
-    // keys that would reach `route` wait: a question opened over it keeps its own.
-    void holdTypingKeys(const QWidget* route);
+    // Keys typed while a page that takes them is on its way (a curtain, a slide):
+    // held from the title's `begin` until that page releases them.
+    PageKeyHold& keysOnTheWay() { return *_keyHold; }
+    bool holdingKeys() const { return _keyHold->holding(); }
+    // The page on its way has come: what was held reaches it, in the order typed.
     void releaseHeldKeys();
-    bool holdingKeys() const { return _holding; }
-    // Whether the key types into a line (a character, Backspace, Delete, Enter).
-    static bool isTypingKey(const QKeyEvent* e);
     // The widget the focus ring is drawn around, or null.
     QWidget* focusRingTarget() const;
     // The rectangle the ring is drawn around, in the navigator's coordinates; empty when none shows.
@@ -155,8 +151,7 @@ private:
     bool dispatchKey(QWidget* receiver, QKeyEvent* e);
     void updateRing();
     void noteKeyHolder();
-    void dropHeldKeys();
-    bool typingRowTakes(QKeyEvent* e);
+    std::vector<QWidget*> pagesTopDown() const;
     bool ringFollows(const QObject* watched) const;
     static void revealFocused(QWidget* target, const QWidget* route);
     void layoutRoute(const Route& r);
@@ -172,15 +167,7 @@ private:
     bool _dispatching = false;
     QWidget* _ring = nullptr;
     QPointer<QWidget> _keyHolder;
-    struct HeldKey {
-        int key;
-        Qt::KeyboardModifiers modifiers;
-        QString text;
-    };
-    std::vector<HeldKey> _held;
-    bool _holding = false;
-    QPointer<const QWidget> _holdFor;
-    int _holdSerial = 0;
+    PageKeyHold* _keyHold;
 };
 
 }  // namespace vorn

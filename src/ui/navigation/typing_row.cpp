@@ -1,0 +1,153 @@
+#include "ui/navigation/typing_row.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QWidget>
+
+#include "ui/navigation/navigator.h"
+#include "ui/ui_timing.h"
+
+namespace vorn {
+
+namespace {
+
+constexpr const char* kTakesLetters = "vornTakesLetters";
+// Enough for a fast typist's whole wait behind a curtain, and a bound for a key held down.
+constexpr std::size_t kMostHeldKeys = 256;
+// Longer than a curtain and a slide, short enough to go unnoticed: the title on top
+// this long with the page still not come means its flow ended on the way.
+constexpr int kLongestHoldMs = 3000;
+
+// Where a page keeps its typed line and the route that decides its keys.
+class TypingRowHook : public QObject {
+public:
+    TypingRowHook(QWidget* page, QWidget* field, std::function<KeyRoute*()> route)
+        : QObject(page), field(qobject_cast<QLineEdit*>(field)), route(std::move(route)) {
+        setObjectName(QStringLiteral("vorn-typing-row"));
+    }
+    QPointer<QLineEdit> field;
+    std::function<KeyRoute*()> route;
+};
+
+TypingRowHook* typingRowOf(const QWidget* page) {
+    return page ? page->findChild<TypingRowHook*>(QStringLiteral("vorn-typing-row"), Qt::FindDirectChildrenOnly)
+                : nullptr;
+}
+
+bool takesLetters(const QWidget* cover) {
+    if (!cover) return false;
+    // A text field of the cover's own types its letters.
+    const QWidget* f = cover->window() ? cover->window()->focusWidget() : nullptr;
+    if (qobject_cast<const QLineEdit*>(f) && (f == cover || cover->isAncestorOf(f))) return true;
+    // Said of the route or layer itself: a guide or a meter laid over a fight has no use for them.
+    return cover->property(kTakesLetters).toBool();
+}
+
+}  // namespace
+
+KeyRoute::Kind keyKindOf(const QKeyEvent* e) {
+    using Kind = KeyRoute::Kind;
+    if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return Kind::other;
+    switch (e->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return Kind::enter;
+        case Qt::Key_Backspace:
+        case Qt::Key_Delete: return Kind::erase;
+        case Qt::Key_Escape:
+        case Qt::Key_Back: return Kind::escape;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_End: return Kind::move;
+        default: break;
+    }
+    const QString text = e->text();
+    if (text.isEmpty() || !text.at(0).isPrint()) return Kind::other;
+    return text.at(0).isSpace() ? Kind::space : Kind::letter;
+}
+
+void TypingRow::set(QWidget* page, QWidget* field, std::function<KeyRoute*()> route) {
+    delete typingRowOf(page);
+    new TypingRowHook(page, field, std::move(route));
+}
+
+bool TypingRow::has(const QWidget* page) { return typingRowOf(page) != nullptr; }
+
+void TypingRow::setTakesLetters(QWidget* cover, bool takes) { cover->setProperty(kTakesLetters, takes); }
+
+bool TypingRow::take(const std::vector<QWidget*>& pagesTopDown, QWidget* holder, QKeyEvent* e) {
+    for (QWidget* page : pagesTopDown) {
+        TypingRowHook* row = typingRowOf(page);
+        if (!row) continue;
+        KeyRoute* route = row->route ? row->route() : nullptr;
+        if (!route || !row->field) return false;
+        if (holder == page) {
+            // The page has the keys: its row takes them as it always does.
+            if (!e->isAutoRepeat()) route->pageTookKey();
+            return false;
+        }
+        switch (route->route(keyKindOf(e), e->isAutoRepeat(), takesLetters(holder), row->field->text().isEmpty())) {
+            case KeyRoute::To::cover: return false;
+            case KeyRoute::To::row:
+                e->setAccepted(true);
+                QCoreApplication::sendEvent(row->field, e);
+                break;
+            case KeyRoute::To::nowhere: break;
+        }
+        e->accept();
+        return true;
+    }
+    return false;
+}
+
+PageKeyHold::PageKeyHold(QObject* parent) : QObject(parent) {}
+
+void PageKeyHold::begin(const QWidget* from) {
+    _from = from;
+    _held.clear();
+    arm();
+}
+
+void PageKeyHold::end() {
+    _from = nullptr;
+    _held.clear();
+}
+
+bool PageKeyHold::take(const QKeyEvent* e, const QWidget* top) {
+    if (!_from || top != _from) return false;
+    if (ui::nowMs() - _armedAt > kLongestHoldMs) {
+        // The title has been on top this long with the page still not come: its
+        // flow ended on the way, and the title has its keys again.
+        end();
+        return false;
+    }
+    // Nothing pressed on the way acts on the title: what types waits for the row,
+    // anything else (Escape, Tab, an arrow) goes nowhere.
+    if (KeyRoute::types(keyKindOf(e)) && !e->isAutoRepeat() && _held.size() < kMostHeldKeys) {
+        _held.push_back({e->key(), e->modifiers(), e->text()});
+    }
+    return true;
+}
+
+void PageKeyHold::covered() { _held.clear(); }
+
+void PageKeyHold::uncovered() {
+    if (_from) arm();
+}
+
+std::vector<PageKeyHold::Key> PageKeyHold::release() {
+    std::vector<Key> keys = std::move(_held);
+    end();
+    return keys;
+}
+
+void PageKeyHold::arm() { _armedAt = ui::nowMs(); }
+
+}  // namespace vorn

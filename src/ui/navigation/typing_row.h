@@ -1,0 +1,71 @@
+#pragma once
+// The keys of a page's typed line that the navigator routes around whatever
+// lies on top: the page's command row under a cover, and the keys typed while
+// the page is still on its way.
+#include <functional>
+#include <vector>
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include "state/key_route.h"
+
+class QKeyEvent;
+class QWidget;
+
+namespace vorn {
+
+// The one answer to "what kind of key is this" for every typed line.
+KeyRoute::Kind keyKindOf(const QKeyEvent* e);
+
+// A page whose typed line keeps the keys of a command typed ahead: while
+// something covers the page, its key route decides for each key whether it goes
+// to the line, to the cover or nowhere.
+class TypingRow {
+public:
+    // `route`: the page's key route, or null once it has none.
+    static void set(QWidget* page, QWidget* field, std::function<KeyRoute*()> route);
+    static bool has(const QWidget* page);
+    // A cover (a route or the layer it lays over itself) that uses letters itself.
+    static void setTakesLetters(QWidget* cover, bool takes = true);
+    // Sees a key on its way to `holder` (the top route or its layer) of a stack
+    // whose pages are `pagesTopDown`. True when the key was taken here: typed into
+    // a row beneath, or kept from the cover.
+    static bool take(const std::vector<QWidget*>& pagesTopDown, QWidget* holder, QKeyEvent* e);
+};
+
+// Keys typed while the page that takes them is on its way (behind a curtain,
+// during its slide). From `begin` until `end`, a key aimed at the page it comes
+// from (the title) never acts there: a key that types is held for the arriving
+// page's row, any other key goes nowhere. Anything opened over the title on the
+// way (a question, the prologue) keeps its own keys and drops what was held
+// before it: the player turned to it.
+class PageKeyHold : public QObject {
+public:
+    struct Key {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+    };
+    explicit PageKeyHold(QObject* parent);
+    void begin(const QWidget* from);
+    void end();
+    bool holding() const { return _from != nullptr; }
+    // True when the key, aimed at `top`, was held or kept from it.
+    bool take(const QKeyEvent* e, const QWidget* top);
+    // Something was opened over the title on the way.
+    void covered();
+    // The title is on top again with the page still on its way.
+    void uncovered();
+    // The arriving page takes what was held, in the order typed; the way has ended.
+    std::vector<Key> release();
+
+private:
+    void arm();
+    QPointer<const QWidget> _from;
+    std::vector<Key> _held;
+    qint64 _armedAt = 0;  // on the screens' clock
+};
+
+}  // namespace vorn
