@@ -23,6 +23,7 @@
 #include "ui/combat/turn_combat_state.h"
 #include "ui/ending/ending_flow.h"
 #include "ui/exploration/exploration_model.h"
+#include "ui/game_ui_theme.h"
 #include "ui/navigation/game_exit.h"
 #include "ui/navigation/landscape_page_route.h"
 #include "ui/prologue/flat_text_button.h"
@@ -938,6 +939,117 @@ TEST(WindowKeys, EachStepOfAFightRingsWhatEnterTakesFromItsFirstFrame) {
         }
     }
     k.setWindowActive(true);
+    EXPECT_EQ(k.mice.presses, 0);
+}
+
+namespace {
+
+// The commands that wear the bar's own frame in its picture: its dark side just
+// outside the button, on the left and on the top.
+std::vector<int> framedCommands(CombatCommandMenu* menu) {
+    std::vector<int> out;
+    const QImage shot = menu->grab().toImage();
+    const QColor ink = CombatCommandMenu::selectionColor(GameUiTheme::of(menu));
+    const double dpr = shot.devicePixelRatio();
+    auto near = [&](QPoint at) {
+        const QColor c = shot.pixelColor(QPointF(at * dpr).toPoint());
+        return std::abs(c.red() - ink.red()) <= 24 && std::abs(c.green() - ink.green()) <= 24 &&
+               std::abs(c.blue() - ink.blue()) <= 24;
+    };
+    for (CombatCommandOption o : kCombatCommandOptions) {
+        const QRect b = menu->button(o)->geometry();
+        if (near(QPoint(b.left() - 3, b.center().y())) && near(QPoint(b.center().x(), b.top() - 3)))
+            out.push_back(static_cast<int>(o));
+    }
+    return out;
+}
+
+}  // namespace
+
+// The chosen command's frame looks like the focus ring, so it shows only where it is
+// no second ring: over the fight's pause menu, its guide, the timing meter and the
+// spoils, and with the ring walked off the commands, the bar wears no frame and the
+// one ring is on what Enter presses. With the fight's own keys on the chosen command
+// the frame is there, under the ring.
+TEST(WindowKeys, NothingInTheCommandBarLooksLikeASecondRing) {
+    Keyboard k("en_US");
+    k.startJourneyByKeys();
+    if (::testing::Test::HasFatalFailure()) return;
+    auto party = [](Keyboard& k) {
+        return k.toFight({hero(30, 40), companion("seren", "Seren", 1, CompanionRole::healer)});
+    };
+    struct Case {
+        const char* name;
+        std::function<TurnCombatScreen*(Keyboard&)> reach;
+        std::function<QWidget*(Keyboard&, TurnCombatScreen&)> ringed;
+        std::vector<int> framed;
+    };
+    const std::vector<Case> cases = {
+        {"the fight's own keys", party,
+         [](Keyboard&, TurnCombatScreen& f) -> QWidget* { return f.commandMenu()->button(CombatCommandOption::attack); },
+         {static_cast<int>(CombatCommandOption::attack)}},
+        {"Shift+Tab to the menu button",
+         [&](Keyboard& k) {
+             TurnCombatScreen* f = party(k);
+             k.key(Qt::Key_Backtab, Qt::ShiftModifier);
+             return f;
+         },
+         [](Keyboard&, TurnCombatScreen& f) -> QWidget* { return f.menuButton(); }, {}},
+        {"pause menu",
+         [&](Keyboard& k) {
+             TurnCombatScreen* f = party(k);
+             f->showPauseMenu();
+             return f;
+         },
+         [](Keyboard& k, TurnCombatScreen&) -> QWidget* { return findNamed<GameButton>(k.w.topRoute(), "pause-resume"); },
+         {}},
+        {"guide",
+         [&](Keyboard& k) {
+             TurnCombatScreen* f = party(k);
+             TutorialPreferences::instance().requestCombatReplay();
+             const bool shows = waitUntil([&] { return f->tutorialOverlay() && !f->tutorialOverlay()->busy(); });
+             EXPECT_TRUE(shows) << "the guide did not come up";
+             return shows ? f : nullptr;
+         },
+         [](Keyboard&, TurnCombatScreen& f) -> QWidget* { return f.tutorialOverlay()->nextButton(); }, {}},
+        {"timing meter",
+         [&](Keyboard& k) {
+             TurnCombatScreen* f = party(k);
+             f->state().selectCommand(CombatCommandOption::skill);
+             f->state().onKey(Qt::Key_Return);
+             return f;
+         },
+         [](Keyboard&, TurnCombatScreen& f) -> QWidget* { return f.chargeMeter()->strikeButton(); }, {}},
+        {"spoils of a fight won by Enter",
+         [](Keyboard& k) {
+             TurnCombatScreen* f = k.toFight({hero()}, 1);
+             for (int turn = 0; turn < 400 && !k.w.top<CombatVictoryOverlay>(); ++turn) {
+                 if (f->state().animating || f->state().ended) spin(5);
+                 else k.key(Qt::Key_Return);
+             }
+             const bool won = k.w.top<CombatVictoryOverlay>() != nullptr;
+             EXPECT_TRUE(won) << "no spoils, on " << k.where();
+             return won ? f : nullptr;
+         },
+         [](Keyboard&, TurnCombatScreen&) -> QWidget* { return nullptr; }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TurnCombatScreen* fight = c.reach(k);
+        if (!fight) continue;
+        k.rest();
+        CombatCommandMenu* menu = fight->commandMenu();
+        if (!menu->isVisible()) {
+            ADD_FAILURE() << "the bar is not in the picture";
+            continue;
+        }
+        EXPECT_EQ(framedCommands(menu), c.framed) << "framed commands (by their place in the bar)";
+        QWidget* expected = c.ringed(k, *fight);
+        EXPECT_EQ(k.w.nav().focusRingTarget(), expected)
+            << "the ring is on " << Keyboard::nameOf(k.w.nav().focusRingTarget()) << ", Enter takes "
+            << Keyboard::nameOf(expected);
+        if (auto fault = k.coveredRing()) ADD_FAILURE() << *fault;
+    }
     EXPECT_EQ(k.mice.presses, 0);
 }
 

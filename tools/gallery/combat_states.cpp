@@ -1,8 +1,9 @@
 // Gallery states of the combat screen: a lone hero, a full party against four
 // with statuses, a fight drawn from emoji alone, a round mid-playback with
 // floaters and a critical spark, a long fight's log at its newest rounds, the
-// timing meter mid-sweep, the item picker, the pause menu and the victory
-// spoils, in each of the four skins.
+// timing meter mid-sweep, the item picker, the pause menu, the guide at the
+// command bar, the ring walked off the commands and the victory spoils, in each
+// of the four skins.
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
@@ -18,6 +19,7 @@
 #include "ui/game_ui_theme.h"
 #include "ui/combat/turn_combat_state.h"
 #include "ui/navigation/navigator.h"
+#include "ui/tutorial/ui_tutorial_overlay.h"
 #include "ui/ui_timing.h"
 
 namespace vorn::gallery {
@@ -233,6 +235,28 @@ void registerAll() {
             QApplication::sendEvent(f.screen, &tab);
             settle();
             return grab(f);
+        });
+        // Shift+Tab from the chosen command to the Menu button: the ring alone marks where Enter acts.
+        regs.emplace_back("combat_tab_away_" + n, [sk](const Context& ctx) {
+            Fight f = makeFight(ctx, sk, Cast::party);
+            f.window->show();
+            settle();
+            QKeyEvent backtab(QEvent::KeyPress, Qt::Key_Backtab, Qt::ShiftModifier);
+            QApplication::sendEvent(f.screen, &backtab);
+            settle();
+            return grab(f);
+        });
+        // The guide's second step lights the command bar: the ring is on the guide's Next only.
+        regs.emplace_back("combat_guide_" + n, [sk](const Context& ctx) {
+            Fight f = makeFight(ctx, sk, Cast::party);
+            f.window->show();
+            settle();
+            TutorialPreferences::instance().requestCombatReplay();
+            settle();
+            if (UiTutorialOverlay* guide = f.screen->tutorialOverlay()) guide->next();
+            QImage img = grab(f);
+            TutorialPreferences::instance().markCombatSeen();
+            return img;
         });
         regs.emplace_back("combat_pause_" + n, [sk](const Context& ctx) {
             Fight f = makeFight(ctx, sk, Cast::party);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -14,6 +15,7 @@
 #include "ui/components/game_button.h"
 #include "ui/game_ui_theme.h"
 #include "ui/layout/landscape_layout.h"
+#include "ui/navigation/navigator.h"
 
 namespace vorn {
 
@@ -69,7 +71,30 @@ CombatCommandMenu::CombatCommandMenu(std::function<void(CombatCommandOption)> on
         });
         _buttons[static_cast<int>(option)] = b;
     }
+    // The ring follows the focus; the frame gives way to it wherever it goes.
+    connect(qApp, &QApplication::focusChanged, this, [this] {
+        if (isVisible()) update();
+    });
     setState(_state);
+}
+
+void CombatCommandMenu::showEvent(QShowEvent* e) {
+    GamePanel::showEvent(e);
+    // A menu, a question, the guide or the meter coming over the fight hides the frame.
+    Navigator* nav = Navigator::of(this);
+    if (!nav || nav == _watched) return;
+    _watched = nav;
+    connect(nav, &Navigator::keyHolderChanged, this, [this] { update(); });
+}
+
+bool CombatCommandMenu::framesSelection() const {
+    const int selected = _state.selectedIndex;
+    if (selected < 0 || selected > 5) return false;
+    const Navigator* nav = Navigator::of(this);
+    if (!nav) return true;  // a menu shown on its own has no ring beside it
+    if (nav->keyHolder() != nav->routeOf(this)) return false;
+    const QWidget* ringed = nav->focusRingTarget();
+    return !ringed || ringed == _buttons[static_cast<std::size_t>(selected)];
 }
 
 double CombatCommandMenu::buttonWidthFor(const QWidget* w, double innerWidth) {
@@ -143,12 +168,11 @@ void CombatCommandMenu::relayout() {
 
 void CombatCommandMenu::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    const int selected = _state.selectedIndex;
-    if (selected < 0 || selected > 5) {
+    if (!framesSelection()) {
         drawKept(p, QString(), {});
         return;
     }
-    const QRect g = _buttons[selected]->geometry();
+    const QRect g = _buttons[static_cast<std::size_t>(_state.selectedIndex)]->geometry();
     const QChar sep(0x1F);
     const QString key = QString::number(g.x()) + sep + QString::number(g.y()) + sep + QString::number(g.width()) +
                         sep + QString::number(g.height());

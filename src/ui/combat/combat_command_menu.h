@@ -5,6 +5,8 @@
 #include <functional>
 #include <optional>
 
+#include <QPointer>
+
 #include "ui/combat/combat_command_labels.h"
 #include "ui/components/game_panel.h"
 #include "ui/layout/landscape_scaffold.h"
@@ -12,6 +14,7 @@
 namespace vorn {
 
 class GameButton;
+class Navigator;
 struct GameUiSkinData;
 
 struct CombatCommandMenuState {
@@ -43,9 +46,14 @@ public:
     // The frame around the chosen command, and its width.
     static QColor selectionColor(const GameUiSkinData& skin);
     static constexpr double kSelectionWidth = 3;
+    // Whether the chosen command wears its frame now. The frame looks like the
+    // focus ring, so it shows only where it is no second ring: while the fight
+    // itself takes the keys and the ring is on the chosen command or on nothing.
+    bool framesSelection() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void showEvent(QShowEvent*) override;
     void resizeEvent(QResizeEvent*) override;
 
 private:
@@ -53,6 +61,7 @@ private:
     std::function<void(CombatCommandOption)> _onSelect;
     CombatCommandMenuState _state;
     std::array<GameButton*, 6> _buttons{};
+    QPointer<Navigator> _watched;  // whose change of key holder repaints the frame
 };
 
 }  // namespace vorn
