@@ -363,7 +363,12 @@ void HomeScreen::relayout() {
         }());
         _titleEn->setStyle(centredText(12 * sp, 500, 0xFF8A7E62, 1.15, 4.0));
         _tagline->setText(qs(s >= 0.85 ? t.taglineFull() : t.taglineShort()));
-        _tagline->setStyle(centredText(std::max(14 * sp, HomeConstants::leastTaglineSize), 500, 0xFFB8AA8E, 1.35));
+        _tagline->setStyle([&] {
+            // The first words a player reads: each sentence in even lines, not a full line and a stray word.
+            TextStyle st = centredText(std::max(14 * sp, HomeConstants::leastTaglineSize), 500, 0xFFB8AA8E, 1.35);
+            st.balance = true;
+            return st;
+        }());
         _hint->setStyle(
             centredText(std::max(10 * sp, HomeConstants::leastHintSize), 500, failed ? kErrorInk : 0xFF6E6654));
         m.titleH = _title->heightForWidth(px(innerW));

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "l10n/app_localizations.h"
 #include "qt_app.h"
 #include "ui/components/game_button.h"
 #include "ui/components/game_text.h"
@@ -104,6 +105,95 @@ TEST(TextFit, ALoneLastWordOrKanaFragmentThatCannotBeKeptCompanyIsReported) {
         const double width = widthOf(QString::fromUtf8(c.widthOf), s) + 0.5;
         drawText(p, QRectF(0, 0, width, 200), QString::fromUtf8(c.text), s);
         EXPECT_EQ(fit.has(TextFitProblem::Orphan), c.orphan) << c.text;
+    }
+}
+
+// Japanese has no spaces and the Unicode word rules make every kanji and kana a
+// word, so a name broke inside its words ("堅焼|きパン" on an item button). A
+// name's lines end between its words: before a katakana word, after の.
+TEST(TextNames, AJapaneseNameBreaksOnlyBetweenItsWords) {
+    AppLocalizations::setCurrent(AppLocalizations::forLanguageTag("ja"));
+    struct English {
+        ~English() { AppLocalizations::setCurrent(AppLocalizations::forLanguageTag("en_US")); }
+    } restore;
+    const struct {
+        const char* text;
+        const char* fitsOnALine;  // the line is just wide enough for this
+        std::vector<QString> lines;
+    } cases[] = {
+        {"堅焼きパン", "堅焼きパ", {"堅焼き", "パン"}},    // kanji and their okurigana stay together
+        {"光るキノコ", "光るキノ", {"光る", "キノコ"}},
+        {"蜂蜜ケーキ", "蜂蜜ケー", {"蜂蜜", "ケーキ"}},    // and a kanji compound
+        {"🍞 堅焼きパン", "🍞 堅焼きパ", {"🍞", "堅焼きパン"}},  // the lone last word still takes company
+        {"自販機のびっくり菓子", "自販機のびっく", {"自販機の", "びっくり菓子"}},
+        {"霜のお守り", "霜のお", {"霜の", "お守り"}},
+        {"ゴブリンの王グルブナク", "ゴブリンの王グ", {"ゴブリンの", "王グルブナク"}},
+        {"解毒薬", "解毒", {"解毒薬"}},  // one word, wider than the line: whole, to be shrunk
+    };
+    TextStyle s = plain(16);
+    s.name = true;
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        const double width = widthOf(QString::fromUtf8(c.fitsOnALine), s) + 0.5;
+        EXPECT_EQ(wrapText(text, s, width), QStringList(c.lines.begin(), c.lines.end())) << c.text;
+        EXPECT_EQ(measureText(text, s, width).wordTooWide, c.lines.size() == 1) << c.text;
+    }
+    // Prose is set as Japanese is, a line ending between any two characters.
+    s.name = false;
+    EXPECT_EQ(wrapText(QString::fromUtf8("解毒薬"), s, widthOf(QString::fromUtf8("解毒"), s) + 0.5),
+              QStringList({QString::fromUtf8("解"), QString::fromUtf8("毒薬")}));
+}
+
+// A balanced text (the title's tagline) takes the lines filling would, evened out
+// and ending at a clause where one is near, never after a word of a letter or
+// two; where nothing evens it, its stranded last line is reported.
+TEST(TextLines, ABalancedTextHasEvenLinesEndingAtAClause) {
+    const struct {
+        const char* text;
+        const char* fitsOnALine;
+        std::vector<QString> lines;
+    } cases[] = {
+        {"Despiertas sin recuerdos en un bosque cubierto de niebla.", "Despiertas sin recuerdos en un bosque cubierto",
+         {"Despiertas sin recuerdos", "en un bosque cubierto de niebla."}},
+        {"Explora, recoge, habla y lucha — recupera lo que se perdió.", "Explora, recoge, habla y lucha — recupera lo que",
+         {"Explora, recoge, habla y lucha —", "recupera lo que se perdió."}},
+        {"You wake in a fog-bound forest with no memory.", "You wake in a fog-bound forest with no",
+         {"You wake in a fog-bound", "forest with no memory."}},
+        {"你在浓雾弥漫的森林中醒来，失去了所有记忆。", "你在浓雾弥漫的森林中醒来，失去了所",
+         {"你在浓雾弥漫的森林中醒来，", "失去了所有记忆。"}},
+    };
+    TextStyle s = plain(16);
+    s.balance = true;
+    QImage img = canvas(800, 200);
+    QPainter p(&img);
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        const double width = widthOf(QString::fromUtf8(c.fitsOnALine), s) + 0.5;
+        EXPECT_EQ(wrapText(text, s, width), QStringList(c.lines.begin(), c.lines.end())) << c.text;
+        FitEvents fit;
+        drawText(p, QRectF(0, 0, width, 200), text, s);
+        EXPECT_TRUE(fit.events.empty()) << c.text;
+    }
+    // Each paragraph is balanced on its own.
+    const QString two = QString::fromUtf8("You wake in a fog-bound forest with no memory.\nReclaim what was lost.");
+    const double width = widthOf(QString::fromUtf8("You wake in a fog-bound forest with no"), s) + 0.5;
+    EXPECT_EQ(wrapText(two, s, width), QStringList({QString::fromUtf8("You wake in a fog-bound"),
+                                                    QString::fromUtf8("forest with no memory."),
+                                                    QString::fromUtf8("Reclaim what was lost.")}));
+
+    const QString stuck = QStringLiteral("Donaudampfschifffahrt ab");
+    const double narrow = widthOf(QStringLiteral("Donaudampfschifffahrt"), s) + 0.5;
+    {
+        FitEvents fit;
+        drawText(p, QRectF(0, 0, narrow, 200), stuck, s);
+        EXPECT_TRUE(fit.has(TextFitProblem::ShortLastLine));
+    }
+    {
+        // Unbalanced text ends where it ends.
+        FitEvents fit;
+        s.balance = false;
+        drawText(p, QRectF(0, 0, narrow, 200), stuck, s);
+        EXPECT_FALSE(fit.has(TextFitProblem::ShortLastLine));
     }
 }
 

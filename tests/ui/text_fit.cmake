@@ -1,7 +1,7 @@
 # Every gallery state at both window sizes, through the gallery's fit report:
-# no word cut inside, no label under its floor, no clipped text and no
-# ellipsis on a name the player chooses by, no row of buttons whose labels are
-# drawn at different sizes. One test per language, so they share the
+# no word cut inside, no label under its floor, no clipped text, no
+# ellipsis on a name the player chooses by, no stranded last line of a
+# balanced text, no row of buttons whose labels are drawn at different sizes. One test per language, so they share the
 # machine's cores.
 set(_vorn_text_fit_languages en_US de fr it es_ES pt_BR ru zh_Hans zh_Hant ja ko)
 if(TARGET vorn_gallery)
@@ -29,5 +29,16 @@ if(TARGET vorn_gallery)
               combat_party_fantasy combat_order_fantasy combat_pause_fantasy)
     set_tests_properties(text_fit_small_${tag} text_fit_fight_${tag}
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
+  endforeach()
+endif()
+# The large windows, where the title's tagline shows both its sentences and the
+# last fight's item step holds every name of the bag: the tagline in even lines
+# and each name broken between its words (Japanese ones too), in every language.
+if(TARGET vorn_gallery)
+  foreach(tag IN LISTS _vorn_text_fit_languages)
+    add_test(NAME text_fit_large_${tag}
+      COMMAND vorn_gallery --fit-report ${CMAKE_CURRENT_BINARY_DIR}/text_fit_large_${tag}.jsonl --check
+              --lang ${tag} --size 1600x900 --size 1920x1080 title_no_save combat_items_last_fight)
+    set_tests_properties(text_fit_large_${tag} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
   endforeach()
 endif()

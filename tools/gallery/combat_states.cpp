@@ -3,7 +3,8 @@
 // floaters and a critical spark, a long fight's log at its newest rounds, the
 // timing meter mid-sweep, the item picker, the pause menu, the guide at the
 // command bar, the ring walked off the commands and the victory spoils, in each
-// of the four skins.
+// of the four skins; and the last fight's item picker with the whole bag of food
+// and potions.
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
@@ -217,6 +218,22 @@ void registerAll() {
             f.screen->state().selectCommand(CombatCommandOption::item);
             return grab(f);
         });
+        if (sk == GameUiSkin::site) {
+            // The last fight's item step: the bag also holds the food and potions found on
+            // the way, so the row shows nearly every name a fight can offer.
+            regs.emplace_back("combat_items_last_fight", [sk](const Context& ctx) {
+                Fight f = makeFight(ctx, sk, Cast::party);
+                if (GameSession* s = f.controller->session.get()) {
+                    for (const char* id : {"glow_mushroom", "honey_cake", "site_ration", "fish", "honey_mead",
+                                           "scp_261_snack", "greater_potion", "antidote", "war_tonic",
+                                           "stoneskin_salve", "scp_500_pill"}) {
+                        if (s->item(id)) s->invAdd(id);
+                    }
+                }
+                f.screen->state().selectCommand(CombatCommandOption::item);
+                return grab(f);
+            });
+        }
         regs.emplace_back("combat_item_receiver_" + n, [sk](const Context& ctx) {
             Fight f = makeFight(ctx, sk, Cast::party);
             auto& st = f.screen->state();

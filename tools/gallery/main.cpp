@@ -2,9 +2,10 @@
 // vorn_gallery --out DIR --lang TAG --size WxH [--size WxH ...] [NAME...]
 // vorn_gallery --fit-report FILE [--check] --lang TAG --size WxH ... [NAME...]
 //   writes one JSON line per drawn text that does not fit cleanly; with --check
-//   the run fails on a cut word, a label under its floor, a clipped text or an
-//   ellipsis on a name (orphans and other ellipses are only reported), and on a
-//   row of buttons whose labels are drawn at different sizes.
+//   the run fails on a cut word, a label under its floor, a clipped text, an
+//   ellipsis on a name or a balanced text's stranded last line (orphans and
+//   other ellipses are only reported), and on a row of buttons whose labels are
+//   drawn at different sizes.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -119,7 +120,8 @@ public:
     void setLang(const std::string& lang) { _lang = lang; }
     static bool failing(const TextFitEvent& e) {
         return e.problem == TextFitProblem::BrokenWord || e.problem == TextFitProblem::BelowFloor ||
-               e.problem == TextFitProblem::Clipped || (e.problem == TextFitProblem::Ellipsis && e.name);
+               e.problem == TextFitProblem::Clipped || e.problem == TextFitProblem::ShortLastLine ||
+               (e.problem == TextFitProblem::Ellipsis && e.name);
     }
     const std::vector<std::string>& lines() const { return _lines; }
     const std::vector<std::string>& faults() const { return _faults; }

@@ -21,8 +21,11 @@
 #include <QTextLayout>
 
 #include "l10n/app_localizations.h"
+#include "ui/components/text_breaks.h"
 
 namespace vorn {
+
+using namespace text_breaks;
 
 namespace {
 
@@ -119,24 +122,6 @@ void report(const QString& text, TextFitProblem problem, const TextStyle& style)
     if (auto& observer = fitObserver()) observer({text, problem, style.name});
 }
 
-// Where a new line may start in a paragraph: a line-break opportunity that is
-// also the edge of a word. The line-breaking rules alone allow a break between
-// any two kana or ideographs, letters of one katakana word included; the word
-// edges keep those whole, and they never split a Latin word.
-std::vector<int> lineStarts(const QString& para) {
-    std::vector<int> out;
-    const auto n = para.size();
-    if (n < 2) return out;
-    QTextBoundaryFinder lines(QTextBoundaryFinder::Line, para);
-    QTextBoundaryFinder words(QTextBoundaryFinder::Word, para);
-    for (qsizetype p = lines.toNextBoundary(); p > 0 && p < n; p = lines.toNextBoundary()) {
-        if (!(lines.boundaryReasons() & QTextBoundaryFinder::BreakOpportunity)) continue;
-        words.setPosition(p);
-        if (words.isAtBoundary()) out.push_back(static_cast<int>(p));
-    }
-    return out;
-}
-
 // A paragraph on one unwrapped line, to read the width of any stretch of it.
 class ParagraphMeasure {
 public:
@@ -165,6 +150,9 @@ private:
 };
 
 constexpr double kFitSlack = 0.5;
+// A balanced paragraph whose last line is shorter than this share of its longest
+// has a stranded end.
+constexpr double kShortLastLine = 0.5;
 
 struct ParagraphBreaks {
     std::vector<std::pair<int, int>> lines;  // [start, end) of each line
@@ -174,42 +162,8 @@ struct ParagraphBreaks {
     bool orphan = false;
 };
 
-// Japanese breaks between any two kana, so the line breaker alone may leave the
-// tail of a hiragana word on the last line ("…あなただ|けだ。"). A last line that
-// starts inside a run of hiragana and holds no more than this many letters is
-// such a fragment.
-constexpr int kShortKanaTail = 4;
-// How far back the phrase the fragment belongs to is looked for.
-constexpr int kKanaPhraseReach = 10;
-
-bool isHiraganaRun(QChar c) {
-    // The prolonged-sound and kana iteration marks continue the word they follow.
-    return c.script() == QChar::Script_Hiragana || c.unicode() == 0x30FC || c.unicode() == 0x309D ||
-           c.unicode() == 0x309E;
-}
-
-bool isPhraseStem(QChar c) { return c.script() == QChar::Script_Han || c.script() == QChar::Script_Katakana; }
-
-int lettersIn(const QString& para, int from, int to) {
-    int n = 0;
-    for (int i = from; i < to; ++i) n += para.at(i).isLetterOrNumber() ? 1 : 0;
-    return n;
-}
-
-// Where the phrase around `cut` begins: back over the hiragana the cut falls
-// among, then over the kanji or katakana they are the ending of ("下りていった"),
-// up to punctuation, a space or a particle. -1 when that lies at or before
-// `floor`, or too far back to tell.
-int kanaPhraseStart(const QString& para, int cut, int floor) {
-    int p = cut;
-    const int reach = cut - kKanaPhraseReach;
-    while (p > floor && p > reach && isHiraganaRun(para.at(p - 1))) --p;
-    while (p > floor && p > reach && isPhraseStem(para.at(p - 1))) --p;
-    const bool edge = p > floor && p > reach;
-    return edge ? p : -1;
-}
-
-ParagraphBreaks breakParagraph(const QString& para, const QFont& font, double width) {
+ParagraphBreaks breakParagraph(const QString& para, const QFont& font, double width, const WordRules& rules,
+                               bool balance) {
     ParagraphBreaks out;
     const int n = static_cast<int>(para.size());
     if (width <= 0 || n == 0) {
@@ -232,7 +186,7 @@ ParagraphBreaks breakParagraph(const QString& para, const QFont& font, double wi
         out.lines.push_back({0, n});
         return out;
     }
-    const std::vector<int> starts = lineStarts(para);
+    const std::vector<int> starts = lineStarts(para, rules);
     const auto startsWithin = [&](int from, int to) {
         return std::count_if(starts.begin(), starts.end(), [&](int s) { return s > from && s < to; });
     };
@@ -253,6 +207,14 @@ ParagraphBreaks breakParagraph(const QString& para, const QFont& font, double wi
         }
         out.lines.push_back({from, to});
         from = to;
+    }
+    if (balance && out.lines.size() >= 2 && !out.wordTooWide) {
+        auto even = balancedLines(para, starts, out.lines.size(), width, fits,
+                                  [&](int from, int to) { return measure.width(from, to); });
+        if (!even.empty()) {
+            out.lines = std::move(even);
+            return out;
+        }
     }
     // A lone word or character on the last line takes the last word of the line
     // above with it, where both fit ("初级|药水", never "初级药|水").
@@ -328,6 +290,9 @@ struct Layouter {
     bool wordTooWide = false;
     bool orphan = false;
     bool brokeWord = false;  // a line ends inside a word (the breaking above never does this)
+    bool shortLastLine = false;  // a balanced paragraph ends in a line under half its longest
+
+    WordRules wordRules() const { return {style.name && AppLocalizations::of().localeName() == "ja"}; }
 
     void addLine(const QString& lineText, double y) {
         auto layout = std::make_unique<QTextLayout>(lineText, font);
@@ -352,23 +317,27 @@ struct Layouter {
         QString rest;  // the text cut off by maxLines, from the start of the last kept line
         for (int pi = 0; pi < paras.size() && !overflowed; ++pi) {
             const QString& para = paras[pi];
-            const ParagraphBreaks breaks = breakParagraph(para, font, width);
+            const ParagraphBreaks breaks = breakParagraph(para, font, width, wordRules(), style.balance);
             wordTooWide |= breaks.wordTooWide;
             orphan |= breaks.orphan;
-            QTextBoundaryFinder words(QTextBoundaryFinder::Word, para);
+            WordEdges words(para, wordRules());
+            const std::size_t first = lines.size();
             for (const auto& [from, to] : breaks.lines) {
                 if (limited && static_cast<int>(lines.size()) == style.maxLines) {
                     overflowed = true;
                     break;
                 }
-                if (from > 0) {
-                    words.setPosition(from);
-                    brokeWord |= !words.isAtBoundary();
-                }
+                brokeWord |= !words.at(from);
                 rest = para.mid(from);
                 QString lineText = para.mid(from, to - from);
                 while (!lineText.isEmpty() && lineText.back().isSpace()) lineText.chop(1);
                 addLine(lineText, static_cast<double>(lines.size()) * lh);
+            }
+            if (style.balance && lines.size() >= first + 2) {
+                const auto widthOf = [](const Line& l) { return l.line.isValid() ? l.line.naturalTextWidth() : 0.0; };
+                double longest = 0;
+                for (std::size_t i = first; i < lines.size(); ++i) longest = std::max(longest, widthOf(lines[i]));
+                shortLastLine |= widthOf(lines.back()) < kShortLastLine * longest;
             }
             if (limited && static_cast<int>(lines.size()) >= style.maxLines && pi + 1 < paras.size()) overflowed = true;
         }
@@ -443,7 +412,8 @@ QString layoutKey(const QString& text, const TextStyle& st, double width) {
     };
     key += QChar(1);
     for (double v : {st.size, static_cast<double>(st.weight), st.italic ? 1.0 : 0.0, st.letterSpacing, st.lineHeight,
-                     static_cast<double>(st.maxLines), st.ellipsis ? 1.0 : 0.0, st.name ? 1.0 : 0.0, width}) {
+                     static_cast<double>(st.maxLines), st.ellipsis ? 1.0 : 0.0, st.name ? 1.0 : 0.0,
+                     st.balance ? 1.0 : 0.0, width}) {
         put(v);
     }
     if (auto* screen = QGuiApplication::primaryScreen()) put(screen->logicalDotsPerInchY());
@@ -624,6 +594,7 @@ const char* textFitProblemName(TextFitProblem problem) {
         case TextFitProblem::Ellipsis: return "ellipsis";
         case TextFitProblem::Clipped: return "clipped";
         case TextFitProblem::Orphan: return "orphan";
+        case TextFitProblem::ShortLastLine: return "short-last-line";
     }
     return "";
 }
@@ -684,6 +655,7 @@ void drawText(QPainter& p, const QRectF& box, const QString& text, const TextSty
         if (lay.brokeWord) report(text, TextFitProblem::BrokenWord, style);
         if (lay.elided) report(text, TextFitProblem::Ellipsis, style);
         if (lay.orphan) report(text, TextFitProblem::Orphan, style);
+        if (lay.shortLastLine) report(text, TextFitProblem::ShortLastLine, style);
         // The ink of a line is about the font size; the rest of the line height is air.
         const double ink = blockH - (style.lineHeight - 1.0) * style.size * scale;
         if (lay.usedWidth * scale > box.width() + 1 || ink > box.height() + 1)

@@ -6,9 +6,11 @@
 //
 // One line-breaking rule serves every label: a line ends only where the Unicode
 // line-breaking rules allow and a word ends (so Japanese katakana runs and Latin
-// words stay whole, and the kinsoku rules hold), and the last line of a
+// words stay whole, a Japanese name breaks only between its words, and the
+// kinsoku rules hold), and the last line of a
 // paragraph never holds a lone word or character while the line above can give
-// it company. A word wider than the line is never cut: it overflows.
+// it company. A word wider than the line is never cut: it overflows. A text
+// set on its own (a title's tagline) can ask for balanced lines instead.
 #include <functional>
 #include <optional>
 
@@ -42,6 +44,10 @@ struct TextStyle {
     // A name the player chooses by (a target, an item): never cut with an
     // ellipsis, whatever maxLines says; it takes the lines it needs.
     bool name = false;
+    // Each paragraph's lines are made about equally long, as few as filling them
+    // would take, and end at a clause where one is near: a short text set on its
+    // own reads as a block, never a full line and a stranded end.
+    bool balance = false;
     // Scaled down to fit a box, the text never goes below this share of its
     // size (nor of nominalSize, when a caller already picked a smaller size
     // than the one the text is designed for).
@@ -88,7 +94,9 @@ void drawText(QPainter& painter, const QRectF& box, const QString& text, const T
 
 // What a drawn text did that a player would notice: the gallery writes these
 // out so a screen whose text does not fit in some language shows up.
-enum class TextFitProblem { BrokenWord, BelowFloor, Ellipsis, Clipped, Orphan };
+// ShortLastLine: a balanced text still ends a paragraph in a line under half
+// as long as its longest.
+enum class TextFitProblem { BrokenWord, BelowFloor, Ellipsis, Clipped, Orphan, ShortLastLine };
 const char* textFitProblemName(TextFitProblem problem);
 struct TextFitEvent {
     QString text;
