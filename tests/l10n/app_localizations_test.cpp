@@ -302,8 +302,8 @@ TEST(AppTextFormatting, FixedPiecesAndPlainDigits) {
     EXPECT_EQ(en.tutorialStepMoveInput(en.cmdHint()),
               "Enter commands in the bar below, e.g. cmd: look / take 1 / n …\nThe cursor stays in the bar from one "
               "command to the next, and while the bar is empty the arrows walk. Esc leaves it so that W A S D and Q E "
-              "walk; Enter takes you back. Commands typed ahead while a talk or a fight opens do not run: the story "
-              "names them and the bar offers the first.");
+              "walk; Enter takes you back. Commands typed ahead go whole into the bar, never into a talk or a fight "
+              "that opens; they do not run under it: the story names them and the bar offers the first.");
     EXPECT_EQ(en.endingGameOverSubtitle(),
               "The fog swallows you.\nYou wake at your last explored place. Score \u2212100 (not below 0).");
     // Other languages insert the same plain digits.
