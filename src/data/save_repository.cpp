@@ -187,14 +187,14 @@ std::optional<Json> SaveRepository::decodeSlot(int slot, std::string* why) const
     if (!text) return slotText(slot) ? refuse("the slot holds no text") : std::nullopt;
     if (text->empty()) return std::nullopt;
     try {
-        Json doc = Json::parse(*text);
+        Json doc = parseJson(*text);
         if (!doc.is_object()) return refuse("the document is not a JSON object");
         auto v = doc.find("version");
         if (v == doc.end() || !v->is_number() || v->get<double>() != 1.0) {
             return refuse("unsupported save version: " + (v == doc.end() ? std::string("null") : jsonTextForm(*v)));
         }
         return doc;
-    } catch (const Json::exception& e) {
+    } catch (const JsonParseError& e) {
         return refuse(std::string("the document does not parse: ") + e.what());
     }
 }

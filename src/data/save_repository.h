@@ -81,8 +81,8 @@ public:
     // The game refused the slot's document while loading it: it shows as damaged
     // from now on and is kept aside before anything replaces it.
     SaveSlotInfo markDamaged(int slot, const std::string& reason);
-    // The name the unreadable preference file was set aside under at start, once.
-    std::optional<std::string> takeSetAsideNotice() { return _store->takeSetAsideNotice(); }
+    // What became of a preference file the store could not use at start, once.
+    std::optional<StartNotice> takeStartNotice() { return _store->takeStartNotice(); }
 
 private:
     // The stored text of a slot; nullopt when there is none (or an empty one).

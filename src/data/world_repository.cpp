@@ -17,8 +17,8 @@ constexpr std::array<const char*, 28> kRestoredKeys = {
 // syntax error, and also a number no type can hold (1e999 overflows while parsing).
 Json parseAsset(const std::string& path, const std::string& text, const std::string& file = {}) {
     try {
-        return Json::parse(text);
-    } catch (const Json::exception& e) {
+        return parseJson(text);
+    } catch (const JsonParseError& e) {
         throw TypeError(path + " is not valid JSON: " + e.what(), file.empty() ? path : file);
     }
 }

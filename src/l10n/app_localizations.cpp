@@ -431,6 +431,9 @@ std::string AppLocalizations::damagedSlotTitle(long long slot) const {
 std::string AppLocalizations::savesUnreadableMessage(std::string_view file) const {
     return fill<Fmt::savesUnreadableMessage>(*this, file);
 }
+std::string AppLocalizations::savesNotReadMessage(std::string_view file, std::string_view reason) const {
+    return fill<Fmt::savesNotReadMessage>(*this, file, reason);
+}
 std::string AppLocalizations::brokenInstallMessage(std::string_view file) const {
     return fill<Fmt::brokenInstallMessage>(*this, file);
 }

@@ -75,7 +75,8 @@ struct AppTextTable;
     X(tutorialNext) X(tutorialSkip) X(tutorialStepLog) X(saveAgeNow) X(creditStudioLine) \
     X(combatMissFloater) X(combatCritFloater) X(combatEncounterBanner)                    \
     X(damagedSlotLabel) X(damagedSlotMessage) X(damagedSlotNewJourney)                    \
-    X(savesUnreadableTitle) X(brokenInstallTitle)
+    X(savesUnreadableTitle) X(brokenInstallTitle)                                         \
+    X(readFailedPermissionDenied) X(readFailedOther)
 
 // Members with arguments: the name, then the argument names in call order. The
 // argument names are the placeholders of the tables.
@@ -115,6 +116,7 @@ struct AppTextTable;
     X(saveAgeDays, count)                                                                     \
     X(damagedSlotTitle, slot)                                                                 \
     X(savesUnreadableMessage, file)                                                           \
+    X(savesNotReadMessage, file, reason)                                                      \
     X(brokenInstallMessage, file)                                                             \
     X(settingsNotKept, reason)
 
@@ -241,6 +243,9 @@ public:
     // 1), a file by its name.
     std::string damagedSlotTitle(long long slot) const;
     std::string savesUnreadableMessage(std::string_view file) const;
+    // A preference file the game may not read, left where it is: why, in the
+    // words of readFailed*.
+    std::string savesNotReadMessage(std::string_view file, std::string_view reason) const;
     std::string brokenInstallMessage(std::string_view file) const;
     // The settings panel's notice that a changed setting lasts only for this run,
     // with the reason in the words of a failed save.

@@ -29,7 +29,7 @@ std::optional<GameMessages::Table> readCatalogue(const AssetBundle& assets, cons
         return std::nullopt;
     };
     try {
-        const Json doc = Json::parse(assets.loadString(GameMessages::assetPath(tag)));
+        const Json doc = parseJson(assets.loadString(GameMessages::assetPath(tag)));
         if (!doc.is_object()) return refuse("not a JSON object");
         GameMessages::Table table;
         for (const auto& [key, value] : doc.items()) {

@@ -324,12 +324,13 @@ void HomeScreen::afterLoading() {
         }
         return;
     }
-    if (const auto copy = _controller->takeSetAsideNotice()) {
+    if (const auto notice = _controller->takeStartNotice()) {
         // The name is longer than the panel is wide: it may wrap after its dots and dashes.
-        QString name = qs(*copy);
+        QString name = qs(notice->file);
         name.replace(QRegularExpression(QStringLiteral("([._-])")), QStringLiteral("\\1\u200B"));
-        GameNoticeDialog::show(this, qs(t.savesUnreadableTitle()), qs(t.savesUnreadableMessage(name.toStdString())),
-                               qs(t.close()), GameUiSkin::fantasy);
+        GameNoticeDialog::show(this, qs(t.savesUnreadableTitle()),
+                               qs(startNoticeMessage(t, *notice, name.toStdString())), qs(t.close()),
+                               GameUiSkin::fantasy);
     }
 }
 

@@ -7,8 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
-#include <sstream>
 #include <cstring>
 #include <system_error>
 
@@ -130,6 +128,16 @@ WriteFailure writeFailureOfErrno(int error) {
         case EPERM:
             return WriteFailure::permissionDenied;
         default: return WriteFailure::other;
+    }
+}
+
+ReadFailure readFailureOfErrno(int error) {
+    switch (error) {
+        case 0: return ReadFailure::none;
+        case EACCES:
+        case EPERM:
+            return ReadFailure::permissionDenied;
+        default: return ReadFailure::other;
     }
 }
 
@@ -281,7 +289,26 @@ std::filesystem::path FilePreferenceStore::defaultFolder() {
     return fs::path("vorn_vovaz");
 }
 
-FilePreferenceStore::FilePreferenceStore(std::filesystem::path folder, bool syncToDisk)
+FilePreferenceStore::FileRead FilePreferenceStore::readWholeFile(const std::filesystem::path& file) {
+    FileRead out;
+    errno = 0;
+    std::FILE* f = std::fopen(file.string().c_str(), "rb");
+    if (!f) {
+        out.error = errno ? errno : EIO;
+        return out;
+    }
+    char chunk[1 << 16];
+    std::size_t n = 0;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out.bytes.append(chunk, n);
+    if (std::ferror(f)) {
+        out.error = errno ? errno : EIO;
+        out.bytes.clear();
+    }
+    std::fclose(f);
+    return out;
+}
+
+FilePreferenceStore::FilePreferenceStore(std::filesystem::path folder, bool syncToDisk, const FileReader& read)
     : _folder(std::move(folder)), _syncToDisk(syncToDisk) {
     namespace fs = std::filesystem;
     const fs::path file = filePath();
@@ -291,21 +318,24 @@ FilePreferenceStore::FilePreferenceStore(std::filesystem::path folder, bool sync
         // An error here (a folder we may not look into) surfaces on the first write.
         return;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        // Present but unreadable: we cannot know what it holds, so never replace it.
+    const FileRead got = read(file);
+    if (got.error != 0) {
+        // Present but unreadable: we cannot know what it holds, so never replace
+        // it, and the player hears why the journeys are not there.
         _writable = false;
+        _unreadable = readFailureOfErrno(got.error);
+        diagnostics::warn(diagnostics::Area::save, file.string() + " cannot be read (" +
+                                                       std::generic_category().message(got.error) +
+                                                       "); it is left untouched and nothing is saved");
         return;
     }
-    std::ostringstream buf;
-    buf << in.rdbuf();
-    in.close();
-    const std::string text = buf.str();
+    const std::string& text = got.bytes;
     if (onlyWhitespace(text)) return;  // nothing to lose
 
-    Json doc = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (!doc.is_discarded() && doc.is_object()) {
-        replaceDocument(std::move(doc));
+    std::string why = "not a JSON object";
+    std::optional<Json> doc = tryParseJson(text, &why);
+    if (doc && doc->is_object()) {
+        replaceDocument(std::move(*doc));
         return;
     }
 
@@ -324,15 +354,22 @@ FilePreferenceStore::FilePreferenceStore(std::filesystem::path folder, bool sync
         _writable = false;
         return;
     }
-    diagnostics::warn(diagnostics::Area::save,
-                      file.string() + " could not be read as a JSON object; kept aside as " + aside.string());
+    diagnostics::warn(diagnostics::Area::save, file.string() + " could not be read as a JSON object (" + why +
+                                                   "); kept aside as " + aside.string());
     _keptAside = aside;
 }
 
-std::optional<std::string> FilePreferenceStore::takeSetAsideNotice() {
-    if (!_keptAside || _setAsideTold) return std::nullopt;
-    _setAsideTold = true;
-    return _keptAside->filename().string();
+std::optional<StartNotice> FilePreferenceStore::takeStartNotice() {
+    if (_startTold) return std::nullopt;
+    if (_keptAside) {
+        _startTold = true;
+        return StartNotice{_keptAside->filename().string(), ReadFailure::none};
+    }
+    if (_unreadable != ReadFailure::none) {
+        _startTold = true;
+        return StartNotice{std::string(fileName), _unreadable};
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> FilePreferenceStore::keepAside(std::string_view label, std::string_view bytes) {

@@ -40,6 +40,25 @@ enum class WriteFailure {
 // The reason for a system error number (errno) from a failed write.
 WriteFailure writeFailureOfErrno(int error);
 
+// Why the store's file could not be read when the store opened.
+enum class ReadFailure {
+    none,
+    permissionDenied,  // the system refuses this user the file
+    other,             // an input/output error or anything else
+};
+
+// The reason for a system error number (errno) from a failed read.
+ReadFailure readFailureOfErrno(int error);
+
+// What the player is told once about the file the store opened with.
+struct StartNotice {
+    // The name of the copy when the file was kept aside; the file's own name when
+    // it could not be read at all and stays where it is, untouched.
+    std::string file;
+    // none: the file was damaged and kept aside; else why it could not be read.
+    ReadFailure unreadable = ReadFailure::none;
+};
+
 class PreferenceWriteError : public std::runtime_error {
 public:
     explicit PreferenceWriteError(const std::string& what, WriteFailure reason = WriteFailure::other)
@@ -124,9 +143,10 @@ public:
     // gives the new file's name, or nullopt when it could not be written (a store
     // with no file of its own keeps nothing).
     virtual std::optional<std::string> keepAside(std::string_view, std::string_view) { return std::nullopt; }
-    // The name an unreadable file was set aside under when the store opened, told
-    // once: the second call (and every one after it) answers nullopt.
-    virtual std::optional<std::string> takeSetAsideNotice() { return std::nullopt; }
+    // What became of a file the store could not use when it opened (set aside, or
+    // left untouched because it could not be read), told once: the second call
+    // (and every one after it) answers nullopt.
+    virtual std::optional<StartNotice> takeStartNotice() { return std::nullopt; }
 
     // The store the whole process shares. Until the application installs its
     // file store this is an empty in-memory one, so a test binary never touches
@@ -214,12 +234,23 @@ class FilePreferenceStore final : public JsonDocumentStore {
 public:
     static constexpr std::string_view fileName = "shared_preferences.json";
 
+    // A whole file, or the system's error number (errno) when it could not be read.
+    struct FileRead {
+        std::string bytes;
+        int error = 0;
+    };
+    using FileReader = std::function<FileRead(const std::filesystem::path&)>;
+    static FileRead readWholeFile(const std::filesystem::path& file);
+
     // Reads the file when there is one. A file that does not parse as a JSON
     // object is renamed aside (".corrupt-<UTC time>") and the store starts empty;
-    // when even that fails the store refuses every write rather than overwrite it.
+    // a file that cannot be read, or cannot be set aside, is left as it is and the
+    // store refuses every write rather than overwrite it.
     // `syncToDisk`: flush each new file to the disk before the rename, so even a
     // power cut leaves a whole file. It costs a few milliseconds per write.
-    explicit FilePreferenceStore(std::filesystem::path folder, bool syncToDisk = true);
+    // `read` stands in for the file system's read (a test's refusal, as root too).
+    explicit FilePreferenceStore(std::filesystem::path folder, bool syncToDisk = true,
+                                 const FileReader& read = readWholeFile);
     // Waits for the writer: nothing asked for is lost when the store goes.
     ~FilePreferenceStore() override;
     bool flush() override;
@@ -239,7 +270,7 @@ public:
     WriteStatus writeStatus() const override;
     std::optional<std::string> getDurableString(std::string_view key) const override;
     std::optional<std::string> keepAside(std::string_view label, std::string_view bytes) override;
-    std::optional<std::string> takeSetAsideNotice() override;
+    std::optional<StartNotice> takeStartNotice() override;
 
 protected:
     void persist(const Json& doc, const std::vector<std::string>& changedKeys, WriteWhen when) override;
@@ -259,7 +290,8 @@ private:
     // one entry changes per write, so only that one is encoded again.
     std::unordered_map<std::string, std::string> _encoded;
     std::optional<std::filesystem::path> _keptAside;
-    bool _setAsideTold = false;
+    ReadFailure _unreadable = ReadFailure::none;
+    bool _startTold = false;
     bool _writable = true;
     bool _syncToDisk = true;
 

@@ -28,6 +28,15 @@ std::string saveFailureReason(const AppLocalizations& t, WriteFailure reason) {
     return t.saveFailedOther();
 }
 
+std::string startNoticeMessage(const AppLocalizations& t, const StartNotice& notice, std::string_view shownFile) {
+    switch (notice.unreadable) {
+        case ReadFailure::none: return t.savesUnreadableMessage(shownFile);
+        case ReadFailure::permissionDenied: return t.savesNotReadMessage(shownFile, t.readFailedPermissionDenied());
+        case ReadFailure::other: break;
+    }
+    return t.savesNotReadMessage(shownFile, t.readFailedOther());
+}
+
 GameController::GameController(Services services)
     : saveRepository(services.store ? services.store : PreferenceStore::shared(),
                      services.utc ? services.utc : systemUtcClock()),
@@ -138,9 +147,9 @@ bool GameController::slotDamaged(int slot) const {
            slots[static_cast<std::size_t>(slot)]->damaged();
 }
 
-std::optional<std::string> GameController::takeSetAsideNotice() {
+std::optional<StartNotice> GameController::takeStartNotice() {
     try {
-        return saveRepository.takeSetAsideNotice();
+        return saveRepository.takeStartNotice();
     } catch (...) {
         return std::nullopt;
     }

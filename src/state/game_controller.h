@@ -31,6 +31,10 @@ struct PlayGamesSessionSnapshot;
 
 // Why saving fails, in one plain sentence of the player's language.
 std::string saveFailureReason(const AppLocalizations& texts, WriteFailure reason);
+// What the title says of a preference file the store could not use: where the
+// copy of a damaged one is, or why one could not be read and that it is left
+// alone. `shownFile` is the notice's file name as the screen writes it.
+std::string startNoticeMessage(const AppLocalizations& texts, const StartNotice& notice, std::string_view shownFile);
 
 struct LogEntry {
     std::string text;
@@ -115,8 +119,8 @@ public:
     // A document the game refuses leaves the slot shown as damaged, not an error.
     bool continueGame(int slot);
     bool slotDamaged(int slot) const;
-    // The name the unreadable preference file was set aside under at start; given once.
-    std::optional<std::string> takeSetAsideNotice();
+    // What became of a preference file the store could not use at start; given once.
+    std::optional<StartNotice> takeStartNotice();
     void syncMapLayerToPlayer();
     bool canViewMapLayer(MapLayer layer) const;
     void setMapLayer(MapLayer layer);

@@ -5,6 +5,60 @@
 
 namespace vorn {
 
+namespace {
+
+// Where the text first opens more than `limit` arrays and objects at once, if it
+// does. A bracket inside a string is text, not a level. The library stops at the
+// first syntax error, so whatever it would build nests no deeper than this count.
+std::optional<std::size_t> firstTooDeep(std::string_view text, int limit) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;  // the escaped character belongs to the string
+            else if (c == '"') inString = false;
+            continue;
+        }
+        switch (c) {
+            case '"': inString = true; break;
+            case '[':
+            case '{':
+                if (++depth > limit) return i;
+                break;
+            case ']':
+            case '}':
+                if (depth > 0) --depth;
+                break;
+            default: break;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+Json parseJson(std::string_view text) {
+    if (const auto at = firstTooDeep(text, kMaxJsonDepth)) {
+        throw JsonParseError("nested deeper than " + std::to_string(kMaxJsonDepth) + " levels at byte " +
+                             std::to_string(*at + 1));
+    }
+    try {
+        return Json::parse(text);
+    } catch (const Json::exception& e) {
+        throw JsonParseError(e.what());
+    }
+}
+
+std::optional<Json> tryParseJson(std::string_view text, std::string* why) {
+    try {
+        return parseJson(text);
+    } catch (const JsonParseError& e) {
+        if (why) *why = e.what();
+        return std::nullopt;
+    }
+}
+
 std::string jsonTextForm(const Json& v) {
     if (v.is_string()) return v.get<std::string>();
     return v.dump();

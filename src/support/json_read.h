@@ -1,9 +1,11 @@
 #pragma once
-// Strict readers for the world files. A key holds nothing (absent or null) or a value
-// of the kind asked for; anything else fails the whole load with a TypeError naming
-// the record. Whole numbers accept any JSON number and cut toward zero.
+// Reading JSON that comes from outside the program, and strict readers for the
+// world files. A key holds nothing (absent or null) or a value of the kind asked
+// for; anything else fails the whole load with a TypeError naming the record.
+// Whole numbers accept any JSON number and cut toward zero.
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +17,29 @@
 namespace vorn {
 
 using Json = nlohmann::ordered_json;
+
+// How deep JSON from outside may nest. The game's own files nest a handful of
+// levels (the world files five); the library copies, dumps and compares a value by
+// recursing once per level, so a file nested tens of thousands deep runs the
+// stack out before any window shows. 512 levels is far past any real file, and
+// copying and dumping a value that deep takes under 2 MiB of stack even in a
+// sanitizer build (under 256 KiB in a release one): a quarter of the 8 MiB the
+// main thread, where every outside file is read, has.
+inline constexpr int kMaxJsonDepth = 512;
+
+// Text the game does not take as JSON: a syntax error, a number no type can
+// hold, or nesting deeper than kMaxJsonDepth. The text says which and where.
+class JsonParseError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Every JSON text read from a file or a stored document goes through here. The
+// nesting is measured on the text first, without recursion, so nothing too deep
+// is ever built; only then does the library parse it.
+Json parseJson(std::string_view text);
+// The same, with nullopt (and the reason in `why`) where parseJson throws.
+std::optional<Json> tryParseJson(std::string_view text, std::string* why = nullptr);
 
 // The text form of any JSON value: a text as it stands, 5 as "5", null as "null".
 std::string jsonTextForm(const Json& v);

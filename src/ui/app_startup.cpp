@@ -106,11 +106,11 @@ std::string profileLanguage(const std::filesystem::path& folder, const std::vect
     std::ifstream in(folder / FilePreferenceStore::fileName, std::ios::binary);
     std::ostringstream text;
     if (in) text << in.rdbuf();
-    const Json doc = Json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
+    const auto doc = tryParseJson(text.str());
     const std::string key = std::string(JsonDocumentStore::keyPrefix) + LocalePreferences::tagKey;
-    if (doc.is_object()) {
-        auto it = doc.find(key);
-        if (it != doc.end() && it->is_string() && LocaleTag::isSupported(it->get<std::string>())) {
+    if (doc && doc->is_object()) {
+        auto it = doc->find(key);
+        if (it != doc->end() && it->is_string() && LocaleTag::isSupported(it->get<std::string>())) {
             return it->get<std::string>();
         }
     }

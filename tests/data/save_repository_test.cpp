@@ -411,6 +411,10 @@ TEST_F(SaveRepositoryTest, ADamagedSlotIsToldOnceAndKeptAsideByteForByteBeforeIt
         {"cut short", R"({"version": 1, "score": 3, "rooms": {"clea)", "does not parse"},
         {"wrong shape", R"([{"version": 1}])", "not a JSON object"},
         {"wrong type", R"({"version": 1, "score": "lots"})", "\"score\" must be a number"},
+        // Past any real save, and deep enough to run the stack out of any reader that walks it.
+        {"nested 100,000 deep", R"({"version": 1, "score": 3, "rooms": )" + std::string(100000, '[') +
+                                    std::string(100000, ']') + "}",
+         "nested deeper than 512 levels"},
     };
     for (const auto& c : cases) {
         store = std::make_shared<MemoryPreferenceStore>();

@@ -235,3 +235,37 @@ TEST(WorldRepository, ANumberTooLargeForAnyTypeFailsTheLoadNamingTheFile) {
         EXPECT_NE(text.find("is not valid JSON"), std::string::npos) << c.path << ": " << text;
     }
 }
+
+// A world file nested past any real one fails the load like any broken file and
+// names it; before, copying its records overflowed the stack before any window.
+TEST(WorldRepository, AFileNested100000DeepFailsTheLoadNamingTheFile) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    struct Case {
+        const char* path;
+        std::string content;
+        const char* tag;
+    };
+    const Case cases[] = {
+        {"assets/data/rooms.json", R"([{"id": "forest_entrance", "map": )" + deep + "}]", "en_US"},
+        {"assets/data/l10n/fr/items.json", R"([{"id": "torch", "name": "Torche", "desc_parts": )" + deep + "}]", "fr"},
+        {"assets/data/status_effects.json", R"([{"id": "poison", "x": )" + deep + "}]", "en_US"},
+        {"assets/data/sprites.json", R"({"rat": {"clips": )" + deep + "}}", "en_US"},
+    };
+    for (const auto& c : cases) {
+        MiniWorldFiles f;
+        auto b = f.bundle();
+        b.put(c.path, c.content);
+        std::string text = "<loaded>";
+        std::string file;
+        try {
+            load(b, c.tag);
+        } catch (const TypeError& e) {
+            text = e.what();
+            file = e.file();
+        } catch (const std::exception& e) {
+            text = std::string("not a load error: ") + e.what();
+        }
+        EXPECT_EQ(file, c.path) << text;
+        EXPECT_NE(text.find("nested deeper than 512 levels"), std::string::npos) << c.path << ": " << text;
+    }
+}

@@ -138,6 +138,124 @@ TEST(FilePreferenceStore, AnUnreadableFileIsKeptAsideAndNeverOverwritten) {
     }
 }
 
+namespace {
+
+// What a store makes of the file it opens with: used as it is, kept aside as
+// damaged, or left where it is because it could not be read.
+enum class AtStart { loads, keptAside, leftUnread };
+
+struct StartCase {
+    const char* name;
+    std::string text;
+    AtStart outcome;
+    FilePreferenceStore::FileReader read = FilePreferenceStore::readWholeFile;
+    ReadFailure why = ReadFailure::none;  // for leftUnread
+    bool mode000 = false;                 // the file's own mode refuses the read
+};
+
+std::string nestedEntry(int levels) {
+    return "{\"flutter.x\": " + std::string(levels, '[') + std::string(levels, ']') + "}";
+}
+
+FilePreferenceStore::FileReader failingRead(int error) {
+    return [error](const std::filesystem::path&) { return FilePreferenceStore::FileRead{{}, error}; };
+}
+
+// The store starts whatever the file holds, tells the player once, and never
+// writes over a file it could not read; the line on standard error names the file.
+void expectStart(const StartCase& c) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> lines;
+    auto previous = diagnostics::installSink([&](diagnostics::Area area, std::string_view text) {
+        if (area == diagnostics::Area::save) lines.emplace_back(text);
+    });
+    TempFolder dir;
+    const auto file = dir.path() / "shared_preferences.json";
+    writeFile(file, c.text);
+    namespace fs = std::filesystem;
+    if (c.mode000) fs::permissions(file, fs::perms::none);
+    {
+        FilePreferenceStore store(dir.path(), /*syncToDisk=*/false, c.read);
+        const auto notice = store.takeStartNotice();
+        EXPECT_FALSE(store.takeStartNotice().has_value()) << "told once";
+        switch (c.outcome) {
+            case AtStart::loads:
+                EXPECT_FALSE(notice.has_value());
+                EXPECT_TRUE(store.contains("x"));
+                EXPECT_TRUE(lines.empty()) << lines.front();
+                store.setString("k", "v");
+                break;
+            case AtStart::keptAside:
+                ASSERT_TRUE(store.keptAside().has_value());
+                ASSERT_TRUE(notice.has_value());
+                EXPECT_EQ(notice->file, store.keptAside()->filename().string());
+                EXPECT_EQ(notice->unreadable, ReadFailure::none);
+                EXPECT_EQ(readFile(*store.keptAside()), c.text) << "kept byte for byte";
+                EXPECT_TRUE(store.keys().empty());
+                ASSERT_EQ(lines.size(), 1u);
+                EXPECT_NE(lines[0].find("nested deeper than 512 levels"), std::string::npos) << lines[0];
+                // A fresh file takes its place; the copy stays as it was.
+                store.setString("k", "v");
+                EXPECT_EQ(Json::parse(readFile(file)), Json::parse(R"({"flutter.k":"v"})"));
+                EXPECT_EQ(readFile(*store.keptAside()), c.text);
+                break;
+            case AtStart::leftUnread:
+                EXPECT_FALSE(store.keptAside().has_value());
+                ASSERT_TRUE(notice.has_value());
+                EXPECT_EQ(notice->file, "shared_preferences.json");
+                EXPECT_EQ(notice->unreadable, c.why);
+                ASSERT_EQ(lines.size(), 1u);
+                EXPECT_NE(lines[0].find(file.string()), std::string::npos) << lines[0];
+                EXPECT_EQ(store.keys(), std::vector<std::string>{});
+                for (auto when : {WriteWhen::now, WriteWhen::soon}) {
+                    try {
+                        store.setEntries({{"vorn_vezaz_save_slot_0", std::string("{\"version\": 1}")}}, when);
+                        ADD_FAILURE() << "a save was written over the file it could not read";
+                    } catch (const PreferenceWriteError& e) {
+                        EXPECT_EQ(e.reason(), WriteFailure::fileProtected);
+                    }
+                }
+                EXPECT_EQ(store.filesWritten(), 0);
+                if (c.mode000) {
+                    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::none);
+                }
+                break;
+        }
+    }
+    if (c.mode000) fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    if (c.outcome == AtStart::leftUnread) {
+        EXPECT_EQ(readFile(file), c.text) << "never written over";
+        EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"shared_preferences.json"}) << "never moved";
+    }
+    diagnostics::installSink(std::move(previous));
+}
+
+}  // namespace
+
+// A file nested past any real one is damaged like any other, never a crash: the
+// 100,000-level one overflowed the stack before any window showed. One the
+// system will not let this user read is left untouched and told with its cause.
+TEST(FilePreferenceStore, AFileTooDeepOrUnreadableStartsAnEmptyStoreAndIsToldOnce) {
+    const std::string journeys = R"({"flutter.vorn_vezaz_save_slot_0": "{\"version\": 1}"})";
+    const StartCase cases[] = {
+        {"10 levels", nestedEntry(10), AtStart::loads},
+        {"1,000 levels", nestedEntry(1000), AtStart::keptAside},
+        {"100,000 levels", nestedEntry(100000), AtStart::keptAside},
+        {"the system denies the read", journeys, AtStart::leftUnread, failingRead(EACCES),
+         ReadFailure::permissionDenied},
+        {"the disk fails the read", journeys, AtStart::leftUnread, failingRead(EIO), ReadFailure::other},
+    };
+    for (const auto& c : cases) expectStart(c);
+}
+
+// As a profile copied as root leaves it for the player. Root reads any file, so
+// there only the stand-in refusal above runs.
+TEST(FilePreferenceStore, AFileOfMode000IsLeftUntouchedAndToldAsPermissionDenied) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root may read a file of mode 000";
+    expectStart({"mode 000", R"({"flutter.vorn_vezaz_save_slot_0": "{\"version\": 1}"})", AtStart::leftUnread,
+                 FilePreferenceStore::readWholeFile, ReadFailure::permissionDenied, /*mode000=*/true});
+}
+
 TEST(FilePreferenceStore, AnEmptyFileIsSimplyAnEmptyStore) {
     TempFolder dir;
     writeFile(dir.path() / "shared_preferences.json", "  \n");

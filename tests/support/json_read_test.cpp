@@ -61,3 +61,64 @@ TEST(JsonReader, KindChecksForObjectsBoolsAndTexts) {
     EXPECT_EQ(r.textOr("absent", "d"), "d");
     EXPECT_THROW(JsonReader(Json::array(), "Rec"), TypeError);
 }
+
+// ---- Text from outside: how deep it may nest -------------------------------------------
+
+namespace {
+
+std::string nestedArrays(int levels) { return std::string(levels, '[') + std::string(levels, ']'); }
+
+}  // namespace
+
+// Deep text is refused before anything is built from it, so it never reaches the
+// library's recursive copies and dumps; brackets in strings are no levels, and a
+// level closed is a level given back.
+TEST(ParseJson, RefusesNestingPastTheLimitAndOnlyThat) {
+    const std::string many(100000, '[');
+    struct Case {
+        const char* name;
+        std::string text;
+        bool parses;
+    };
+    const Case cases[] = {
+        {"10 levels", nestedArrays(10), true},
+        {"at the limit", nestedArrays(vorn::kMaxJsonDepth), true},
+        {"one past it", nestedArrays(vorn::kMaxJsonDepth + 1), false},
+        {"1,000 levels", nestedArrays(1000), false},
+        {"100,000 levels", nestedArrays(100000), false},
+        {"100,000 objects", [] {
+             std::string t;
+             for (int i = 0; i < 100000; ++i) t += "{\"a\":";
+             return t + "1" + std::string(100000, '}');
+         }(), false},
+        {"100,000 levels left open", many, false},
+        {"brackets inside a text", "[\"" + many + "\"]", true},
+        {"behind an escaped quote", "[\"\\\"" + many + "\"]", true},
+        {"two siblings at the limit", "[" + nestedArrays(vorn::kMaxJsonDepth - 1) + "," +
+                                          nestedArrays(vorn::kMaxJsonDepth - 1) + "]", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string why;
+        const auto doc = vorn::tryParseJson(c.text, &why);
+        EXPECT_EQ(doc.has_value(), c.parses) << why;
+        if (c.parses) {
+            EXPECT_NO_THROW(vorn::parseJson(c.text));
+            continue;
+        }
+        EXPECT_NE(why.find("nested deeper than 512 levels"), std::string::npos) << why;
+        EXPECT_THROW(vorn::parseJson(c.text), vorn::JsonParseError);
+    }
+}
+
+// Every way a text fails to be JSON is the one error, so a caller catches one kind.
+TEST(ParseJson, SyntaxErrorsAndNumbersNoTypeHoldsAreTheSameError) {
+    for (const char* text : {"{\"a\": tru", "", "[1,]", "1e999", "[1] x"}) {
+        SCOPED_TRACE(text);
+        EXPECT_THROW(vorn::parseJson(text), vorn::JsonParseError);
+        std::string why;
+        EXPECT_FALSE(vorn::tryParseJson(text, &why).has_value());
+        EXPECT_FALSE(why.empty());
+    }
+    EXPECT_EQ(vorn::parseJson(R"({"b": [1, {"c": "]"}], "a": 2})").dump(), R"({"b":[1,{"c":"]"}],"a":2})");
+}

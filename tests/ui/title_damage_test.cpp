@@ -1,7 +1,7 @@
 // Damaged saves and a broken install as the title shows them: damaged slots in
 // the picker, what picking one says, the question before a new journey
 // replaces one and the copy kept of it; the notice of a preference file set
-// aside; the page that asks for a reinstall.
+// aside or one this user may not read; the page that asks for a reinstall.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -215,6 +215,69 @@ TEST(UnreadablePreferences, TheTitleNamesTheKeptCopyOnce) {
     }
     HomeScreen::setControllerFactory(nullptr);
     spin();
+}
+
+// A preference file this user may not read (a profile copied as root) is not a
+// first start: the title says, in the player's language, that the saved journeys
+// cannot be read, names the file and why, and nothing of the journey begun then
+// is written over it.
+TEST(UnreadablePreferences, TheTitleNamesTheFileAndWhyAndNothingIsSavedOverIt) {
+    struct Language {
+        Language() { AppLocalizations::setCurrent(AppLocalizations::forLanguageTag("de")); }
+        ~Language() { AppLocalizations::setCurrent(AppLocalizations::forLanguageTag("en_US")); }
+    } language;
+    const auto& t = AppLocalizations::of();
+    vorn::testing::TempFolder folder;
+    const auto file = folder.path() / "shared_preferences.json";
+    const std::string journeys = R"({"flutter.vorn_vezaz_save_slot_0": "{\"version\": 1}"})";
+    std::ofstream(file, std::ios::binary) << journeys;
+    // The system's refusal as this user meets it; root would read a file of mode 000.
+    auto store = std::make_shared<FilePreferenceStore>(folder.path(), false, [](const std::filesystem::path&) {
+        return FilePreferenceStore::FileRead{{}, EACCES};
+    });
+    auto bundle = std::make_shared<MemoryAssetBundle>(vorn::testing::controllerWorldBundle());
+    HomeScreen::setControllerFactory([&] {
+        return std::make_unique<GameController>(GameController::Services{bundle, store, {}, {}, nullptr, nullptr});
+    });
+    {
+        QWidget window;
+        window.resize(1280, 720);
+        auto* nav = new Navigator(&window);
+        nav->setGeometry(0, 0, 1280, 720);
+        nav->push(new HomeScreen(), PageTransition{});
+        window.show();
+        auto* home = qobject_cast<HomeScreen*>(nav->routes().front());
+        ASSERT_TRUE(waitUntil([&] { return !home->controller().isLoading; }, 10000));
+        spin(8);
+        auto* notice = qobject_cast<LandscapeOverlayRoute*>(nav->topRoute());
+        ASSERT_NE(notice, nullptr) << "the title says nothing, as if no journey had been saved";
+        EXPECT_EQ(notice->title(), qs(t.savesUnreadableTitle()));
+        QString told;
+        for (auto* text : notice->findChildren<GameOutlinedText*>()) {
+            told += QString(text->text()).remove(QChar(0x200B));
+        }
+        EXPECT_TRUE(told.contains(QStringLiteral("shared_preferences.json"))) << told.toStdString();
+        EXPECT_TRUE(told.contains(qs(t.readFailedPermissionDenied()))) << told.toStdString();
+        EXPECT_FALSE(told.contains(QStringLiteral("corrupt"))) << "no copy was kept aside";
+        TitleStage::click(findNamed<GameButton>(notice, "confirm-ok"));
+        EXPECT_EQ(nav->routeCount(), 1);
+
+        // A journey begun anyway is not saved over the file.
+        home->enterGame();
+        spin(8);
+        EXPECT_EQ(store->writeStatus().failure, WriteFailure::fileProtected);
+    }
+    HomeScreen::setControllerFactory(nullptr);
+    spin();
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    EXPECT_EQ(bytes.str(), journeys);
+    std::vector<std::string> entries;
+    for (const auto& e : std::filesystem::directory_iterator(folder.path())) {
+        entries.push_back(e.path().filename().string());
+    }
+    EXPECT_EQ(entries, std::vector<std::string>{"shared_preferences.json"}) << "nothing moved or kept aside";
 }
 
 TEST(BrokenInstall, AWorldFileThatIsMissingOrBrokenGivesWayToTheReinstallPage) {

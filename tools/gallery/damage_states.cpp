@@ -1,9 +1,11 @@
 // Gallery states of damaged saves and a broken install: the slot picker with
 // damaged slots beside a good one, what picking one says, the notice of a
-// preference file set aside, and the page that asks for a reinstall.
+// preference file set aside or one that may not be read, and the page that
+// asks for a reinstall.
 #include "data/save_repository.h"
 #include "gallery.h"
 #include "l10n/app_localizations.h"
+#include "state/game_controller.h"
 #include "title_stage.h"
 #include "ui/game_ui_theme.h"
 #include "ui/home/broken_install_page.h"
@@ -44,6 +46,17 @@ const Registrar kSetAside("title_saves_unreadable_notice", [](const Context& ctx
     GameNoticeDialog::show(st.home, qs(t.savesUnreadableTitle()),
                            qs(t.savesUnreadableMessage("shared_\u200Bpreferences.\u200Bjson.\u200Bcorrupt-\u200B20261217T043012Z")),
                            qs(t.close()), GameUiSkin::fantasy);
+    settle(10);
+    return st.grab(ctx);
+});
+
+const Registrar kNotRead("title_saves_not_read_notice", [](const Context& ctx) {
+    TitleStage st(ctx, {});
+    const auto& t = AppLocalizations::of();
+    const StartNotice notice{std::string(FilePreferenceStore::fileName), ReadFailure::permissionDenied};
+    GameNoticeDialog::show(st.home, qs(t.savesUnreadableTitle()),
+                           qs(startNoticeMessage(t, notice, "shared_\u200Bpreferences.\u200Bjson")), qs(t.close()),
+                           GameUiSkin::fantasy);
     settle(10);
     return st.grab(ctx);
 });

@@ -22,9 +22,9 @@ std::unique_ptr<AchievementOutbox> AchievementOutbox::load(std::shared_ptr<Prefe
 AchievementOutbox::Achievements AchievementOutbox::decodeAchievements(std::string_view text) {
     Achievements out;
     if (text.empty()) return out;
-    const Json doc = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (doc.is_discarded() || !doc.is_object()) return out;
-    for (auto it = doc.begin(); it != doc.end(); ++it) {
+    const auto doc = tryParseJson(text);
+    if (!doc || !doc->is_object()) return out;
+    for (auto it = doc->begin(); it != doc->end(); ++it) {
         const Json& v = it.value();
         if (!v.is_object()) continue;
         AchievementRecord rec;
@@ -52,12 +52,12 @@ std::string AchievementOutbox::encodeAchievements(const Achievements& achievemen
 
 LeaderboardRecord AchievementOutbox::decodeLeaderboard(std::string_view text) {
     if (text.empty()) return {};
-    const Json doc = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (doc.is_discarded() || !doc.is_object()) return {};
+    const auto doc = tryParseJson(text);
+    if (!doc || !doc->is_object()) return {};
     LeaderboardRecord rec;
     for (auto [name, field] : {std::pair{"best", &rec.best}, std::pair{"pushedBest", &rec.pushedBest}}) {
-        auto it = doc.find(name);
-        if (it == doc.end() || it->is_null()) continue;
+        auto it = doc->find(name);
+        if (it == doc->end() || it->is_null()) continue;
         auto n = jsonWholeNumber(*it, INT64_MIN, INT64_MAX);
         if (!n) return {};
         *field = saturateToInt(*n);

@@ -62,8 +62,8 @@ SpriteCatalog SpriteCatalog::loadFromAssets(const AssetBundle& assets) {
     const std::string text = assets.loadString(kAssetPath);
     Json doc;
     try {
-        doc = Json::parse(text);
-    } catch (const Json::parse_error& e) {
+        doc = parseJson(text);
+    } catch (const JsonParseError& e) {
         throw TypeError(std::string(kAssetPath) + " is not valid JSON: " + e.what());
     }
     return fromJson(doc);
