@@ -393,7 +393,9 @@ void ExplorationScreen::buildGameView() {
     Navigator::setHomeFocus(this, _input->field());
     // Whatever covers the page takes only the keys meant for it: a command typed
     // ahead goes on into the row, whole.
-    TypingRow::set(this, _input->field(), [this]() -> KeyRoute* { return _input ? &_input->typeAhead().keys() : nullptr; });
+    TypingRow::set(
+        this, _input->field(), [this]() -> KeyRoute* { return _input ? &_input->typeAhead().keys() : nullptr; },
+        [this] { return covered(); });
     _keys = new ExplorationKeyboardScope(_controller, this, [this]() -> QLineEdit* { return _input->field(); });
     _scope->setGeometry(rect());
     _scope->show();

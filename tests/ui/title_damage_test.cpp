@@ -61,6 +61,27 @@ struct DamagedSlots {
     const std::string& text(int slot) const { return slot == 1 ? cutShort : slot == 2 ? wrongShape : wrongType; }
 };
 
+// The title alone in a window, as the game starts it, over the store the test made.
+struct TitleWindow {
+    TitleWindow() {
+        window.resize(1280, 720);
+        nav = new Navigator(&window);
+        nav->setGeometry(0, 0, 1280, 720);
+        nav->push(new HomeScreen(), PageTransition{});
+        window.show();
+        home = qobject_cast<HomeScreen*>(nav->routes().front());
+    }
+    // The journeys read, and what the title tells of them up.
+    bool loaded() {
+        if (!waitUntil([&] { return !home->controller().isLoading; }, 10000)) return false;
+        spin(8);
+        return true;
+    }
+    QWidget window;
+    Navigator* nav = nullptr;
+    HomeScreen* home = nullptr;
+};
+
 }  // namespace
 
 TEST(DamagedSlots, ShowAsDamagedWithTheirNumberNeitherEmptyNorAsASave) {
@@ -187,15 +208,10 @@ TEST(UnreadablePreferences, TheTitleNamesTheKeptCopyOnce) {
         return std::make_unique<GameController>(GameController::Services{bundle, store, {}, {}, nullptr, nullptr});
     });
     for (int start = 0; start < 2; ++start) {
-        QWidget window;
-        window.resize(1280, 720);
-        auto* nav = new Navigator(&window);
-        nav->setGeometry(0, 0, 1280, 720);
-        nav->push(new HomeScreen(), PageTransition{});
-        window.show();
-        auto* home = qobject_cast<HomeScreen*>(nav->routes().front());
-        ASSERT_TRUE(waitUntil([&] { return !home->controller().isLoading; }, 10000));
-        spin(8);
+        TitleWindow title;
+        Navigator* nav = title.nav;
+        HomeScreen* home = title.home;
+        ASSERT_TRUE(title.loaded());
         auto* notice = qobject_cast<LandscapeOverlayRoute*>(nav->topRoute());
         if (start == 1) {
             EXPECT_EQ(notice, nullptr) << "told once";
@@ -240,15 +256,10 @@ TEST(UnreadablePreferences, TheTitleNamesTheFileAndWhyAndNothingIsSavedOverIt) {
         return std::make_unique<GameController>(GameController::Services{bundle, store, {}, {}, nullptr, nullptr});
     });
     {
-        QWidget window;
-        window.resize(1280, 720);
-        auto* nav = new Navigator(&window);
-        nav->setGeometry(0, 0, 1280, 720);
-        nav->push(new HomeScreen(), PageTransition{});
-        window.show();
-        auto* home = qobject_cast<HomeScreen*>(nav->routes().front());
-        ASSERT_TRUE(waitUntil([&] { return !home->controller().isLoading; }, 10000));
-        spin(8);
+        TitleWindow title;
+        Navigator* nav = title.nav;
+        HomeScreen* home = title.home;
+        ASSERT_TRUE(title.loaded());
         auto* notice = qobject_cast<LandscapeOverlayRoute*>(nav->topRoute());
         ASSERT_NE(notice, nullptr) << "the title says nothing, as if no journey had been saved";
         EXPECT_EQ(notice->title(), qs(t.savesUnreadableTitle()));

@@ -22,12 +22,13 @@ constexpr int kLongestHoldMs = 3000;
 // Where a page keeps its typed line and the route that decides its keys.
 class TypingRowHook : public QObject {
 public:
-    TypingRowHook(QWidget* page, QWidget* field, std::function<KeyRoute*()> route)
-        : QObject(page), field(qobject_cast<QLineEdit*>(field)), route(std::move(route)) {
+    TypingRowHook(QWidget* page, QWidget* field, std::function<KeyRoute*()> route, std::function<bool()> covered)
+        : QObject(page), field(qobject_cast<QLineEdit*>(field)), route(std::move(route)), covered(std::move(covered)) {
         setObjectName(QStringLiteral("vorn-typing-row"));
     }
     QPointer<QLineEdit> field;
     std::function<KeyRoute*()> route;
+    std::function<bool()> covered;
 };
 
 TypingRowHook* typingRowOf(const QWidget* page) {
@@ -73,9 +74,9 @@ KeyRoute::Kind keyKindOf(const QKeyEvent* e) {
     return text.at(0).isSpace() ? Kind::space : Kind::letter;
 }
 
-void TypingRow::set(QWidget* page, QWidget* field, std::function<KeyRoute*()> route) {
+void TypingRow::set(QWidget* page, QWidget* field, std::function<KeyRoute*()> route, std::function<bool()> covered) {
     delete typingRowOf(page);
-    new TypingRowHook(page, field, std::move(route));
+    new TypingRowHook(page, field, std::move(route), std::move(covered));
 }
 
 bool TypingRow::has(const QWidget* page) { return typingRowOf(page) != nullptr; }
@@ -88,8 +89,8 @@ bool TypingRow::take(const std::vector<QWidget*>& pagesTopDown, QWidget* holder,
         if (!row) continue;
         KeyRoute* route = row->route ? row->route() : nullptr;
         if (!route || !row->field) return false;
-        if (holder == page) {
-            // The page has the keys: its row takes them as it always does.
+        if (row->covered ? !row->covered() : holder == page) {
+            // Nothing lies over the page: its row takes the keys as it always does.
             if (!e->isAutoRepeat()) route->pageTookKey();
             return false;
         }

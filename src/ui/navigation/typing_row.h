@@ -24,8 +24,11 @@ KeyRoute::Kind keyKindOf(const QKeyEvent* e);
 // to the line, to the cover or nowhere.
 class TypingRow {
 public:
-    // `route`: the page's key route, or null once it has none.
-    static void set(QWidget* page, QWidget* field, std::function<KeyRoute*()> route);
+    // `route`: the page's key route, or null once it has none; `covered`: the
+    // page's one answer to whether anything lies over it (none: whatever the
+    // navigator shows above it).
+    static void set(QWidget* page, QWidget* field, std::function<KeyRoute*()> route,
+                    std::function<bool()> covered = {});
     static bool has(const QWidget* page);
     // A cover (a route or the layer it lays over itself) that uses letters itself.
     static void setTakesLetters(QWidget* cover, bool takes = true);
