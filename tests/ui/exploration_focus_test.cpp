@@ -303,6 +303,14 @@ TEST_F(ExplorationKeys, TheLanguageIsChangedWithKeysOnly) {
     EXPECT_EQ(list->currentIndex(), start);
     EXPECT_EQ(locale.tagInForce(), before);
 
+    // A language's first letter shows it: the letter is the list's, not the command row's beneath.
+    ASSERT_TRUE(tabTo(list));
+    key(Qt::Key_I);
+    EXPECT_EQ(list->currentText(), QStringLiteral("Italiano"));
+    EXPECT_TRUE(screen->commandRow()->field()->text().isEmpty());
+    key(Qt::Key_Tab);
+    EXPECT_EQ(list->currentIndex(), start);
+
     // Chosen with Enter, cancelled, then confirmed.
     ASSERT_TRUE(tabTo(list));
     key(Qt::Key_Home);

@@ -1,5 +1,7 @@
 #include "ui/navigation/typing_row.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -38,9 +40,14 @@ TypingRowHook* typingRowOf(const QWidget* page) {
 
 bool takesLetters(const QWidget* cover) {
     if (!cover) return false;
-    // A text field of the cover's own types its letters.
+    // A control of the cover's own that types or looks up by letters (a text
+    // field, the language list) takes them while it has the focus.
     const QWidget* f = cover->window() ? cover->window()->focusWidget() : nullptr;
-    if (qobject_cast<const QLineEdit*>(f) && (f == cover || cover->isAncestorOf(f))) return true;
+    if (f && (f == cover || cover->isAncestorOf(f)) &&
+        (qobject_cast<const QLineEdit*>(f) || qobject_cast<const QComboBox*>(f) ||
+         qobject_cast<const QAbstractItemView*>(f) || f->property(kTakesLetters).toBool())) {
+        return true;
+    }
     // Said of the route or layer itself: a guide or a meter laid over a fight has no use for them.
     return cover->property(kTakesLetters).toBool();
 }
