@@ -136,6 +136,8 @@ TEST_F(TypistTest, ACommandTheGameRefusesIsToldAndOfferedOnceTheTalkIsOver) {
     // A letter typed replaces the offer, also after Escape; Enter on the offer sends it whole.
     key(Qt::Key_Escape);
     EXPECT_FALSE(Navigator::holdsFocus(field()));
+    spin(3);
+    EXPECT_EQ(field()->selectedText(), "score") << "the offer still acts as one but no longer looks it";
     type("x");
     EXPECT_EQ(field()->text(), "x");
     field()->setText("score");
