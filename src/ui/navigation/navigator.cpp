@@ -7,11 +7,8 @@
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVariantAnimation>
 
 #ifdef __GLIBC__
@@ -106,7 +103,6 @@ constexpr const char* kRingHeld = "vornRingHeld";
 bool isArrow(int key) {
     return key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right;
 }
-
 
 }  // namespace
 
