@@ -339,12 +339,10 @@ void ExplorationScreen::keyPressEvent(QKeyEvent* e) {
     }
     // Any other letter begins a typed command: the row takes the cursor and the
     // letter, added after what it already holds.
-    const QString text = e->text();
-    const bool printable = !text.isEmpty() && text.at(0).isPrint() && !text.at(0).isSpace();
-    if (printable && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+    if (keyKindOf(e) == KeyRoute::Kind::letter) {
         _input->takeCursor();
         _input->typeAhead().keys().typedInRow(KeyRoute::Kind::letter);
-        field->insert(text);
+        field->insert(e->text());
         return;
     }
     e->ignore();
