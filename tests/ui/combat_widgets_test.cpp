@@ -665,6 +665,8 @@ TEST(CombatBattlefield, ASpriteFrameRepaintsTheSpriteAloneAndTheFieldStaysWhole)
     for (const Case& c : cases) {
         data.deathFade = {{"a#0", c.fade}};
         field->setData(data, registry, catalog);
+        // The fade runs on the animation timer, which a loaded machine lets fall behind.
+        ASSERT_TRUE(waitUntil([&] { return field->fadeFor("a#0")->shownOpacity() == c.fade; })) << c.what;
         QTest::qWait(40);
         EXPECT_EQ(field->cardFor("a#0")->sprite()->paintsUnderlay(), c.spritesAlone) << c.what;
         EXPECT_TRUE(field->cardFor("b#0")->sprite()->paintsUnderlay()) << c.what;

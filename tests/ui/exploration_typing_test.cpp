@@ -248,6 +248,7 @@ TEST_F(TypistTest, TheRowHoldsTheKeysInAWindowThatIsNotActive) {
     ASSERT_FALSE(field()->hasFocus());
     for (int i = 0; i < 8; ++i) send("look");
     ASSERT_TRUE(echoed(8));
+    spin();  // the story scrolls to its newest line a turn of the loop after it
     key(Qt::Key_PageUp);
     EXPECT_FALSE(screen->storyLog()->atEnd());
     type("sell");

@@ -207,7 +207,7 @@ public:
         }, 20000)) << where();
         // The guide comes up a moment after the page.
         ASSERT_TRUE(waitUntil([&] { return play()->tutorial() != nullptr || TutorialPreferences::instance().exploreSeen(); },
-                              5000));
+                              20000));
         if (play()->tutorial()) key(Qt::Key_Escape);
         ASSERT_TRUE(waitUntil([&] { return !play()->tutorial() && TutorialPreferences::instance().exploreSeen(); }));
         rest();
@@ -304,7 +304,11 @@ bool matches(const std::string& where, const std::string& expected) {
 GameUiSkin skin() { return GameUiSkin::fantasy; }
 
 void pushCredits(Keyboard& k, bool rolled) {
+    ui::setAnimationScale(0);
     k.toFight();
+    // With the animations at zero length the roll ends at its first frame, which a
+    // slow build reaches before the key: a roll still rolling runs its real length.
+    if (!rolled) ui::setAnimationScale(1);
     auto self = std::make_shared<QPointer<QWidget>>();
     Navigator* nav = &k.w.nav();
     auto* roll = new CreditsRoll([nav, self] {
@@ -324,6 +328,10 @@ TEST(WindowKeys, EachKeyGoesToWhatIsOnTopOfEveryPageAndPanel) {
     if (::testing::Test::HasFatalFailure()) return;
     k.typeCommand("take all");
     auto* kp = &k;
+    // The credits' rows run their roll at its real length.
+    struct AnimationsBackToZero {
+        ~AnimationsBackToZero() { ui::setAnimationScale(0); }
+    } animationsBackToZero;
     const std::vector<Row> rows = {
         // (Continuing loads the saved log, commands and all.)
         {"title", [](Keyboard& k) { k.toTitle(); },

@@ -22,6 +22,10 @@ inline constexpr int kSlowBuildFactor = 1;
 #endif
 
 inline constexpr int hangLimitMs(int ms) { return ms * kSlowBuildFactor; }
+// A settle wait before a test looks for what its input did not do (a key that
+// closed nothing, a walk that did not run): a slow build takes as much longer to
+// get through what the input set going, and a look too soon would miss the fault.
+inline constexpr int settleMs(int ms) { return ms * kSlowBuildFactor; }
 
 // Runs the event loop until `done` holds or `ms` pass; true when it held.
 inline bool waitUntil(const std::function<bool()>& done, int ms = 2000) {

@@ -4,12 +4,14 @@
 # balanced text, no row of buttons whose labels are drawn at different sizes. One test per language, so they share the
 # machine's cores.
 set(_vorn_text_fit_languages en_US de fr it es_ES pt_BR ru zh_Hans zh_Hant ja ko)
+math(EXPR _vorn_text_fit_timeout "900 * ${VORN_SLOW_BUILD_FACTOR}")
+math(EXPR _vorn_text_fit_small_timeout "600 * ${VORN_SLOW_BUILD_FACTOR}")
 if(TARGET vorn_gallery)
   foreach(tag IN LISTS _vorn_text_fit_languages)
     add_test(NAME text_fit_${tag}
       COMMAND vorn_gallery --fit-report ${CMAKE_CURRENT_BINARY_DIR}/text_fit_${tag}.jsonl --check
               --lang ${tag} --size 1280x720 --size 800x450)
-    set_tests_properties(text_fit_${tag} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 900)
+    set_tests_properties(text_fit_${tag} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${_vorn_text_fit_timeout})
   endforeach()
 endif()
 # The small and tall windows, in the long and the tall languages: the title, the
@@ -28,7 +30,7 @@ if(TARGET vorn_gallery)
               --lang ${tag} --size 800x450 --size 600x1000
               combat_party_fantasy combat_order_fantasy combat_pause_fantasy)
     set_tests_properties(text_fit_small_${tag} text_fit_fight_${tag}
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${_vorn_text_fit_small_timeout})
   endforeach()
 endif()
 # The large windows, where the title's tagline shows both its sentences and the

@@ -57,9 +57,13 @@ protected:
         if (w->top<PrologueCrawl>()) w->key(Qt::Key_Return);
         ASSERT_TRUE(atRest());
         TutorialPreferences::instance().markCombatSeen();
+        // The guide comes up a moment after the page, later on a loaded machine:
+        // one that came up during a test would hold the keys it types.
+        ASSERT_TRUE(waitUntil([&] { return play()->tutorial() != nullptr || TutorialPreferences::instance().exploreSeen(); },
+                              20000));
         if (play()->tutorial()) {
             w->key(Qt::Key_Escape);
-            ASSERT_TRUE(waitUntil([&] { return !play()->tutorial(); }));
+            ASSERT_TRUE(waitUntil([&] { return !play()->tutorial() && TutorialPreferences::instance().exploreSeen(); }));
         }
         ASSERT_TRUE(atRest());
         QTest::qWait(500);
@@ -73,7 +77,9 @@ protected:
     GameController& c() const { return *w->controller(); }
     QLineEdit* row() const { return play()->commandRow()->field(); }
     std::string room() const { return c().session->currentRoomId; }
-    // The exploration page on top, nothing over it, nothing moving.
+    // The exploration page on top, nothing over it, nothing moving. Like every limit
+    // here, `ms` only tells a stuck window from a slow one: a loaded machine takes
+    // seconds for what an idle one does at once.
     bool atRest(int ms = 20000) {
         return waitUntil([&] {
             auto* e = w->top<ExplorationScreen>();
@@ -81,10 +87,16 @@ protected:
                    !w->nav().animating();
         }, ms);
     }
-    // Keys as a typist sends them, `ms` apart; '\n' is Enter.
+    // Keys as a typist sends them, `ms` apart; '\n' is Enter. The typist keeps the
+    // beat whatever the machine does meanwhile: a key comes on its beat, not `ms`
+    // after a slow machine got through the last one.
     void typeRun(const std::string& keys, int ms) {
+        QElapsedTimer typing;
+        typing.start();
+        qint64 beat = 0;
         for (char ch : keys) {
-            QTest::qWait(ms);
+            beat += ms;
+            QTest::qWait(static_cast<int>(std::max<qint64>(0, beat - typing.elapsed())));
             if (ch == '\n') QTest::keyClick(w->window(), Qt::Key_Return);
             else w->typeText(QString(QChar(ch)));
         }
@@ -113,7 +125,7 @@ protected:
         }
     }
     void expectOffered(const std::string& text) {
-        ASSERT_TRUE(waitUntil([&] { return row()->text() == QString::fromStdString(text); }, 5000))
+        ASSERT_TRUE(waitUntil([&] { return row()->text() == QString::fromStdString(text); }, 20000))
             << "the row holds \"" << row()->text().toStdString() << "\"";
         EXPECT_EQ(row()->selectedText().toStdString(), text) << "the offer is not selected";
         EXPECT_TRUE(Navigator::holdsFocus(row()));
@@ -150,8 +162,8 @@ TEST_F(TypingAhead, ATalkOrAQuestionInsideARunTakesNoneOfIt) {
         const std::string start = room();
         const std::size_t before = echoes().size();
         typeRun(s.keys, s.msPerKey);
-        ASSERT_TRUE(waitUntil([&] { return s.opened(*this); }, 5000));
-        QTest::qWait(800);
+        ASSERT_TRUE(waitUntil([&] { return s.opened(*this); }, 20000));
+        QTest::qWait(settleMs(800));
         EXPECT_TRUE(s.opened(*this)) << "a key of the run closed it";
         EXPECT_EQ(echoesSince(before), s.ran);
         if (auto* talk = play()->dialogue()) {
@@ -161,7 +173,7 @@ TEST_F(TypingAhead, ATalkOrAQuestionInsideARunTakesNoneOfIt) {
         else EXPECT_EQ(room(), start) << "a walk ran behind the question";
         EXPECT_FALSE(c().session->inCombat);
         w->key(Qt::Key_Escape);  // the talk's close, the question's Cancel
-        ASSERT_TRUE(atRest(5000));
+        ASSERT_TRUE(atRest(20000));
         expectOffered(s.told.front());
         expectToldInOrder(s.told);
         EXPECT_EQ(echoesSince(before), s.ran);
@@ -174,8 +186,8 @@ TEST_F(TypingAhead, ATalkOrAQuestionInsideARunTakesNoneOfIt) {
 // take none of the run; after the victory the story names what did not run.
 TEST_F(TypingAhead, AFightInsideARunBeginsAtItsFirstStep) {
     typeRun("east\nlook\nscore\n", 80);
-    ASSERT_TRUE(waitUntil([&] { return w->top<TurnCombatScreen>() && !w->nav().animating(); }, 10000));
-    QTest::qWait(500);
+    ASSERT_TRUE(waitUntil([&] { return w->top<TurnCombatScreen>() && !w->nav().animating(); }, 20000));
+    QTest::qWait(settleMs(500));
     auto* fight = w->top<TurnCombatScreen>();
     ASSERT_NE(fight, nullptr);
     EXPECT_EQ(fight->state().phase, CombatUiPhase::pickingCommand) << "a key of the run chose a command";
@@ -186,7 +198,7 @@ TEST_F(TypingAhead, AFightInsideARunBeginsAtItsFirstStep) {
         w->key(Qt::Key_Return);
         spin(3);
     }
-    ASSERT_TRUE(atRest(10000));
+    ASSERT_TRUE(atRest(20000));
     expectOffered("look");
     expectToldInOrder({"look", "score"});
     EXPECT_EQ(echoes().back(), "east");
@@ -201,11 +213,11 @@ TEST_F(TypingAhead, AnEndingPageInsideARunKeepsTheHeroWhereItWon) {
     s.inventory.set("magic_gem", 1);
     play()->rebuildNow();
     typeRun("use heartstone\ndown\n", 80);
-    ASSERT_TRUE(waitUntil([&] { return qobject_cast<EndingOverlay*>(w->topRoute()) != nullptr; }, 5000));
-    QTest::qWait(800);
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<EndingOverlay*>(w->topRoute()) != nullptr; }, 20000));
+    QTest::qWait(settleMs(800));
     EXPECT_EQ(room(), "vezaz_top");
     w->click(qobject_cast<EndingOverlay*>(w->topRoute())->primaryButton());
-    ASSERT_TRUE(atRest(5000));
+    ASSERT_TRUE(atRest(20000));
     expectOffered("down");
     EXPECT_EQ(room(), "vezaz_top");
 }
@@ -214,7 +226,7 @@ TEST_F(TypingAhead, AnEndingPageInsideARunKeepsTheHeroWhereItWon) {
 // after Escape: a command that begins with a movement letter is typed whole.
 TEST_F(TypingAhead, ClicksBesideButtonsKeepTheCursorInTheRow) {
     typeRun("take coin\n", 60);
-    ASSERT_TRUE(waitUntil([&] { return c().session->hasItem("old_coin"); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return c().session->hasItem("old_coin"); }, 20000));
     QTest::qWait(400);
     CommandInputRow* cmd = play()->commandRow();
     const std::vector<std::pair<const char*, QPoint>> clicks = {
@@ -229,7 +241,7 @@ TEST_F(TypingAhead, ClicksBesideButtonsKeepTheCursorInTheRow) {
         EXPECT_TRUE(Navigator::holdsFocus(row()));
     }
     typeRun("drop coin\n", 60);
-    ASSERT_TRUE(waitUntil([&] { return !c().session->hasItem("old_coin"); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !c().session->hasItem("old_coin"); }, 20000));
     EXPECT_EQ(room(), "forest_entrance");
     EXPECT_EQ(echoes().back(), "drop coin");
 }
@@ -241,7 +253,7 @@ TEST_F(TypingAhead, TheRowsTextSurvivesEscape) {
     spin(3);
     EXPECT_FALSE(Navigator::holdsFocus(row()));
     typeRun("uit\n", 60);
-    ASSERT_TRUE(waitUntil([&] { return !echoes().empty() && echoes().back() == "recruit"; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !echoes().empty() && echoes().back() == "recruit"; }, 20000));
     EXPECT_EQ(room(), "forest_entrance");
 }
 
@@ -253,15 +265,15 @@ TEST_F(TypingAhead, ALetterOnARingedButtonBeginsACommand) {
     take->setFocus(Qt::TabFocusReason);
     Navigator::ringFollowsFocus(take);
     w->key(Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return w->nav().isOverlay(w->topRoute()) && !w->nav().animating(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return w->nav().isOverlay(w->topRoute()) && !w->nav().animating(); }, 20000));
     w->key(Qt::Key_Escape);
-    ASSERT_TRUE(atRest(3000));
+    ASSERT_TRUE(atRest(20000));
     ASSERT_EQ(w->nav().focusRingTarget(), take);
     typeRun("west", 60);
     EXPECT_EQ(row()->text(), "west");
     EXPECT_EQ(room(), "forest_entrance");
     typeRun("\n", 60);
-    ASSERT_TRUE(waitUntil([&] { return room() == "hunter_camp"; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return room() == "hunter_camp"; }, 20000));
 }
 
 // Keys typed behind Continue's curtain and during the page's slide land in its row.
@@ -269,7 +281,7 @@ TEST_F(TypingAhead, KeysTypedWhileTheJourneysPageIsOnItsWayLandInItsRow) {
     ASSERT_TRUE(continueFromTheTitle());
     typeRun("look\nscore\n", 50);
     ASSERT_TRUE(atRest());
-    ASSERT_TRUE(waitUntil([&] { return echoes().size() >= 2; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return echoes().size() >= 2; }, 20000));
     EXPECT_EQ(echoes(), (std::vector<std::string>{"look", "score"}));
 }
 
@@ -284,14 +296,14 @@ TEST_F(TypingAhead, EscapeOnTheCurtainAsksNothingAndQuitStillAsks) {
         QTest::qWait(escapeAfter);
         w->key(Qt::Key_Escape);
         ASSERT_TRUE(atRest());
-        QTest::qWait(400);
+        QTest::qWait(settleMs(400));
         EXPECT_FALSE(GameConfirmDialog::isOpen(play())) << "a question was left under the page";
         EXPECT_EQ(echoes(), (std::vector<std::string>{"score"}));
         typeRun("quit\n", 40);
-        ASSERT_TRUE(waitUntil([&] { return questionOpen(); }, 3000)) << "quit asked nothing";
+        ASSERT_TRUE(waitUntil([&] { return questionOpen(); }, 20000)) << "quit asked nothing";
         QTest::qWait(600);  // seen, then cancelled
         w->key(Qt::Key_Escape);
-        ASSERT_TRUE(waitUntil([&] { return !GameConfirmDialog::isOpen(play()) && !w->nav().animating(); }, 3000));
+        ASSERT_TRUE(waitUntil([&] { return !GameConfirmDialog::isOpen(play()) && !w->nav().animating(); }, 20000));
         QTest::qWait(400);
     }
 }
@@ -302,18 +314,18 @@ TEST_F(TypingAhead, EscapeOnTheCurtainAsksNothingAndQuitStillAsks) {
 TEST_F(TypingAhead, AQuestionOverTheCurtainCancelledLeavesTheNextCommandToTheRow) {
     ASSERT_TRUE(continueFromTheTitle());
     GameExit::confirmQuitApp(w->title(), [](bool) {});
-    ASSERT_TRUE(waitUntil([&] { return questionOpen(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return questionOpen(); }, 20000));
     typeRun("score", 30);
-    QTest::qWait(900);  // the curtain ends behind the question
+    QTest::qWait(settleMs(900));  // the curtain ends behind the question
     EXPECT_TRUE(questionOpen()) << "the page came over the question";
     w->key(Qt::Key_Escape);
     typeRun("look\n", 40);
     ASSERT_TRUE(atRest());
-    ASSERT_TRUE(waitUntil([&] { return !echoes().empty(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !echoes().empty(); }, 20000));
     EXPECT_EQ(echoes(), (std::vector<std::string>{"look"}));
     EXPECT_TRUE(row()->text().isEmpty()) << "the question's keys reached the row: " << row()->text().toStdString();
     typeRun("quit\n", 40);
-    EXPECT_TRUE(waitUntil([&] { return questionOpen(); }, 3000)) << "quit asked nothing";
+    EXPECT_TRUE(waitUntil([&] { return questionOpen(); }, 20000)) << "quit asked nothing";
 }
 
 // Commands a glance apart, as most typists type them, into a talk, a question and
@@ -358,8 +370,8 @@ TEST_F(TypingAhead, CommandsAGlanceApartGoWholeToTheRowUnderWhatTheyOpen) {
             }
             return false;
         };
-        ASSERT_TRUE(waitUntil(opened, 5000));
-        QTest::qWait(600);
+        ASSERT_TRUE(waitUntil(opened, 20000));
+        QTest::qWait(settleMs(600));
         EXPECT_TRUE(opened()) << "a typed key closed it";
         EXPECT_EQ(echoesSince(before), std::vector<std::string>{r.commands.front()});
         EXPECT_EQ(room(), start);
@@ -368,7 +380,7 @@ TEST_F(TypingAhead, CommandsAGlanceApartGoWholeToTheRowUnderWhatTheyOpen) {
         }
         if (r.cover == Cover::ending) w->click(qobject_cast<EndingOverlay*>(w->topRoute())->primaryButton());
         else w->key(Qt::Key_Escape);  // the talk's close, the question's Cancel
-        ASSERT_TRUE(atRest(5000));
+        ASSERT_TRUE(atRest(20000));
         expectOffered(r.commands[1]);
         expectToldInOrder({r.commands[1], r.commands[2]});
         EXPECT_EQ(echoesSince(before), std::vector<std::string>{r.commands.front()});
