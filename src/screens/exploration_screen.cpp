@@ -126,6 +126,11 @@ void ExplorationScreen::onControllerChanged() {
 // for the top of the stack is looked at again here.
 void ExplorationScreen::onStackChanged() {
     if (!isTop()) return;
+    // Back on top after a question that came over it on its way: the keys held for
+    // it are its own, once the stack has settled.
+    ui::later(this, [self = QPointer<ExplorationScreen>(this)] {
+        if (self) self->takeHeldKeys();
+    });
     // The page's music comes back with the page, after a fight or anything else laid
     // over it; a fight closed on the way to the title leaves the title's music alone.
     if (_controller.session) GameAudioService::instance().playExplorationBgm(_controller.mapLayer);

@@ -277,12 +277,19 @@ TEST_F(TypingAhead, ALetterOnARingedButtonBeginsACommand) {
 }
 
 // Keys typed behind Continue's curtain and during the page's slide land in its row.
+// Typing begun at any moment of the way keeps its order as the page arrives: the
+// keys held for it come first, those pressed once it is there after them.
 TEST_F(TypingAhead, KeysTypedWhileTheJourneysPageIsOnItsWayLandInItsRow) {
-    ASSERT_TRUE(continueFromTheTitle());
-    typeRun("look\nscore\n", 50);
-    ASSERT_TRUE(atRest());
-    ASSERT_TRUE(waitUntil([&] { return echoes().size() >= 2; }, 20000));
-    EXPECT_EQ(echoes(), (std::vector<std::string>{"look", "score"}));
+    for (int after : {0, 300, 500, 700}) {
+        SCOPED_TRACE(after);
+        ASSERT_TRUE(continueFromTheTitle());
+        QTest::qWait(after);
+        typeRun("look\nscore\n", 50);
+        ASSERT_TRUE(atRest());
+        ASSERT_TRUE(waitUntil([&] { return echoes().size() >= 2; }, 20000));
+        EXPECT_EQ(echoes(), (std::vector<std::string>{"look", "score"}));
+        EXPECT_TRUE(row()->text().isEmpty()) << row()->text().toStdString();
+    }
 }
 
 // Escape on Continue's curtain, as a player skipping it presses it: it asks

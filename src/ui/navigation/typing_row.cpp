@@ -17,9 +17,10 @@ namespace {
 constexpr const char* kTakesLetters = "vornTakesLetters";
 // Enough for a fast typist's whole wait behind a curtain, and a bound for a key held down.
 constexpr std::size_t kMostHeldKeys = 256;
-// Longer than a curtain and a slide, short enough to go unnoticed: the title on top
-// this long with the page still not come means its flow ended on the way.
-constexpr int kLongestHoldMs = 3000;
+// Far longer than a curtain and a slide on a slow machine, short enough to go
+// unnoticed: the title on top this long with the page still not come (or the page
+// come and never asking for the keys) means the flow ended on the way.
+constexpr int kLongestHoldMs = 6000;
 
 // Where a page keeps its typed line and the route that decides its keys.
 class TypingRowHook : public QObject {
@@ -125,14 +126,23 @@ void PageKeyHold::begin(const QWidget* from) {
 
 void PageKeyHold::end() {
     _from = nullptr;
+    _page = nullptr;
     _held.clear();
 }
 
 bool PageKeyHold::take(const QKeyEvent* e, const QWidget* top) {
-    if (!_from || top != _from) return false;
+    if (!_from) return false;
+    // The page has come but not yet taken what was held: a key pressed now comes
+    // after those, so it waits behind them rather than overtaking them.
+    const bool pageCame = top != _from && TypingRow::has(top);
+    if (top != _from && !pageCame) return false;
+    if (pageCame && top != _page) {
+        _page = top;
+        arm();
+    }
     if (ui::nowMs() - _armedAt > kLongestHoldMs) {
-        // The title has been on top this long with the page still not come: its
-        // flow ended on the way, and the title has its keys again.
+        // The title (or the page) has been on top this long and nothing took the
+        // keys: the flow ended on the way, and the keys go where they go again.
         end();
         return false;
     }

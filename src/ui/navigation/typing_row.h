@@ -39,9 +39,10 @@ public:
 };
 
 // Keys typed while the page that takes them is on its way (behind a curtain,
-// during its slide). From `begin` until `end`, a key aimed at the page it comes
-// from (the title) never acts there: a key that types is held for the arriving
-// page's row, any other key goes nowhere. Anything opened over the title on the
+// during its slide). From `begin` until the page releases them, a key aimed at
+// the page it comes from (the title), or at the page come but not yet ready,
+// never acts there: a key that types is held for the arriving page's row, in the
+// order typed, any other key goes nowhere. Anything opened over the title on the
 // way (a question, the prologue) keeps its own keys and drops what was held
 // before it: the player turned to it.
 class PageKeyHold : public QObject {
@@ -67,6 +68,7 @@ public:
 private:
     void arm();
     QPointer<const QWidget> _from;
+    QPointer<const QWidget> _page;  // the page that came, once it is on top
     std::vector<Key> _held;
     qint64 _armedAt = 0;  // on the screens' clock
 };
