@@ -82,9 +82,6 @@ public:
     // what is on top uses letters; `rowEmpty`: nothing waits in the row.
     To route(Kind kind, bool autoRepeat, bool coverTakesLetters, bool rowEmpty);
 
-    // A command is being typed into the row: its Enter goes there too.
-    bool commandInRow() const { return _command == Command::row; }
-
 private:
     enum class Command { none, row, cover };
     To decide(Kind kind, bool coverTakesLetters, bool rowEmpty, Clock::time_point now);

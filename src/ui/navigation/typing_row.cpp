@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QWidget>
 
-#include "ui/navigation/navigator.h"
 #include "ui/ui_timing.h"
 
 namespace vorn {
