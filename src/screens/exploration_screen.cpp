@@ -182,6 +182,8 @@ void ExplorationScreen::syncEncounterIntro() {
             if (self) self->finishEncounterIntro();
         }, encounterEnemyLabel(), _play);
         Navigator::setModalLayer(_intro);
+        // The fight has begun: its letters are its own.
+        TypingRow::setCover(_intro, KeyRoute::Cover::fight);
         _intro->setGeometry(_play->rect());
         _intro->show();
     } else if (!_showEncounterIntro && _intro) {
@@ -242,7 +244,15 @@ void ExplorationScreen::takeHeldKeys() {
     // What was typed while the page was on its way (a curtain, its slide) is the row's,
     // once the page is on top with its row.
     Navigator* nav = Navigator::of(this);
-    if (nav && _input && isTop() && nav->holdingKeys()) nav->releaseHeldKeys();
+    if (!nav || !_input || !isTop() || !nav->holdingKeys()) return;
+    // Commands typed over the prologue were typed at it, not at the game: like
+    // those typed under a talk, they are held and told, and the first is offered.
+    _takingKeysTypedOverACover = nav->keysOnTheWay().typedOverACover();
+    const QPointer<ExplorationScreen> self(this);
+    nav->releaseHeldKeys();
+    if (!self) return;
+    _takingKeysTypedOverACover = false;
+    scheduleRefresh();
 }
 
 void ExplorationScreen::settleTypedAhead() {
@@ -387,7 +397,7 @@ void ExplorationScreen::buildGameView() {
     _status = new StatusBar(_controller, _play);
     _log = new StoryLogView(_controller, _play);
     _dock = new QuickCommandPanel(_controller, [this](PickerRequest r) { showTargetPicker(std::move(r)); }, _play);
-    _input = new CommandInputRow(_controller, [this] { return covered(); }, _play);
+    _input = new CommandInputRow(_controller, [this] { return covered() || _takingKeysTypedOverACover; }, _play);
     // The arrows reach the row first: from an empty row they walk, in a row with
     // text they move its cursor.
     _input->field()->installEventFilter(this);
@@ -533,6 +543,8 @@ void ExplorationScreen::syncDialogue() {
     _dialogue = new NpcDialogueOverlay(active->dialogue, _controller,
                                        GameUiTheme::dataForMapLayer(_controller.mapLayer), std::move(cb), _play);
     Navigator::setModalLayer(_dialogue);
+    // The row shows beneath the talk: a letter begins a command there.
+    TypingRow::setCover(_dialogue, KeyRoute::Cover::overRow);
     _dialogue->setGeometry(_play->rect());
     _dialogue->show();
     _dialogue->raise();
@@ -778,6 +790,7 @@ void ExplorationScreen::syncTutorial() {
             if (self) self->endTutorial();
         }, _play);
         Navigator::setModalLayer(_tutorial);
+        TypingRow::setCover(_tutorial, KeyRoute::Cover::overRow);
         _tutorial->setGeometry(_play->rect());
         _tutorial->show();
         _tutorial->raise();

@@ -117,6 +117,8 @@ private:
     bool _firstShown = false;
     // The player left the row by Escape: only then do the letters walk.
     bool _lettersWalk = false;
+    // The keys typed over the prologue are reaching the row: what they send is held.
+    bool _takingKeysTypedOverACover = false;
 
     GameSkinScope* _scope = nullptr;
     LandscapeScaffold* _scaffold = nullptr;

@@ -57,7 +57,7 @@ TurnCombatScreen::TurnCombatScreen(GameController& controller, QWidget* parent)
     Navigator::setTakesArrowKeys(this);
     // WASD moves them too: a command typed ahead into a fight is kept from it only
     // while the player is still typing blind.
-    TypingRow::setTakesLetters(this);
+    TypingRow::setCover(this, KeyRoute::Cover::fight);
     TurnCombatState::Hooks hooks;
     hooks.shown = [this] { return shown(); };
     hooks.rebuild = [this] { scheduleRebuild(); };

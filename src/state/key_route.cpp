@@ -48,14 +48,20 @@ void KeyRoute::noteRowKey(Kind kind, Clock::time_point now) {
     else if (kind == Kind::letter || kind == Kind::space) _command = Command::row;
 }
 
-KeyRoute::To KeyRoute::decide(Kind kind, bool coverTakesLetters, bool rowEmpty, Clock::time_point now) {
+KeyRoute::To KeyRoute::decide(Kind kind, Cover cover, bool rowEmpty, Clock::time_point now) {
     const bool typing = types(kind);
+    const bool unseen = inGrace(now);
     // Every letter of the command was taken back: nothing of it waits for an Enter.
     if (_command == Command::row && rowEmpty && (kind == Kind::enter || !typing)) _command = Command::none;
     if (_command == Command::row) {
         // A key that types nothing splits no word: it is the cover's, once the cover can have been seen.
-        if (typing) return To::row;
-        return inGrace(now) ? To::nowhere : To::cover;
+        if (!typing) return unseen ? To::nowhere : To::cover;
+        // The rest of a command goes where it began: always where the row shows
+        // beneath, while still typed blind anywhere else. After a pause over what
+        // keeps its keys, the player has turned to it: the letters wait in the row
+        // and the key is for what is on top.
+        if (cover == Cover::overRow || unseen || blind(now)) return To::row;
+        _command = Command::none;
     }
     if (_command == Command::cover) {
         // A burst the cover took goes on to it; a pause ends it.
@@ -63,12 +69,15 @@ KeyRoute::To KeyRoute::decide(Kind kind, bool coverTakesLetters, bool rowEmpty, 
         _command = Command::none;
     }
     // Not seen yet: what was typed goes on into the row, what types nothing goes nowhere.
-    if (inGrace(now)) return typing ? To::row : To::nowhere;
-    if (kind == Kind::letter && (!coverTakesLetters || blind(now))) return To::row;
+    if (unseen) return typing ? To::row : To::nowhere;
+    if (kind == Kind::letter) {
+        if (cover == Cover::overRow || blind(now)) return To::row;
+        return cover == Cover::fight ? To::cover : To::nowhere;
+    }
     return To::cover;
 }
 
-KeyRoute::To KeyRoute::route(Kind kind, bool autoRepeat, bool coverTakesLetters, bool rowEmpty) {
+KeyRoute::To KeyRoute::route(Kind kind, bool autoRepeat, Cover cover, bool rowEmpty) {
     if (autoRepeat) {
         // A held key goes on where its press went, and its repeats never press
         // anything on a cover: only moving around (a list, the ring) repeats there.
@@ -77,7 +86,7 @@ KeyRoute::To KeyRoute::route(Kind kind, bool autoRepeat, bool coverTakesLetters,
         return To::nowhere;
     }
     const auto now = _hooks.now();
-    const To to = decide(kind, coverTakesLetters, rowEmpty, now);
+    const To to = decide(kind, cover, rowEmpty, now);
     _pressWentTo = to;
     if (to == To::row) {
         noteRowKey(kind, now);
@@ -87,7 +96,7 @@ KeyRoute::To KeyRoute::route(Kind kind, bool autoRepeat, bool coverTakesLetters,
         _blind = false;
         _lastCoverKeyAt = now;
         if (_command != Command::row) {
-            _command = coverTakesLetters && types(kind) && kind != Kind::enter ? Command::cover : Command::none;
+            _command = cover == Cover::fight && types(kind) && kind != Kind::enter ? Command::cover : Command::none;
         }
     }
     return to;

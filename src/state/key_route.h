@@ -2,29 +2,62 @@
 // Where each key goes while something lies over the exploration page: into the
 // command row beneath, to what is on top, or nowhere.
 //
-// The typed command is the unit, not the key. Where the first key of a command
-// goes, every key of it goes, up to and including its Enter, so a word and its
-// Enter never land in two places, at whatever rhythm the player types.
+// The typed command is the unit, not the key, and who it belongs to depends on
+// whether the player has looked at what is on top.
 //
-// A cover with no use for letters (a talk, a question, a guide, an ending page)
-// never takes one: the letter begins a command in the row, and its Enter sends it
-// there, to be held and told once the page is free. A key such a cover does use
-// (Enter, Space, Escape, Tab, the arrows) acts on it, unless letters typed since
-// it came up wait in the row, or it came up so recently while the player was
-// typing ahead that it cannot have been seen yet.
+// Typed blind (a command begun within a pause of the last key into the row, or
+// in the first moments of a cover that came up while the player typed ahead),
+// the command goes whole to the row, up to and including its Enter, whatever
+// covers the page: a word and its Enter never land in two places.
 //
-// A cover that uses letters (a fight, with its WASD) takes them once the player
-// has looked up: a command begun while the player is still typing blind, one
-// command after another, goes to the row; one begun after a pause, or after a key
-// that acted on the cover, is the cover's.
+// Begun after a look, a key belongs to what the player is looking at:
+// - where the row shows beneath (a talk, the page's guide, or the prologue,
+//   whose keys are held for the page on its way), a letter still begins a
+//   command in the row, and its Enter and Space go with it; with no letters
+//   waiting, Enter, Space, Escape, Tab and the arrows are the cover's;
+// - a fight, and everything laid on it, takes its own letters (its WASD) and
+//   every other key;
+// - anything else (a picker, the bag, a question, settings, a full page) has no
+//   use for letters and ignores them; its Enter, Space, Escape, Tab and arrows
+//   are its own.
 //
 // No screen here: the keys come as plain kinds, the time from a clock that is
 // handed in, so every rule runs on a fake clock.
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 
 namespace vorn {
+
+// Tells a held key's repeats from fresh presses. The window system sends a
+// repeat as a release and a press that share one timestamp; when the pair
+// reaches the game late (a busy machine, a screen being shot), the press comes
+// unmarked, and only that shared time still tells it for a repeat. A key must
+// have been down a while first: the window system repeats only after a delay,
+// while a key tapped twice by a program may share a millisecond too.
+class KeyRepeats {
+public:
+    // Shorter than any repeat delay a keyboard is set to, far longer than a tap.
+    static constexpr std::uint64_t kHeldMs = 100;
+
+    // `time` is the event's own timestamp in milliseconds; 0 where the sender gives none.
+    void pressed(int key, std::uint64_t time) { _lastPress = {key, time}; }
+    void released(int key, std::uint64_t time) { _lastRelease = {key, time}; }
+    bool isRepeat(int key, std::uint64_t time, bool marked) const {
+        if (marked) return true;
+        return time != 0 && _lastRelease && _lastRelease->key == key && _lastRelease->time == time && _lastPress &&
+               _lastPress->key == key && time >= _lastPress->time + kHeldMs;
+    }
+
+private:
+    struct Stamp {
+        int key;
+        std::uint64_t time;
+    };
+    std::optional<Stamp> _lastPress;
+    std::optional<Stamp> _lastRelease;
+};
 
 class KeyRoute {
 public:
@@ -49,6 +82,12 @@ public:
         other,   // anything else: a function key, a key with Ctrl or Alt
     };
     enum class To { row, cover, nowhere };
+    // What lies on top, as far as its keys go.
+    enum class Cover {
+        overRow,   // the row shows beneath it, or its keys are held for the row on its way
+        fight,     // uses letters itself: a fight and what lies on it, a control that looks up by letters
+        keepsKeys, // has no use for letters: a picker, a panel, a question, a full page
+    };
 
     struct Timing {
         Ms coverGrace = kCoverGrace;
@@ -78,13 +117,13 @@ public:
     // The page itself took a fresh press elsewhere (a walk, a button): a cover that
     // comes up while it is held gets none of its repeats.
     void pageTookKey() { _pressWentTo = To::nowhere; }
-    // Where a key pressed while something covers the page goes. `coverTakesLetters`:
-    // what is on top uses letters; `rowEmpty`: nothing waits in the row.
-    To route(Kind kind, bool autoRepeat, bool coverTakesLetters, bool rowEmpty);
+    // Where a key pressed while `cover` lies over the page goes. `rowEmpty`:
+    // nothing waits in the row.
+    To route(Kind kind, bool autoRepeat, Cover cover, bool rowEmpty);
 
 private:
     enum class Command { none, row, cover };
-    To decide(Kind kind, bool coverTakesLetters, bool rowEmpty, Clock::time_point now);
+    To decide(Kind kind, Cover cover, bool rowEmpty, Clock::time_point now);
     bool typingAhead(Clock::time_point now) const;
     bool inGrace(Clock::time_point now) const;
     bool blind(Clock::time_point now) const;

@@ -27,18 +27,23 @@ struct Step {
     std::string text;
     int ms = 0;
     int repeats = 0;
+    KeyRoute::Cover cover = KeyRoute::Cover::overRow;
 };
 Step typed(std::string text, int msPerKey) { return {Step::keys, std::move(text), msPerKey}; }
 Step waitMs(int ms) { return {Step::wait, {}, ms}; }
 // The key pressed after `ms`, then repeated by the keyboard every 40 ms.
 Step held(char key, int ms, int repeats) { return {Step::hold, std::string(1, key), ms, repeats}; }
-Step opens() { return {Step::open, {}, 0}; }
+// A guide the page lays over itself (the row shows beneath), or a panel the player opens.
+Step opens(KeyRoute::Cover cover = KeyRoute::Cover::overRow) { return {Step::open, {}, 0, 0, cover}; }
 Step closes() { return {Step::close, {}, 0}; }
 
-// What a command brings up over the page. A fight comes after its intro and uses letters.
+using Cover = KeyRoute::Cover;
+
+// What a command brings up over the page: a talk (the row shows beneath it), a
+// question or a page that keeps its keys, or a fight, which comes after its intro.
 struct Opening {
     std::string command;
-    bool fight = false;
+    Cover cover = Cover::overRow;
 };
 constexpr Ms kIntro{1200};
 
@@ -84,7 +89,7 @@ public:
                     press(s.text[0], true);
                 }
                 break;
-            case Step::open: cover(false); break;
+            case Step::open: cover(s.cover); break;
             case Step::close:
                 _covered = false;
                 _fightAt.reset();
@@ -109,13 +114,13 @@ private:
         }
         for (const Opening& o : _opening) {
             if (o.command != text) continue;
-            cover(false);
-            if (o.fight) _fightAt = _now + kIntro;
+            cover(o.cover);
+            if (o.cover == Cover::fight) _fightAt = _now + kIntro;
         }
     }
-    void cover(bool fight) {
+    void cover(Cover kind) {
         _covered = true;
-        _coverTakesLetters = fight;
+        _cover = kind;
         if (!_ta) return;
         _ta->keys().coverShown();
         settle();
@@ -142,7 +147,7 @@ private:
             _now = *next;
             if (_fightAt && *_fightAt == _now) {
                 _fightAt.reset();
-                cover(true);  // the intro gives way to the fight
+                cover(Cover::fight);  // the intro gives way to the fight
             } else {
                 _wakeAt.reset();
                 wake();
@@ -158,7 +163,7 @@ private:
         if (!_ta) return;
         const KeyRoute::Kind kind = kindOf(ch);
         if (_covered) {
-            switch (_ta->keys().route(kind, repeat, _coverTakesLetters, row.empty())) {
+            switch (_ta->keys().route(kind, repeat, _cover, row.empty())) {
                 case KeyRoute::To::cover: coverKeys += ch == '\n' ? '|' : ch == '\x1b' ? '^' : ch; return;
                 case KeyRoute::To::nowhere: return;
                 case KeyRoute::To::row: break;
@@ -189,7 +194,7 @@ private:
     std::optional<Ms> _wakeAt;
     std::optional<Ms> _fightAt;
     bool _covered = false;
-    bool _coverTakesLetters = false;
+    Cover _cover = Cover::overRow;
 };
 
 struct TypedRun {
@@ -209,19 +214,19 @@ const std::vector<TypedRun>& runs() {
          {typed("west\ntalk\nscore\nlook\n", 80), waitMs(2000), typed("\n\n", 600), closes()},
          {"west", "talk"}, {"score", "look"}, "score", "||"},
         {"a fight: what waited and what followed is told, the first offered",
-         {{"east", true}},
+         {{"east", Cover::fight}},
          {typed("east\neast\nlook\nscore\n", 80), waitMs(5000), closes()},
          {"east"}, {"east", "look", "score"}, "east", ""},
         {"a question brought up by quit: nothing runs behind it",
-         {{"quit"}},
+         {{"quit", Cover::keepsKeys}},
          {typed("look\nquit\nscore\nlook\n", 80), waitMs(1500), closes()},
          {"look", "quit"}, {"score", "look"}, "score", ""},
         {"a question at 20 ms a key: the walk typed after quit waits",
-         {{"quit"}},
+         {{"quit", Cover::keepsKeys}},
          {typed("look\nlook\nquit\nn\nlook\n", 20), waitMs(1500), closes()},
          {"look", "look", "quit"}, {"n", "look"}, "n", ""},
         {"an ending page: the way down does not run under it",
-         {{"use gem"}},
+         {{"use gem", Cover::keepsKeys}},
          {typed("use gem\ndown\n", 80), waitMs(3000), closes()},
          {"use gem"}, {"down"}, "down", ""},
         {"letters typed on without their Enter count as one more",
@@ -263,7 +268,7 @@ const std::vector<TypedRun>& runs() {
          {"talk"}, {}, "", "|"},
         {"a panel the player opens while commands wait: they are held and told",
          {},
-         {typed("look\nscore\n", 40), opens(), waitMs(1000), closes()},
+         {typed("look\nscore\n", 40), opens(Cover::keepsKeys), waitMs(1000), closes()},
          {"look"}, {"score"}, "score", ""},
         {"map inside a run: each runs once, in order, nothing is told",
          {},
@@ -274,7 +279,7 @@ const std::vector<TypedRun>& runs() {
          {typed("talk\n", 80), waitMs(1000), closes(), typed("\n", 100), waitMs(400), typed("look\n", 80), waitMs(400)},
          {"talk", "look"}, {}, "", ""},
         {"a fight the player has looked at takes its own letters",
-         {{"east", true}},
+         {{"east", Cover::fight}},
          {typed("east\n", 80), waitMs(4000), typed("w", 80), waitMs(1000), typed("\n", 80), closes()},
          {"east"}, {}, "", "w|"},
     };
@@ -287,7 +292,7 @@ const std::vector<TypedRun>& runs() {
 std::vector<TypedRun> rhythms() {
     std::vector<TypedRun> out;
     const std::vector<std::pair<const char*, Opening>> covers = {
-        {"a talk", {"talk"}}, {"a question", {"quit"}}, {"an ending page", {"use gem"}}, {"a fight", {"south", true}}};
+        {"a talk", {"talk"}}, {"a question", {"quit", Cover::keepsKeys}}, {"an ending page", {"use gem", Cover::keepsKeys}}, {"a fight", {"south", Cover::fight}}};
     for (const auto& [what, opening] : covers) {
         for (int between : {0, 150, 300, 350, 400, 700, 1500}) {
             for (int perKey : {20, 80}) {
@@ -370,4 +375,157 @@ TEST(TypeAheadRuns, HeldCommandsAreGivenBackOnceTheGameTakesCommandsAgain) {
     EXPECT_TRUE(ran.empty());
     EXPECT_EQ(ta.submit("look"), TypeAhead::Sent::ran);
     EXPECT_EQ(ran, (std::vector<std::string>{"look"}));
+}
+
+namespace {
+
+// Keys pressed on one cover, with the history that decides whom they belong to.
+// Each press says where it went: 'r' the row, 'c' the cover, '-' nowhere.
+class Keyboard {
+public:
+    Keyboard() : _route({[this] { return KeyRoute::Clock::time_point(_now); }, [] { return false; }}) {}
+
+    // A command typed into the row and sent, `ms` a key.
+    void typeInRow(const std::string& keys, int ms) {
+        for (char ch : keys) {
+            _now += Ms(ms);
+            _route.typedInRow(kindOf(ch));
+        }
+    }
+    void show() { _route.coverShown(); }
+    void wait(int ms) { _now += Ms(ms); }
+    // Keys typed on the cover, `ms` apart.
+    std::string type(const std::string& keys, int ms, Cover cover) {
+        std::string went;
+        for (char ch : keys) {
+            _now += Ms(ms);
+            went += to(press(ch, false, cover));
+        }
+        return went;
+    }
+    // A key held down: its press, then after the keyboard's delay `repeats`
+    // repeats 40 ms apart, as the window system sends them: marked, or late, as
+    // fresh presses that share their release's timestamp.
+    std::string hold(char ch, int repeats, bool late, Cover cover) {
+        std::string went;
+        _now += Ms(40);
+        went += to(press(ch, false, cover));
+        _now += Ms(500);
+        for (int i = 0; i < repeats; ++i) {
+            _now += Ms(40);
+            _repeats.released(ch, stamp());  // the pair's release, then its press, at one time
+            went += to(press(ch, !late, cover));
+        }
+        return went;
+    }
+
+private:
+    std::uint64_t stamp() const { return static_cast<std::uint64_t>(_now.count()); }
+    KeyRoute::To press(char ch, bool marked, Cover cover) {
+        const bool repeat = _repeats.isRepeat(ch, stamp(), marked);
+        if (!repeat) _repeats.pressed(ch, stamp());
+        const KeyRoute::To to = _route.route(kindOf(ch), repeat, cover, _row.empty());
+        if (to == KeyRoute::To::row) _row = ch == '\n' ? std::string() : _row + ch;
+        return to;
+    }
+    static char to(KeyRoute::To t) { return t == KeyRoute::To::row ? 'r' : t == KeyRoute::To::cover ? 'c' : '-'; }
+
+    Ms _now{100000};
+    KeyRoute _route;
+    KeyRepeats _repeats;
+    std::string _row;
+};
+
+}  // namespace
+
+// Each kind of cover, met typing blind or after a look, with a letter then Enter,
+// a letter then Space, and a digit then Enter. Typed blind, a command goes whole
+// to the row on every cover. After a look, a key is for what is on top: only
+// where the row shows beneath does a letter begin a command there, a fight takes
+// its own letters, and anything else ignores letters and keeps its Enter and Space.
+TEST(KeyRoutes, AKeyGoesToTheRowTypedBlindAndToWhatIsOnTopAfterALook) {
+    struct Row {
+        Cover cover;
+        bool blind;
+        std::string keys;
+        std::string went;
+    };
+    std::vector<Row> table;
+    const std::vector<std::pair<Cover, std::string>> looked = {
+        {Cover::overRow, "rr"}, {Cover::fight, "cc"}, {Cover::keepsKeys, "-c"}};
+    for (const auto& [cover, went] : looked) {
+        for (const char* keys : {"w\n", "w ", "1\n"}) {
+            table.push_back({cover, true, keys, "rr"});
+            table.push_back({cover, false, keys, went});
+        }
+    }
+    const char* names[] = {"where the row shows", "a fight", "what keeps its keys"};
+    for (const Row& r : table) {
+        SCOPED_TRACE(std::string(names[static_cast<int>(r.cover)]) + (r.blind ? ", typed blind: " : ", after a look: ") +
+                     (r.keys[1] == '\n' ? r.keys.substr(0, 1) + " Enter" : r.keys.substr(0, 1) + " Space"));
+        Keyboard k;
+        k.typeInRow("east\n", 60);
+        if (r.blind) {
+            k.wait(100);
+            k.show();
+            EXPECT_EQ(k.type(r.keys, 700, r.cover), r.went);
+        } else {
+            k.wait(3000);
+            k.show();
+            EXPECT_EQ(k.type(r.keys, 3000, r.cover), r.went);
+        }
+    }
+}
+
+// Return held after the command that brought the cover up, or pressed and held
+// on the cover after a look: whether the window system marks the repeats or
+// they arrive late as fresh presses, none of them presses anything on it.
+TEST(KeyRoutes, AHeldReturnRunsThroughNothing) {
+    for (Cover cover : {Cover::overRow, Cover::fight, Cover::keepsKeys}) {
+        for (bool late : {false, true}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(cover)) + (late ? ", repeats late" : ", repeats marked"));
+            {
+                // The press went to the row and sent the command; the cover came up under the held key.
+                Keyboard k;
+                k.typeInRow("talk\n", 60);
+                k.show();
+                const std::string went = k.hold('\n', 75, late, cover);
+                EXPECT_EQ(went.find('c'), std::string::npos) << went;
+            }
+            {
+                Keyboard k;
+                k.wait(3000);
+                k.show();
+                k.wait(3000);
+                const std::string went = k.hold('\n', 75, late, cover);
+                EXPECT_EQ(went, "c" + std::string(75, '-'));
+            }
+        }
+    }
+}
+
+// Only a key held past the keyboard's delay repeats: two taps a program sends
+// within one millisecond share a timestamp too, and stay two presses.
+TEST(KeyRoutes, ALatePressIsARepeatOnlyOfAKeyHeldDown) {
+    struct Case {
+        const char* what;
+        std::uint64_t pressedAt, releasedAt, nextAt;
+        int nextKey;
+        bool repeat;
+    };
+    const Case cases[] = {
+        {"held, the pair late", 1000, 1500, 1500, 'a', true},
+        {"tapped twice in one millisecond", 1000, 1000, 1000, 'a', false},
+        {"tapped, then pressed again later", 1000, 1080, 1200, 'a', false},
+        {"held, then another key at the release's time", 1000, 1500, 1500, 'b', false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KeyRepeats r;
+        EXPECT_FALSE(r.isRepeat('a', c.pressedAt, false));
+        r.pressed('a', c.pressedAt);
+        r.released('a', c.releasedAt);
+        EXPECT_EQ(r.isRepeat(c.nextKey, c.nextAt, false), c.repeat);
+        EXPECT_TRUE(r.isRepeat(c.nextKey, c.nextAt, true)) << "a marked repeat is one";
+    }
 }

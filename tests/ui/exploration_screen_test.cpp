@@ -184,7 +184,8 @@ TEST_F(ExplorationScreenTest, KeysReachThePageOnlyWhileNothingLiesAboveIt) {
     spin(10);
 
     // A panel over the page takes every key it uses: no move, no question, the panel
-    // stays; the letters it has no use for go into the row beneath.
+    // stays; the letters it has no use for go nowhere, neither into it nor into the
+    // row beneath.
     auto* side = LandscapeOverlay::show(screen, GameUiSkin::fantasy, "side", new QWidget);
     spin();
     // (Enter first: once an arrow has put the ring on the panel's close button, Enter presses it.)
@@ -196,8 +197,7 @@ TEST_F(ExplorationScreenTest, KeysReachThePageOnlyWhileNothingLiesAboveIt) {
     EXPECT_EQ(controller->session->currentRoomId, "forest_entrance");
     EXPECT_EQ(nav->topRoute(), side);
     EXPECT_EQ(nav->routeCount(), 2);
-    EXPECT_EQ(screen->commandRow()->field()->text(), "ttdd");
-    screen->commandRow()->field()->clear();
+    EXPECT_EQ(screen->commandRow()->field()->text(), "");
     // Escape closes the panel only; then the keys walk again.
     QTest::keyClick(window.get(), Qt::Key_Escape);
     spin();

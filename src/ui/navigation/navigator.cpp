@@ -1,6 +1,7 @@
 #include "ui/navigation/navigator.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -228,6 +229,7 @@ void Navigator::push(QWidget* page, PageTransition transition, RouteResult onPop
             if (under.widget) under.widget->hide();
         }
     });
+    if (_keyHold->holding()) _keyHold->shown(page);
     focusTop();
     Q_EMIT stackChanged();
     noteKeyHolder();
@@ -638,16 +640,33 @@ bool Navigator::eventFilter(QObject* watched, QEvent* event) {
         if (layer) noteKeyHolder();
         return false;
     }
+    if (type == QEvent::KeyRelease) {
+        auto* ke = static_cast<QKeyEvent*>(event);
+        if (!ke->isAutoRepeat()) _repeats.released(ke->key(), ke->timestamp());
+        return false;
+    }
     if (type != QEvent::KeyPress || _dispatching) return false;
     auto* w = qobject_cast<QWidget*>(watched);
     if (!w || !isVisible() || w->window() != window() || _routes.empty()) return false;
     auto* ke = static_cast<QKeyEvent*>(event);
-    if (_keyHold->take(ke, topRoute())) {
+    // A repeat that came late, unmarked, goes on as the repeat it is.
+    std::optional<QKeyEvent> repeat;
+    if (!ke->isAutoRepeat()) {
+        if (_repeats.isRepeat(ke->key(), ke->timestamp(), false)) {
+            repeat.emplace(QEvent::KeyPress, ke->key(), ke->modifiers(), ke->nativeScanCode(), ke->nativeVirtualKey(),
+                           ke->nativeModifiers(), ke->text(), true, ke->count());
+            repeat->setTimestamp(ke->timestamp());
+        } else {
+            _repeats.pressed(ke->key(), ke->timestamp());
+        }
+    }
+    QKeyEvent* press = repeat ? &*repeat : ke;
+    if (_keyHold->take(press, topRoute())) {
         ke->accept();
         return true;
     }
     _dispatching = true;
-    dispatchKey(w, ke);
+    dispatchKey(w, press);
     _dispatching = false;
     // Taken here: the press goes no further up the tree it was first sent to.
     ke->accept();
@@ -670,7 +689,11 @@ bool Navigator::ringFollows(const QObject* watched) const {
 bool Navigator::dispatchKey(QWidget* receiver, QKeyEvent* e) {
     QPointer<QWidget> top = topRoute();
     if (!top) return false;
+    if (!e->isAutoRepeat()) _pressedOn = keyHolder();
     if (TypingRow::take(pagesTopDown(), keyHolder(), e)) return true;
+    // A held key's repeats act only on what took its press: a held Return presses
+    // nothing in what the press opened (a talk, a question, the spoils, a page).
+    if (e->isAutoRepeat() && keyHolder() != _pressedOn) return true;
     QWidget* target = receiver;
     if (target != top && !top->isAncestorOf(target)) {
         // Aimed beneath the top route (or at the window): it goes to the top route's focus.

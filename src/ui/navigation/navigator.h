@@ -168,6 +168,8 @@ private:
     QWidget* _ring = nullptr;
     QPointer<QWidget> _keyHolder;
     PageKeyHold* _keyHold;
+    KeyRepeats _repeats;
+    QPointer<QWidget> _pressedOn;  // what took the keys when the last fresh press came
 };
 
 }  // namespace vorn

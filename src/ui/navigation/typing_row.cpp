@@ -1,5 +1,8 @@
 #include "ui/navigation/typing_row.h"
 
+#include <chrono>
+#include <optional>
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -13,7 +16,8 @@ namespace vorn {
 
 namespace {
 
-constexpr const char* kTakesLetters = "vornTakesLetters";
+constexpr const char* kCoverKind = "vornCoverKind";
+constexpr const char* kOnTheWay = "vornOnTheWay";
 // Enough for a fast typist's whole wait behind a curtain, and a bound for a key held down.
 constexpr std::size_t kMostHeldKeys = 256;
 // Far longer than a curtain and a slide on a slow machine, short enough to go
@@ -38,18 +42,19 @@ TypingRowHook* typingRowOf(const QWidget* page) {
                 : nullptr;
 }
 
-bool takesLetters(const QWidget* cover) {
-    if (!cover) return false;
-    // A control of the cover's own that types or looks up by letters (a text
-    // field, the language list) takes them while it has the focus.
+// A control of the cover's own that types or looks up by letters (a text field,
+// the language list) takes them while it has the focus.
+bool focusTakesLetters(const QWidget* cover) {
     const QWidget* f = cover->window() ? cover->window()->focusWidget() : nullptr;
-    if (f && (f == cover || cover->isAncestorOf(f)) &&
-        (qobject_cast<const QLineEdit*>(f) || qobject_cast<const QComboBox*>(f) ||
-         qobject_cast<const QAbstractItemView*>(f) || f->property(kTakesLetters).toBool())) {
-        return true;
-    }
-    // Said of the route or layer itself: a guide or a meter laid over a fight has no use for them.
-    return cover->property(kTakesLetters).toBool();
+    return f && (f == cover || cover->isAncestorOf(f)) &&
+           (qobject_cast<const QLineEdit*>(f) || qobject_cast<const QComboBox*>(f) ||
+            qobject_cast<const QAbstractItemView*>(f));
+}
+
+std::optional<KeyRoute::Cover> saidCover(const QWidget* w) {
+    const QVariant v = w ? w->property(kCoverKind) : QVariant();
+    if (!v.isValid()) return std::nullopt;
+    return static_cast<KeyRoute::Cover>(v.toInt());
 }
 
 }  // namespace
@@ -88,7 +93,17 @@ void TypingRow::set(QWidget* page, QWidget* field, std::function<KeyRoute*()> ro
 
 bool TypingRow::has(const QWidget* page) { return typingRowOf(page) != nullptr; }
 
-void TypingRow::setTakesLetters(QWidget* cover, bool takes) { cover->setProperty(kTakesLetters, takes); }
+void TypingRow::setCover(QWidget* cover, KeyRoute::Cover kind) { cover->setProperty(kCoverKind, static_cast<int>(kind)); }
+
+KeyRoute::Cover TypingRow::coverOf(const QWidget* holder, const std::vector<QWidget*>& pagesTopDown) {
+    using Cover = KeyRoute::Cover;
+    if (!holder) return Cover::keepsKeys;
+    if (focusTakesLetters(holder)) return Cover::fight;
+    if (auto said = saidCover(holder)) return *said;
+    // A guide, the meter, the pause menu or the spoils laid on a fight are the fight's.
+    if (!pagesTopDown.empty() && saidCover(pagesTopDown.front()) == Cover::fight) return Cover::fight;
+    return Cover::keepsKeys;
+}
 
 bool TypingRow::take(const std::vector<QWidget*>& pagesTopDown, QWidget* holder, QKeyEvent* e) {
     for (QWidget* page : pagesTopDown) {
@@ -101,7 +116,7 @@ bool TypingRow::take(const std::vector<QWidget*>& pagesTopDown, QWidget* holder,
             if (!e->isAutoRepeat()) route->pageTookKey();
             return false;
         }
-        switch (route->route(keyKindOf(e), e->isAutoRepeat(), takesLetters(holder), row->field->text().isEmpty())) {
+        switch (route->route(keyKindOf(e), e->isAutoRepeat(), coverOf(holder, pagesTopDown), row->field->text().isEmpty())) {
             case KeyRoute::To::cover: return false;
             case KeyRoute::To::row:
                 e->setAccepted(true);
@@ -115,11 +130,16 @@ bool TypingRow::take(const std::vector<QWidget*>& pagesTopDown, QWidget* holder,
     return false;
 }
 
-PageKeyHold::PageKeyHold(QObject* parent) : QObject(parent) {}
+PageKeyHold::PageKeyHold(QObject* parent)
+    : QObject(parent),
+      _route({[] { return KeyRoute::Clock::time_point(std::chrono::milliseconds(ui::nowMs())); },
+              [] { return false; }}) {}
+
+void PageKeyHold::setOnTheWay(QWidget* page) { page->setProperty(kOnTheWay, true); }
 
 void PageKeyHold::begin(const QWidget* from) {
+    end();
     _from = from;
-    _held.clear();
     arm();
 }
 
@@ -127,10 +147,32 @@ void PageKeyHold::end() {
     _from = nullptr;
     _page = nullptr;
     _held.clear();
+    _line.clear();
+    _overCover = false;
+    _route.coverGone();
+}
+
+void PageKeyHold::hold(const QKeyEvent* e, KeyRoute::Kind kind) {
+    if (_held.size() >= kMostHeldKeys) return;
+    _held.push_back({e->key(), e->modifiers(), e->text()});
+    if (kind == KeyRoute::Kind::enter) _line.clear();
+    else if (kind == KeyRoute::Kind::erase) _line.chop(1);
+    else _line += e->text();
 }
 
 bool PageKeyHold::take(const QKeyEvent* e, const QWidget* top) {
     if (!_from) return false;
+    const KeyRoute::Kind kind = keyKindOf(e);
+    if (top && top != _from && top->property(kOnTheWay).toBool()) {
+        // Over the prologue, a command typed is held whole for the row with its
+        // Enter; the prologue's own keys are those pressed with no command begun.
+        switch (_route.route(kind, e->isAutoRepeat(), KeyRoute::Cover::overRow, _line.isEmpty())) {
+            case KeyRoute::To::cover: return false;
+            case KeyRoute::To::row: hold(e, kind); break;
+            case KeyRoute::To::nowhere: break;
+        }
+        return true;
+    }
     // The page has come but not yet taken what was held: a key pressed now comes
     // after those, so it waits behind them rather than overtaking them.
     const bool pageCame = top != _from && TypingRow::has(top);
@@ -147,16 +189,28 @@ bool PageKeyHold::take(const QKeyEvent* e, const QWidget* top) {
     }
     // Nothing pressed on the way acts on the title: what types waits for the row,
     // anything else (Escape, Tab, an arrow) goes nowhere.
-    if (KeyRoute::types(keyKindOf(e)) && !e->isAutoRepeat() && _held.size() < kMostHeldKeys) {
-        _held.push_back({e->key(), e->modifiers(), e->text()});
+    if (KeyRoute::types(kind) && !e->isAutoRepeat()) {
+        hold(e, kind);
+        _route.typedInRow(kind);
     }
     return true;
 }
 
-void PageKeyHold::covered() { _held.clear(); }
+void PageKeyHold::shown(const QWidget* page) {
+    if (!_from || !page || !page->property(kOnTheWay).toBool()) return;
+    _overCover = true;
+    _route.coverShown();
+}
+
+void PageKeyHold::covered() {
+    _held.clear();
+    _line.clear();
+}
 
 void PageKeyHold::uncovered() {
-    if (_from) arm();
+    if (!_from) return;
+    _route.coverGone();
+    arm();
 }
 
 std::vector<PageKeyHold::Key> PageKeyHold::release() {

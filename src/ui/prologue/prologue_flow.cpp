@@ -23,6 +23,8 @@ void PrologueFlow::show(QWidget* context, std::function<void()> closed) {
     }, durationMs);
     *self = page;
     page->setObjectName(QStringLiteral("prologue-page"));
+    // It plays on the way to the journey's page: a command typed over it is held for that page's row.
+    PageKeyHold::setOnTheWay(page);
     nav->push(page, PageTransition{0, 0, 300, true}, [closed = std::move(closed)](std::optional<QVariant>) {
         if (closed) closed();
     });
