@@ -14,6 +14,7 @@
 #include "ui/components/picture_cache.h"
 #include "ui/layout/landscape_layout.h"
 #include "ui/navigation/navigator.h"
+#include "ui/navigation/typing_row.h"
 #include "ui/ui_timing.h"
 
 namespace vorn {
@@ -29,25 +30,15 @@ TypeAhead::Gate gateOf(const GameController& c) {
     return TypeAhead::Gate::closed;
 }
 
-// The screens' clock, so a test steps it with every other wait; the times a
-// player needs to see what came up follow the screens' pace like their animations.
-TypeAhead::Clock::time_point screenNow() { return TypeAhead::Clock::time_point(std::chrono::milliseconds(ui::nowMs())); }
-
-TypeAhead::Ms screenMs(KeyRoute::Ms ms) { return TypeAhead::Ms(ui::scaledMs(static_cast<int>(ms.count()))); }
-
-TypeAhead::Timing screenTiming() {
-    return {screenMs(KeyRoute::kCoverGrace), screenMs(KeyRoute::kRunBreak), screenMs(KeyRoute::kCommandPause)};
-}
-
 }  // namespace
 
 CommandInputRow::CommandInputRow(GameController& controller, std::function<bool()> covered, QWidget* parent)
     : GamePanel(parent), _controller(controller), _covered(std::move(covered)), _field(new QLineEdit(this)),
       _send(new GameIconButton(40, this)), _gapTimer(new QTimer(this)),
-      _typeAhead({screenNow, [this] { return gateOf(_controller); }, [this] { return _controller.commandGapLeft(); },
+      _typeAhead({screenKeyClock, [this] { return gateOf(_controller); }, [this] { return _controller.commandGapLeft(); },
                   [this] { return _covered && _covered(); },
                   [this](const std::string& text) { _controller.executeCommand(text); }},
-                 screenTiming()) {
+                 screenKeyTiming()) {
     setObjectName(QStringLiteral("command-row"));
     setDark(false);
     setBorder(false);

@@ -74,6 +74,7 @@ protected:
         spin();
     }
 
+public:
     GameController& c() const { return *w->controller(); }
     QLineEdit* row() const { return play()->commandRow()->field(); }
     std::string room() const { return c().session->currentRoomId; }
@@ -100,6 +101,19 @@ protected:
             if (ch == '\n') QTest::keyClick(w->window(), Qt::Key_Return);
             else w->typeText(QString(QChar(ch)));
         }
+    }
+    // The fight played on by Enter alone, at the screens' quickest pace, until
+    // `done` (by default, until the page is back).
+    void fightOut(std::function<bool()> done = {}) {
+        if (!done) done = [&] { return w->top<ExplorationScreen>() != nullptr; };
+        ui::setAnimationScale(0);
+        QElapsedTimer fighting;
+        fighting.start();
+        while (!done() && fighting.elapsed() < 60000) {
+            w->key(Qt::Key_Return);
+            spin(3);
+        }
+        ui::setAnimationScale(1);
     }
     std::vector<std::string> echoes() const {
         std::vector<std::string> out;
@@ -395,4 +409,222 @@ TEST_F(TypingAhead, CommandsAGlanceApartGoWholeToTheRowUnderWhatTheyOpen) {
         row()->clear();
         QTest::qWait(400);
     }
+}
+
+namespace {
+
+// Whether the story has told of commands typed ahead that did not run.
+bool toldOfTypedAhead(const GameController& c) {
+    return std::any_of(c.log.begin(), c.log.end(),
+                       [](const LogEntry& e) { return e.text.find("typed ahead") != std::string::npos; });
+}
+
+// Longer than the pause that ends typing blind: the player has looked at what is on top.
+constexpr int kLookMs = 2600;
+
+}  // namespace
+
+// In a fight walked into by the arrow key, nothing typed ahead: after a look, the
+// fight's up key W and then the key that acts go to what is on top (the guide, the
+// pause menu, the timing meter, the spoils), none of them into the command row
+// beneath, and afterwards the story tells of nothing typed ahead and Enter walks nowhere.
+TEST_F(TypingAhead, AfterALookTheFightAndWhatLiesOnItKeepTheirKeys) {
+    struct Case {
+        const char* what;
+        std::function<void(TypingAhead&, TurnCombatScreen&)> reach;
+        Qt::Key acts;
+        std::function<bool(TypingAhead&, TurnCombatScreen&)> acted;
+    };
+    const std::vector<Case> cases = {
+        {"the guide",
+         [](TypingAhead&, TurnCombatScreen& f) {
+             TutorialPreferences::instance().requestCombatReplay();
+             ASSERT_TRUE(waitUntil([&] { return f.tutorialOverlay() && !f.tutorialOverlay()->busy(); }, 20000));
+         },
+         Qt::Key_Return,
+         [](TypingAhead&, TurnCombatScreen& f) { return !f.tutorialOverlay() || f.tutorialOverlay()->stepIndex() > 0; }},
+        {"the pause menu", [](TypingAhead&, TurnCombatScreen& f) { f.showPauseMenu(); }, Qt::Key_Return,
+         [](TypingAhead& t, TurnCombatScreen& f) { return t.w->topRoute() == &f; }},
+        {"the timing meter",
+         [](TypingAhead&, TurnCombatScreen& f) {
+             f.state().selectCommand(CombatCommandOption::skill);
+             if (f.state().phase != CombatUiPhase::charging) f.state().onKey(Qt::Key_Return);
+             ASSERT_EQ(f.state().phase, CombatUiPhase::charging);
+         },
+         Qt::Key_Space, [](TypingAhead&, TurnCombatScreen& f) { return f.state().phase != CombatUiPhase::charging; }},
+        {"the spoils",
+         [](TypingAhead& t, TurnCombatScreen&) {
+             t.fightOut([&] { return t.w->top<CombatVictoryOverlay>() != nullptr; });
+             ASSERT_TRUE(waitUntil([&] { return t.w->top<CombatVictoryOverlay>() && !t.w->nav().animating(); }, 20000));
+         },
+         Qt::Key_Return, [](TypingAhead& t, TurnCombatScreen&) { return !t.w->top<CombatVictoryOverlay>(); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        c().session->currentRoomId = "forest_entrance";
+        c().session->monster("wild_boar")->alive = true;
+        c().session->monster("wild_boar")->hp = c().session->monster("wild_boar")->maxHp;
+        play()->rebuildNow();
+        ASSERT_TRUE(atRest());
+        ASSERT_TRUE(row()->text().isEmpty());
+        QTest::qWait(kLookMs);
+        w->key(Qt::Key_Right);  // into the boar's clearing
+        ASSERT_TRUE(waitUntil([&] { return w->top<TurnCombatScreen>() && !w->nav().animating(); }, 20000));
+        QPointer<TurnCombatScreen> fight = w->top<TurnCombatScreen>();
+        k.reach(*this, *fight);
+        if (HasFatalFailure()) return;
+        QTest::qWait(kLookMs);
+        w->typeText("w");
+        QTest::qWait(300);
+        w->key(k.acts);
+        EXPECT_TRUE(waitUntil([&] { return !fight || k.acted(*this, *fight); }, 5000)) << "it stayed";
+        EXPECT_TRUE(row()->text().isEmpty()) << "into the row beneath: " << row()->text().toStdString();
+        fightOut();
+        ASSERT_TRUE(atRest()) << describeStack(w->nav());
+        QTest::qWait(settleMs(400));
+        EXPECT_FALSE(toldOfTypedAhead(c()));
+        EXPECT_TRUE(row()->text().isEmpty()) << row()->text().toStdString();
+        const std::string here = room();
+        w->key(Qt::Key_Return);
+        QTest::qWait(400);
+        EXPECT_EQ(room(), here) << "Enter walked the hero";
+    }
+}
+
+// The Take picker opened by a click, nothing typed: after a look a digit does
+// nothing, and Enter takes the thing the picker offers.
+TEST_F(TypingAhead, APickerKeepsItsEnterAfterADigit) {
+    c().session->currentRoomId = "forest_entrance";
+    play()->rebuildNow();
+    ASSERT_TRUE(atRest());
+    ASSERT_FALSE(c().session->hasItem("old_coin"));
+    QTest::qWait(kLookMs);
+    w->click(findNamed<GameButton>(play(), "quick-command-take"));
+    ASSERT_TRUE(waitUntil([&] { return w->nav().isOverlay(w->topRoute()) && !w->nav().animating(); }, 20000));
+    QTest::qWait(kLookMs);
+    w->typeText("1");
+    QTest::qWait(300);
+    w->key(Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return c().session->hasItem("old_coin"); }, 5000)) << "the coin was not taken";
+    ASSERT_TRUE(atRest());
+    QTest::qWait(settleMs(400));
+    EXPECT_FALSE(toldOfTypedAhead(c()));
+    EXPECT_TRUE(row()->text().isEmpty()) << row()->text().toStdString();
+}
+
+// Return held down after the command that opens a talk, the quit question or a
+// fight, with the window system's repeats arriving late, each as a release and a
+// fresh press that share one timestamp (as on a loaded machine): none of them
+// presses anything in what the command opened.
+TEST_F(TypingAhead, AHeldReturnPressesNothingInWhatItsCommandOpened) {
+    struct Case {
+        const char* command;
+        const char* room;
+        std::function<bool(TypingAhead&)> opened;
+        std::function<bool(TypingAhead&)> untouched;
+    };
+    const std::vector<Case> cases = {
+        {"talk", "hunter_camp", [](TypingAhead& t) { return t.play()->dialogue() != nullptr; },
+         [](TypingAhead& t) { return t.play()->dialogue() && t.play()->dialogue()->state().beatIndex() == 0; }},
+        {"quit", "forest_entrance", [](TypingAhead& t) { return t.questionOpen(); },
+         [](TypingAhead& t) { return t.questionOpen(); }},
+        {"east", "forest_entrance", [](TypingAhead& t) { return t.w->top<TurnCombatScreen>() != nullptr; },
+         [](TypingAhead& t) {
+             auto* f = t.w->top<TurnCombatScreen>();
+             return f && f->state().phase == CombatUiPhase::pickingCommand && t.c().session->encounter &&
+                    t.c().session->encounter->round == 1;
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.command);
+        c().session->currentRoomId = k.room;
+        play()->rebuildNow();
+        ASSERT_TRUE(atRest());
+        QTest::qWait(kLookMs);
+        typeRun(k.command, 60);
+        QWidget* target = w->app->focusWidget();
+        ASSERT_NE(target, nullptr);
+        auto send = [&](QEvent::Type type, quint64 at) {
+            QWidget* to = w->app->focusWidget() ? w->app->focusWidget() : w->app.get();
+            QKeyEvent e(type, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            e.setTimestamp(at);
+            QApplication::sendEvent(to, &e);
+        };
+        quint64 at = 1'000'000;
+        send(QEvent::KeyPress, at);
+        ASSERT_TRUE(waitUntil([&] { return k.opened(*this); }, 20000));
+        QTest::qWait(500);  // the keyboard's delay before it repeats
+        at += 500;
+        QElapsedTimer held;
+        held.start();
+        while (held.elapsed() < 3000) {
+            at += 40;
+            send(QEvent::KeyRelease, at);
+            send(QEvent::KeyPress, at);
+            QTest::qWait(40);
+        }
+        send(QEvent::KeyRelease, at + 20);
+        QTest::qWait(settleMs(400));
+        EXPECT_TRUE(k.untouched(*this)) << "a repeat pressed something in what came up";
+        // Closed after a look: the talk's close, the question's Cancel, the fight played out.
+        if (w->top<TurnCombatScreen>()) fightOut();
+        else w->key(Qt::Key_Escape);
+        ASSERT_TRUE(atRest());
+        row()->clear();
+    }
+}
+
+// Commands typed while the prologue plays, begun on the curtain or after a look
+// at the crawl, 500 ms apart: none skips it, none is lost or split, nothing runs
+// under it, and once the page is free the story names them all in order and the
+// row offers the first. With nothing typed, Escape still skips it.
+TEST(TypingOverThePrologue, EveryCommandIsHeldWholeAndTold) {
+    ui::setAnimationScale(1);
+    for (bool onTheCurtain : {false, true}) {
+        SCOPED_TRACE(onTheCurtain ? "typing begun on the curtain" : "typing begun after a look at the prologue");
+        GameWindow w("en_US", ChanceSources{std::make_shared<SteadyRandomSource>(),
+                                            std::make_shared<SwitchableCombatRandom>(std::make_shared<HeroFavouredRandom>())});
+        *w.realCommandClock = true;
+        TutorialPreferences::instance().markExploreSeen();
+        TutorialPreferences::instance().markCombatSeen();
+        ASSERT_TRUE(waitUntil([&] { return w.title() && !w.controller()->isLoading; }, 20000));
+        QTest::qWait(500);
+        w.title()->enterGame();
+        if (!onTheCurtain) {
+            ASSERT_TRUE(waitUntil([&] { return w.top<PrologueCrawl>() && !w.nav().animating(); }, 20000));
+            QTest::qWait(kLookMs);
+        }
+        const std::vector<std::string> commands = {"look", "score", "take coin", "look"};
+        for (const std::string& cmd : commands) {
+            for (const QChar ch : QString::fromStdString(cmd)) {
+                QTest::qWait(40);
+                w.typeText(QString(ch));
+            }
+            QTest::qWait(40);
+            w.key(Qt::Key_Return);
+            QTest::qWait(500);
+        }
+        ASSERT_NE(w.top<PrologueCrawl>(), nullptr) << "a typed key skipped the prologue";
+        EXPECT_FALSE(w.top<PrologueCrawl>()->finished());
+        QTest::qWait(kLookMs);
+        w.key(Qt::Key_Escape);  // nothing typed waits: the prologue's own key
+        ASSERT_TRUE(waitUntil([&] {
+            auto* e = w.top<ExplorationScreen>();
+            return e && e->view() == ExplorationScreen::View::game && !w.nav().animating();
+        }, 20000)) << "Escape did not skip the prologue";
+        GameController& c = *w.controller();
+        QLineEdit* row = w.top<ExplorationScreen>()->commandRow()->field();
+        ASSERT_TRUE(waitUntil([&] { return row->text() == "look"; }, 20000)) << row->text().toStdString();
+        EXPECT_EQ(row->selectedText(), "look");
+        EXPECT_FALSE(c.session->hasItem("old_coin")) << "a command ran under the prologue";
+        EXPECT_TRUE(std::none_of(c.log.begin(), c.log.end(), [](const LogEntry& e) { return e.isCommand; }));
+        const std::string& told = c.log.back().text;
+        std::size_t at = 0;
+        for (const std::string& cmd : commands) {
+            const std::size_t found = told.find(cmd, at);
+            EXPECT_NE(found, std::string::npos) << "\"" << cmd << "\" is not named in order in: " << told;
+            if (found != std::string::npos) at = found + cmd.size();
+        }
+    }
+    ui::setAnimationScale(0);
 }

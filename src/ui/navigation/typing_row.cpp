@@ -42,6 +42,11 @@ TypingRowHook* typingRowOf(const QWidget* page) {
                 : nullptr;
 }
 
+KeyRoute::Hooks routeHooks() {
+    // Nothing is sent on the way: what is held waits for the page.
+    return {screenKeyClock, [] { return false; }};
+}
+
 // A control of the cover's own that types or looks up by letters (a text field,
 // the language list) takes them while it has the focus.
 bool focusTakesLetters(const QWidget* cover) {
@@ -58,6 +63,15 @@ std::optional<KeyRoute::Cover> saidCover(const QWidget* w) {
 }
 
 }  // namespace
+
+KeyRoute::Clock::time_point screenKeyClock() {
+    return KeyRoute::Clock::time_point(std::chrono::milliseconds(ui::nowMs()));
+}
+
+KeyRoute::Timing screenKeyTiming() {
+    auto scaled = [](KeyRoute::Ms ms) { return KeyRoute::Ms(ui::scaledMs(static_cast<int>(ms.count()))); };
+    return {scaled(KeyRoute::kCoverGrace), scaled(KeyRoute::kRunBreak), scaled(KeyRoute::kCommandPause)};
+}
 
 KeyRoute::Kind keyKindOf(const QKeyEvent* e) {
     using Kind = KeyRoute::Kind;
@@ -130,15 +144,14 @@ bool TypingRow::take(const std::vector<QWidget*>& pagesTopDown, QWidget* holder,
     return false;
 }
 
-PageKeyHold::PageKeyHold(QObject* parent)
-    : QObject(parent),
-      _route({[] { return KeyRoute::Clock::time_point(std::chrono::milliseconds(ui::nowMs())); },
-              [] { return false; }}) {}
+PageKeyHold::PageKeyHold(QObject* parent) : QObject(parent), _route(routeHooks()) {}
 
 void PageKeyHold::setOnTheWay(QWidget* page) { page->setProperty(kOnTheWay, true); }
 
 void PageKeyHold::begin(const QWidget* from) {
     end();
+    // At the pace the screens have now, as the page's own row has.
+    _route = KeyRoute(routeHooks(), screenKeyTiming());
     _from = from;
     arm();
 }

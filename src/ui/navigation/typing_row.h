@@ -18,6 +18,10 @@ namespace vorn {
 
 // The one answer to "what kind of key is this" for every typed line.
 KeyRoute::Kind keyKindOf(const QKeyEvent* e);
+// The screens' clock, so a test steps it with every other wait; the times a
+// player needs to see what came up follow the screens' pace like their animations.
+KeyRoute::Clock::time_point screenKeyClock();
+KeyRoute::Timing screenKeyTiming();
 
 // A page whose typed line keeps the keys of a command typed ahead: while
 // something covers the page, its key route decides for each key whether it goes
