@@ -5,6 +5,7 @@
 // states its dice and reals; a draw it did not state fails the test. Wolves go for
 // the weakest ally, a choice that draws nothing, so the turn-order preview (which
 // picks the enemies' orders on every rebuild) never eats into a script.
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -37,8 +38,11 @@ struct Fight {
     std::unique_ptr<GameController> controller;
     std::shared_ptr<ScriptedCombatRandom> random = std::make_shared<ScriptedCombatRandom>();
 
-    Fight(std::vector<CombatActor> allies, std::vector<CombatActor> enemies) {
+    // `world` may add to the controller's small world before it is read.
+    Fight(std::vector<CombatActor> allies, std::vector<CombatActor> enemies,
+          const std::function<void(MemoryAssetBundle&)>& world = {}) {
         auto assets = std::make_shared<MemoryAssetBundle>(controllerWorldBundle());
+        if (world) world(*assets);
         auto clock = std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());
         controller = std::make_unique<GameController>(GameController::Services{
             assets, std::make_shared<MemoryPreferenceStore>(),

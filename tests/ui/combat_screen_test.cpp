@@ -1,7 +1,10 @@
 // The combat screen driven by keys and taps over fights the tests lay out.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QScrollArea>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "combat_fight.h"
 #include "qt_app.h"
@@ -12,6 +15,7 @@
 #include "ui/combat/combat_command_menu.h"
 #include "ui/combat/combat_command_queue.h"
 #include "ui/combat/combat_execute_bar.h"
+#include "ui/combat/combat_item_picker.h"
 #include "ui/combat/combat_turn_order_bar.h"
 #include "ui/combat/combat_unit_card.h"
 #include "ui/combat/combat_victory_overlay.h"
@@ -43,24 +47,25 @@ protected:
     }
 
     // The screen alone in a window, or on a navigator above a bottom page.
-    TurnCombatScreen& open(std::vector<CombatActor> allies, std::vector<CombatActor> enemies, bool onStack = false) {
+    TurnCombatScreen& open(std::vector<CombatActor> allies, std::vector<CombatActor> enemies, bool onStack = false,
+                           QSize size = {1280, 720}, const std::function<void(MemoryAssetBundle&)>& world = {}) {
         // A test may open several fights: the old screens go before their controller.
         screen.reset();
         window.reset();
         spin(2);
-        fight = std::make_unique<Fight>(std::move(allies), std::move(enemies));
+        fight = std::make_unique<Fight>(std::move(allies), std::move(enemies), world);
         window = std::make_unique<QWidget>();
-        window->resize(1280, 720);
+        window->resize(size);
         if (onStack) {
             nav = new Navigator(window.get());
-            nav->setGeometry(0, 0, 1280, 720);
+            nav->setGeometry(QRect(QPoint(0, 0), size));
             nav->push(new QWidget(), PageTransition{});
             auto* s = new TurnCombatScreen(*fight->controller);
             nav->push(s, PageTransition{});
             stacked = s;
         } else {
             screen = std::make_unique<TurnCombatScreen>(*fight->controller, window.get());
-            screen->setGeometry(0, 0, 1280, 720);
+            screen->setGeometry(QRect(QPoint(0, 0), size));
         }
         window->show();
         spin(8);
@@ -186,6 +191,68 @@ TEST_F(CombatScreenTest, SkillRestoringItemsOnlyReachAlliesBelowTheirMaximum) {
     key(Qt::Key_Return);
     EXPECT_EQ(fight->held("focus_draught"), 0);
     EXPECT_EQ(st().activeActorId, "bram#0");
+}
+
+// A bag of more items than the strip shows at once: the choice never leaves the
+// view, so Enter takes an item the player sees. Right walks it to the last item
+// and the strip follows; the wheel turns the strip back and the choice goes with it.
+TEST_F(CombatScreenTest, TheChosenItemIsAlwaysWholeInTheStrip) {
+    constexpr int kItems = 14;
+    auto bag = [](MemoryAssetBundle& world) {
+        std::string items = world.loadString("assets/data/items.json");
+        std::string more;
+        for (int i = 1; i <= kItems; ++i) {
+            more += R"({"id": "tonic_)" + std::to_string(i) + R"(", "name": "Tonic )" + std::to_string(i) +
+                    R"(", "type": "potion", "heal": 5, "usable": true},)";
+        }
+        items.insert(items.find('[') + 1, more);
+        world.put("assets/data/items.json", items);
+    };
+    open({hero(20, 40)}, {wolf(0, 1000)}, true, {800, 450}, bag);
+    for (int i = 1; i <= kItems; ++i) fight->give("tonic_" + std::to_string(i), 1);
+    choose(CombatCommandOption::item);
+    ASSERT_EQ(st().phase, CombatUiPhase::pickingItem);
+    CombatItemPicker* picker = s().itemPicker();
+    const auto buttons = picker->buttons();
+    ASSERT_EQ(buttons.size(), static_cast<std::size_t>(kItems));
+    QWidget* view = picker->findChild<QScrollArea*>()->viewport();
+    const auto inView = [&](const QWidget* b) {
+        const QRect shown(view->mapTo(window.get(), QPoint(0, 0)), view->size());
+        return shown.contains(QRect(b->mapTo(window.get(), QPoint(0, 0)), b->size()));
+    };
+    ASSERT_FALSE(inView(buttons.back())) << "the window shows the whole bag: no strip to follow";
+    const auto chosenInView = [&](const std::string& how) {
+        s().refreshNow();
+        spin(2);
+        ASSERT_GE(st().itemIndex, 0);
+        const GameButton* chosen = buttons[static_cast<std::size_t>(st().itemIndex)];
+        EXPECT_TRUE(inView(chosen)) << how << ": item " << st().itemIndex + 1 << " is out of view";
+        EXPECT_TRUE(chosen->danger()) << how;
+        EXPECT_EQ(nav->focusRingTarget(), chosen) << how;
+    };
+    for (int i = 1; i < kItems; ++i) {
+        key(Qt::Key_Right);
+        ASSERT_EQ(st().itemIndex, i);
+        chosenInView("Right " + std::to_string(i));
+    }
+    // The wheel turned back towards the first item, a notch at a time: a mouse's
+    // vertical wheel, then a touchpad's sideways swipe. (A real turn over an item
+    // goes on to the strip's view; one made up here would not, so it is sent there.)
+    const int last = st().itemIndex;
+    for (const QPoint turn : {QPoint(0, 120), QPoint(0, 120), QPoint(0, 120), QPoint(120, 0), QPoint(120, 0)}) {
+        const QPoint at = view->rect().center();
+        QWheelEvent wheel(at, view->mapToGlobal(at), QPoint(), turn, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                          false);
+        QApplication::sendEvent(view, &wheel);
+        spin(3);
+        chosenInView(turn.y() ? "wheel" : "swipe");
+    }
+    EXPECT_LT(st().itemIndex, last) << "the wheel did not move the strip off the last item";
+    // Enter takes the item in view, for its receiver.
+    const std::string seen = st().itemId.value_or("");
+    key(Qt::Key_Return);
+    ASSERT_TRUE(st().aimingItem());
+    EXPECT_EQ(st().itemId, seen);
 }
 
 TEST_F(CombatScreenTest, TakingOrdersBackRefundsItemsAndCharges) {

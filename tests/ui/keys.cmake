@@ -6,5 +6,6 @@ vorn_add_test(ui_keys_tests
     ${CMAKE_CURRENT_LIST_DIR}/qt_app.cpp
     ${CMAKE_CURRENT_LIST_DIR}/keys_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/typing_ahead_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/fight_keys_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../content/world_route.cpp
   LIBS vorn_ui Qt6::Test)

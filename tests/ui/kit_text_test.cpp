@@ -144,6 +144,44 @@ TEST(TextNames, AJapaneseNameBreaksOnlyBetweenItsWords) {
               QStringList({QString::fromUtf8("解"), QString::fromUtf8("毒薬")}));
 }
 
+// Chinese breaks between any two characters, so a name whose words a space sets
+// apart broke inside one ("Site 口|粮包"). In Chinese and Japanese such a name
+// breaks at its space; a part too wide for any line breaks inside only then, and
+// says it did not fit whole so that a label shrinks or widens first.
+TEST(TextNames, AChineseOrJapaneseNameWithASpaceBreaksThere) {
+    struct English {
+        ~English() { AppLocalizations::setCurrent(AppLocalizations::forLanguageTag("en_US")); }
+    } restore;
+    const struct {
+        const char* lang;
+        const char* text;
+        const char* fitsOnALine;  // the line is just wide enough for this
+        std::vector<QString> lines;
+        bool wholeParts;
+    } cases[] = {
+        {"zh_Hans", "Site 口粮包", "Site 口粮", {"Site", "口粮包"}, true},
+        {"zh_Hant", "Site 口糧包", "Site 口糧", {"Site", "口糧包"}, true},
+        {"zh_Hans", "Site 手电筒", "Site 手", {"Site", "手电筒"}, true},
+        {"zh_Hans", "初级 治疗药水", "初级 治疗", {"初级", "治疗药水"}, true},
+        // Japanese would break before the katakana word.
+        {"ja", "Site 光るキノコ", "Site 光るキ", {"Site", "光るキノコ"}, true},
+        // A part wider than the line breaks by the language's own rule, as the last resort.
+        {"zh_Hans", "Site 口粮包", "口粮", {"Site", "口", "粮包"}, false},
+        // Without a space, the language's rule alone.
+        {"zh_Hans", "初级药水", "初级药", {"初级", "药水"}, true},
+    };
+    TextStyle s = plain(16);
+    s.name = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.lang) + " " + c.text);
+        AppLocalizations::setCurrent(AppLocalizations::forLanguageTag(c.lang));
+        const QString text = QString::fromUtf8(c.text);
+        const double width = widthOf(QString::fromUtf8(c.fitsOnALine), s) + 0.5;
+        EXPECT_EQ(wrapText(text, s, width), QStringList(c.lines.begin(), c.lines.end()));
+        EXPECT_EQ(measureText(text, s, width).wordTooWide, !c.wholeParts);
+    }
+}
+
 // A balanced text (the title's tagline) takes the lines filling would, evened out
 // and ending at a clause where one is near, never after a word of a letter or
 // two; where nothing evens it, its stranded last line is reported.

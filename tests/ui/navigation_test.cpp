@@ -419,6 +419,33 @@ TEST(Navigator, KeysGoToTheTopRouteOnlyAndTheFocusComesBack) {
     EXPECT_EQ(log->keys, std::vector<int>{Qt::Key_X});
 }
 
+// A page that keeps the focus where it is while it rebuilds, as the fight's does:
+// a control greyed under the focus keeps it.
+class HoldsFocus : public QWidget {
+protected:
+    bool focusNextPrevChild(bool) override { return true; }
+};
+
+// Enter does nothing on a greyed control, so the ring leaves it while it stays
+// greyed, and comes back when it is live again under the focus.
+TEST(Navigator, NoRingOnAGreyedControl) {
+    Stage s;
+    auto* page = new HoldsFocus;
+    auto* button = new GameButton(QStringLiteral("Attack"), std::nullopt, [] {}, page);
+    button->setGeometry(20, 20, 120, 48);
+    s.nav->push(page, {});
+    button->setFocus();
+    spin();
+    ASSERT_EQ(s.nav->focusRingTarget(), button);
+    button->setActiveEnabled(false);
+    spin();
+    ASSERT_EQ(s.window.focusWidget(), button);
+    EXPECT_EQ(s.nav->focusRingTarget(), nullptr);
+    button->setActiveEnabled(true);
+    spin();
+    EXPECT_EQ(s.nav->focusRingTarget(), button);
+}
+
 TEST(GameConfirmDialog, OnlyOneQuestionAtATimeAndEscapeIsItsCancel) {
     Stage s;
     auto* page = new QWidget;

@@ -221,8 +221,7 @@ void registerAll() {
         if (sk == GameUiSkin::site) {
             // The last fight's item step: the bag also holds the food and potions found on
             // the way, so the row shows nearly every name a fight can offer.
-            regs.emplace_back("combat_items_last_fight", [sk](const Context& ctx) {
-                Fight f = makeFight(ctx, sk, Cast::party);
+            const auto lastFightBag = [](Fight& f) {
                 if (GameSession* s = f.controller->session.get()) {
                     for (const char* id : {"glow_mushroom", "honey_cake", "site_ration", "fish", "honey_mead",
                                            "scp_261_snack", "greater_potion", "antidote", "war_tonic",
@@ -231,6 +230,22 @@ void registerAll() {
                     }
                 }
                 f.screen->state().selectCommand(CombatCommandOption::item);
+            };
+            regs.emplace_back("combat_items_last_fight", [sk, lastFightBag](const Context& ctx) {
+                Fight f = makeFight(ctx, sk, Cast::party);
+                lastFightBag(f);
+                return grab(f);
+            });
+            // The same bag with the keys walked to its last item: the strip has followed.
+            regs.emplace_back("combat_items_last_fight_end", [sk, lastFightBag](const Context& ctx) {
+                Fight f = makeFight(ctx, sk, Cast::party);
+                lastFightBag(f);
+                f.window->show();
+                settle();
+                for (std::size_t i = 0; i < f.controller->combatUsableItems().size(); ++i) {
+                    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+                    QApplication::sendEvent(f.screen, &right);
+                }
                 return grab(f);
             });
         }

@@ -90,6 +90,8 @@ void CombatCommandMenu::showEvent(QShowEvent* e) {
 bool CombatCommandMenu::framesSelection() const {
     const int selected = _state.selectedIndex;
     if (selected < 0 || selected > 5) return false;
+    // A greyed command takes no Enter (a round playing): nothing marks it as if it did.
+    if (!_state.optionEnabled(kCombatCommandOptions[static_cast<std::size_t>(selected)])) return false;
     const Navigator* nav = Navigator::of(this);
     if (!nav) return true;  // a menu shown on its own has no ring beside it
     if (nav->keyHolder() != nav->routeOf(this)) return false;

@@ -48,7 +48,8 @@ public:
     static constexpr double kSelectionWidth = 3;
     // Whether the chosen command wears its frame now. The frame looks like the
     // focus ring, so it shows only where it is no second ring: while the fight
-    // itself takes the keys and the ring is on the chosen command or on nothing.
+    // itself takes the keys and the ring is on the chosen command or on nothing,
+    // and only on a command Enter can take (none while a round plays).
     bool framesSelection() const;
 
 protected:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -58,6 +59,57 @@ CombatItemPicker::CombatItemPicker(std::function<void(const std::string&)> onPic
     _scroll->viewport()->setAutoFillBackground(false);
     _row->setAutoFillBackground(false);
     _scroll->setFocusPolicy(Qt::NoFocus);
+    // A mouse wheel turns only vertically: over the strip it moves the strip.
+    _scroll->viewport()->installEventFilter(this);
+    connect(_scroll->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { followView(); });
+}
+
+int CombatItemPicker::chosenIndex() const {
+    if (!_chosen) return -1;
+    for (std::size_t i = 0; i < _items.size() && i < _buttons.size(); ++i)
+        if (_items[i].id == *_chosen) return static_cast<int>(i);
+    return -1;
+}
+
+bool CombatItemPicker::showsWhole(const GameButton* button) const {
+    const QRect view(QPoint(_scroll->horizontalScrollBar()->value(), 0), _scroll->viewport()->size());
+    const QRect g = button->geometry();
+    return g.left() >= view.left() && g.right() <= view.right();
+}
+
+void CombatItemPicker::scrollToChosen() {
+    const int i = chosenIndex();
+    if (i < 0) return;
+    _scrolling = true;
+    _scroll->ensureWidgetVisible(_buttons[static_cast<std::size_t>(i)], 0, 0);
+    _scrolling = false;
+}
+
+void CombatItemPicker::followView() {
+    const int i = chosenIndex();
+    if (_scrolling || i < 0 || !_onPick || showsWhole(_buttons[static_cast<std::size_t>(i)])) return;
+    // The strip moved off the chosen item: the nearest item still whole in view is chosen.
+    int best = -1;
+    for (int j = 0; j < static_cast<int>(_buttons.size()); ++j) {
+        if (!showsWhole(_buttons[static_cast<std::size_t>(j)])) continue;
+        if (best < 0 || std::abs(j - i) < std::abs(best - i)) best = j;
+    }
+    if (best >= 0) _onPick(_items[static_cast<std::size_t>(best)].id);
+}
+
+bool CombatItemPicker::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _scroll->viewport() && event->type() == QEvent::Wheel) {
+        // The bar takes either axis of the wheel; the view itself would send a
+        // vertical turn to its vertical bar, which this strip has none of.
+        QCoreApplication::sendEvent(_scroll->horizontalScrollBar(), event);
+        return true;
+    }
+    return GamePanel::eventFilter(watched, event);
+}
+
+void CombatItemPicker::showEvent(QShowEvent* e) {
+    GamePanel::showEvent(e);
+    scrollToChosen();
 }
 
 QString CombatItemPicker::subLabelFor(const CombatUsableItem& item) {
@@ -105,7 +157,9 @@ void CombatItemPicker::setItems(const std::vector<CombatUsableItem>& items,
             if (_onPick) _onPick(id);
         });
     }
+    _chosen = selectedItemId;
     _scroll->setVisible(!items.empty());
+    scrollToChosen();
     updateGeometry();
     update();
 }
@@ -120,6 +174,7 @@ void CombatItemPicker::resizeEvent(QResizeEvent* e) {
     GamePanel::resizeEvent(e);
     const double top = kPadV + titleHeight(this) + 6;
     _scroll->setGeometry(QRectF(kPadH, top, width() - 2 * kPadH, height() - top - kPadV + 4).toRect());
+    scrollToChosen();
 }
 
 void CombatItemPicker::paintEvent(QPaintEvent* e) {

@@ -162,8 +162,24 @@ struct ParagraphBreaks {
     bool orphan = false;
 };
 
+ParagraphBreaks breakAt(const QString& para, const QFont& font, double width, const WordRules& rules, bool balance);
+
 ParagraphBreaks breakParagraph(const QString& para, const QFont& font, double width, const WordRules& rules,
                                bool balance) {
+    if (!breaksAtSpacesFirst(para, rules)) return breakAt(para, font, width, rules, balance);
+    ParagraphBreaks bySpaces = breakAt(para, font, width, rules, balance);
+    if (!bySpaces.wordTooWide) return bySpaces;
+    // A part too wide for the line breaks where its language lets it, rather
+    // than overflow; it still counts as too wide, so a label looks for a size
+    // or a width that keeps every part whole first.
+    WordRules inner = rules;
+    inner.spacesFirst = false;
+    ParagraphBreaks out = breakAt(para, font, width, inner, balance);
+    out.wordTooWide = true;
+    return out;
+}
+
+ParagraphBreaks breakAt(const QString& para, const QFont& font, double width, const WordRules& rules, bool balance) {
     ParagraphBreaks out;
     const int n = static_cast<int>(para.size());
     if (width <= 0 || n == 0) {
@@ -292,7 +308,12 @@ struct Layouter {
     bool brokeWord = false;  // a line ends inside a word (the breaking above never does this)
     bool shortLastLine = false;  // a balanced paragraph ends in a line under half its longest
 
-    WordRules wordRules() const { return {style.name && AppLocalizations::of().localeName() == "ja"}; }
+    WordRules wordRules() const {
+        if (!style.name) return {};
+        const std::string_view locale = AppLocalizations::of().localeName();
+        const bool japanese = locale == "ja";
+        return {japanese, japanese || locale.starts_with("zh")};
+    }
 
     void addLine(const QString& lineText, double y) {
         auto layout = std::make_unique<QTextLayout>(lineText, font);

@@ -6,8 +6,9 @@
 //
 // One line-breaking rule serves every label: a line ends only where the Unicode
 // line-breaking rules allow and a word ends (so Japanese katakana runs and Latin
-// words stay whole, a Japanese name breaks only between its words, and the
-// kinsoku rules hold), and the last line of a
+// words stay whole, a Japanese name breaks only between its words, a Chinese or
+// Japanese name that holds a space breaks there first, and the kinsoku rules
+// hold), and the last line of a
 // paragraph never holds a lone word or character while the line above can give
 // it company. A word wider than the line is never cut: it overflows. A text
 // set on its own (a title's tagline) can ask for balanced lines instead.

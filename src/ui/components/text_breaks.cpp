@@ -1,5 +1,6 @@
 #include "ui/components/text_breaks.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace vorn::text_breaks {
@@ -73,6 +74,10 @@ int kanaPhraseStart(const QString& para, int cut, int floor) {
     return edge ? p : -1;
 }
 
+bool breaksAtSpacesFirst(const QString& para, const WordRules& rules) {
+    return rules.spacesFirst && std::any_of(para.begin(), para.end(), [](QChar c) { return c.isSpace(); });
+}
+
 // The Unicode word rules (all this Qt's finder has: no dictionary) keep a
 // katakana run whole but make every kanji and every hiragana a word of its own,
 // so they let "堅焼きパン" end a line after 堅 or 焼. That is how Japanese prose
@@ -87,10 +92,13 @@ int kanaPhraseStart(const QString& para, int cut, int floor) {
 // name with no such edge is one word: its label shrinks to fit it. A lone kanji
 // before a katakana word is a prefix of it (子グモ, 金メッキ) and stays with it.
 WordEdges::WordEdges(const QString& para, WordRules rules)
-    : _para(para), _rules(rules), _words(QTextBoundaryFinder::Word, para) {}
+    : _para(para), _rules(rules), _bySpaces(breaksAtSpacesFirst(para, rules)), _words(QTextBoundaryFinder::Word, para) {}
 
 bool WordEdges::at(int pos) {
     if (pos <= 0 || pos >= _para.size()) return true;
+    // Chinese has no word edges of its own to tell 口粮 from 口|粮: a name that
+    // sets its words apart by spaces is broken there.
+    if (_bySpaces) return _para.at(pos - 1).isSpace() || _para.at(pos).isSpace();
     _words.setPosition(pos);
     if (!_words.isAtBoundary()) return false;
     if (!_rules.japaneseName) return true;

@@ -17,7 +17,14 @@ namespace vorn::text_breaks {
 struct WordRules {
     // A name the player chooses by (an item, a target), in Japanese: see WordEdges::at.
     bool japaneseName = false;
+    // A name in Chinese or Japanese that holds a space ("Site 口粮包") has its
+    // words set apart by it: its lines end at a space, and only where a part
+    // is too wide for a line anywhere else the language allows.
+    bool spacesFirst = false;
 };
+
+// Whether a name of these rules breaks at its spaces first.
+bool breaksAtSpacesFirst(const QString& para, const WordRules& rules);
 
 // The edges of the words of one paragraph.
 class WordEdges {
@@ -29,6 +36,7 @@ public:
 private:
     const QString& _para;
     WordRules _rules;
+    bool _bySpaces;
     QTextBoundaryFinder _words;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 // The visible focus ring of the navigator, drawn above every route.
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -23,8 +24,13 @@ public:
     }
     void follow(QWidget* target) {
         const bool sameTarget = _target == target;
+        if (!sameTarget) {
+            if (_target) _target->removeEventFilter(this);
+            if (target) target->installEventFilter(this);
+        }
         _target = target;
-        if (!target) {
+        // Enter does nothing on a greyed control: no ring says it would.
+        if (!target || !target->isEnabled()) {
             hide();
             return;
         }
@@ -48,6 +54,11 @@ public:
     QWidget* target() const { return _target; }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // Greyed or live again while it keeps the focus.
+        if (watched == _target && event->type() == QEvent::EnabledChange) follow(_target);
+        return false;
+    }
     void paintEvent(QPaintEvent*) override {
         if (!_target) return;
         const auto& skin = GameUiTheme::of(_target);
