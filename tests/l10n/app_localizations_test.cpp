@@ -303,7 +303,8 @@ TEST(AppTextFormatting, FixedPiecesAndPlainDigits) {
               "Enter commands in the bar below, e.g. cmd: look / take 1 / n …\nThe cursor stays in the bar from one "
               "command to the next, and while the bar is empty the arrows walk. Esc leaves it so that W A S D and Q E "
               "walk; Enter takes you back. Commands typed ahead go whole into the bar, never into a talk or a fight "
-              "that opens; they do not run under it: the story names them and the bar offers the first.");
+              "that opens; they do not run under it: the story names them and the bar offers the first. What you are "
+              "looking at keeps its own keys.");
     EXPECT_EQ(en.endingGameOverSubtitle(),
               "The fog swallows you.\nYou wake at your last explored place. Score \u2212100 (not below 0).");
     // Other languages insert the same plain digits.
