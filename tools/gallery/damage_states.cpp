@@ -53,10 +53,42 @@ const Registrar kSetAside("title_saves_unreadable_notice", [](const Context& ctx
 const Registrar kNotRead("title_saves_not_read_notice", [](const Context& ctx) {
     TitleStage st(ctx, {});
     const auto& t = AppLocalizations::of();
-    const StartNotice notice{std::string(FilePreferenceStore::fileName), ReadFailure::permissionDenied};
+    const StartNotice notice{std::string(FilePreferenceStore::fileName), ReadFailure::permissionDenied, std::nullopt};
     GameNoticeDialog::show(st.home, qs(t.savesUnreadableTitle()),
                            qs(startNoticeMessage(t, notice, "shared_\u200Bpreferences.\u200Bjson")), qs(t.close()),
                            GameUiSkin::fantasy);
+    settle(10);
+    return st.grab(ctx);
+});
+
+// The notices of a preference file the game could not use in other ways: a
+// damaged one in a folder it may not write, and a data folder it may not open.
+void showFileNotice(TitleStage& st, const StartNotice& notice) {
+    const auto& t = AppLocalizations::of();
+    GameNoticeDialog::show(st.home, qs(t.savesUnreadableTitle()),
+                           qs(startNoticeMessage(t, notice, "shared_\u200Bpreferences.\u200Bjson")), qs(t.close()),
+                           GameUiSkin::fantasy);
+    settle(10);
+}
+
+const Registrar kNotKeptAside("title_saves_not_kept_notice", [](const Context& ctx) {
+    TitleStage st(ctx, {});
+    showFileNotice(st, {std::string(FilePreferenceStore::fileName), ReadFailure::none, WriteFailure::permissionDenied});
+    return st.grab(ctx);
+});
+
+const Registrar kFolderRefused("title_saves_folder_refused_notice", [](const Context& ctx) {
+    TitleStage st(ctx, {});
+    showFileNotice(st, {std::string(FilePreferenceStore::fileName), ReadFailure::folderPermissionDenied, std::nullopt});
+    return st.grab(ctx);
+});
+
+// Achievements and best score cut short by a crash: the title tells of both as it starts.
+const Registrar kRecordsDamaged("title_records_damaged_notice", [](const Context& ctx) {
+    TitleStage st(ctx, {}, [](MemoryPreferenceStore& store) {
+        store.setString("pgs_achievements_v1", R"({"awaken":{"unlockedAt":1765000000000,"pushed":false},"first_vi)");
+        store.setString("pgs_leaderboard_high_score_v1", R"({"best":14)");
+    });
     settle(10);
     return st.grab(ctx);
 });
