@@ -18,10 +18,12 @@
 
 #include "support/diagnostics.h"
 #include "bounded_run.h"
+#include "breakable_folder.h"
 #include "killed_writer.h"
 #include "temp_folder.h"
 
 using namespace vorn;
+using vorn::testing::BreakableFolder;
 using vorn::testing::runBounded;
 using vorn::testing::TempFolder;
 
@@ -44,29 +46,6 @@ std::vector<std::string> folderEntries(const std::filesystem::path& dir) {
     std::sort(out.begin(), out.end());
     return out;
 }
-
-// A profile folder reached through a link that can be turned to a regular
-// file: every write then fails, as root too, and turns back to work again.
-class BreakableFolder {
-public:
-    BreakableFolder() {
-        std::filesystem::create_directory(real());
-        writeFile(_dir.path() / "blocker", "not a folder");
-        std::filesystem::create_directory_symlink(real(), link());
-    }
-    std::filesystem::path link() const { return _dir.path() / "profile"; }
-    std::filesystem::path real() const { return _dir.path() / "real"; }
-    std::filesystem::path file() const { return real() / "shared_preferences.json"; }
-    void breakWrites() { point(_dir.path() / "blocker"); }
-    void fixWrites() { point(real()); }
-
-private:
-    void point(const std::filesystem::path& to) {
-        std::filesystem::remove(link());
-        std::filesystem::create_symlink(to, link());
-    }
-    TempFolder _dir;
-};
 
 }  // namespace
 
