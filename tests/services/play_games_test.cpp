@@ -9,6 +9,7 @@
 #include <set>
 
 #include "breakable_folder.h"
+#include "kept_copies.h"
 #include "services/play_games/play_games_ids.h"
 #include "temp_folder.h"
 
@@ -191,16 +192,7 @@ struct StoredRecords {
         for (const auto& [key, raw] : rawValues) doc += (doc.size() > 1 ? "," : "") + Json("flutter." + key).dump() + ":" + raw;
         std::ofstream(file(), std::ios::binary) << doc << "}";
     }
-    // The copies kept beside the file, by what they hold.
-    std::vector<std::string> copies() const {
-        std::vector<std::string> out;
-        for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
-            if (e.path().filename().string().find(".damaged.json") == std::string::npos) continue;
-            std::ifstream in(e.path(), std::ios::binary);
-            out.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
-        return out;
-    }
+    std::vector<std::string> copies() const { return vorn::testing::damagedCopies(dir.path()); }
 };
 
 constexpr const char* kVictory = R"("first_victory":{"unlockedAt":1765000000000,"pushed":false})";

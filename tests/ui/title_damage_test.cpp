@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 
 #include "../services/temp_folder.h"
+#include "../services/kept_copies.h"
 #include "l10n/app_localizations.h"
 #include "title_fixture.h"
 #include "ui/components/game_panel.h"
@@ -353,15 +354,7 @@ struct FileTitle {
         HomeScreen::setControllerFactory(nullptr);
         spin();
     }
-    std::vector<std::string> copies() const {
-        std::vector<std::string> out;
-        for (const auto& e : std::filesystem::directory_iterator(folder.path())) {
-            if (e.path().filename().string().find(".damaged.json") == std::string::npos) continue;
-            std::ifstream in(e.path(), std::ios::binary);
-            out.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
-        return out;
-    }
+    std::vector<std::string> copies() const { return vorn::testing::damagedCopies(folder.path()); }
 };
 
 // The title's notice as one text, with the places to wrap taken out; empty when none shows.

@@ -46,18 +46,23 @@ AchievementOutbox::Read<T> readStored(const PreferenceStore& store, const char* 
     return out;
 }
 
+// The object a record's text holds, as far as it can be read; `damaged` when it
+// is not whole or not an object. An empty text is no record, and no damage.
+std::optional<Json> salvagedObject(std::string_view text, bool& damaged) {
+    if (text.empty()) return std::nullopt;
+    SalvagedJson doc = salvageJson(text);
+    damaged = !doc.whole || !doc.value.is_object();
+    if (!doc.value.is_object()) return std::nullopt;
+    return std::move(doc.value);
+}
+
 }  // namespace
 
 AchievementOutbox::Read<AchievementOutbox::Achievements> AchievementOutbox::readAchievements(std::string_view text) {
     Read<Achievements> out;
-    if (text.empty()) return out;
-    const SalvagedJson doc = salvageJson(text);
-    out.damaged = !doc.whole;
-    if (!doc.value.is_object()) {
-        out.damaged = true;
-        return out;
-    }
-    for (auto it = doc.value.begin(); it != doc.value.end(); ++it) {
+    const auto doc = salvagedObject(text, out.damaged);
+    if (!doc) return out;
+    for (auto it = doc->begin(); it != doc->end(); ++it) {
         const Json& v = it.value();
         AchievementRecord rec;
         bool sound = v.is_object();
@@ -92,18 +97,13 @@ std::string AchievementOutbox::encodeAchievements(const Achievements& achievemen
 
 AchievementOutbox::Read<LeaderboardRecord> AchievementOutbox::readLeaderboard(std::string_view text) {
     Read<LeaderboardRecord> out;
-    if (text.empty()) return out;
     // A best score cut short keeps the digits it still has: never more than the
     // score was, and the best only grows from there.
-    const SalvagedJson doc = salvageJson(text);
-    out.damaged = !doc.whole;
-    if (!doc.value.is_object()) {
-        out.damaged = true;
-        return out;
-    }
+    const auto doc = salvagedObject(text, out.damaged);
+    if (!doc) return out;
     for (auto [name, field] : {std::pair{"best", &out.value.best}, std::pair{"pushedBest", &out.value.pushedBest}}) {
-        auto it = doc.value.find(name);
-        if (it == doc.value.end() || it->is_null()) continue;
+        auto it = doc->find(name);
+        if (it == doc->end() || it->is_null()) continue;
         auto n = jsonWholeNumber(*it, INT64_MIN, INT64_MAX);
         if (!n) {
             // Neither number is taken from a record that is wrong inside.
