@@ -1,5 +1,6 @@
 #include "services/preference_store.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -174,6 +175,12 @@ void PreferenceStore::removeWriteObserver(int id) {
 void PreferenceStore::notifyWriteObservers() {
     std::lock_guard lock(_observersMutex);
     for (const auto& [id, observer] : _observers) observer();
+}
+
+bool PreferenceStore::firstTimeFor(std::string_view topic) {
+    if (std::find(_toldTopics.begin(), _toldTopics.end(), topic) != _toldTopics.end()) return false;
+    _toldTopics.emplace_back(topic);
+    return true;
 }
 
 void PreferenceStore::installShared(std::shared_ptr<PreferenceStore> store) {

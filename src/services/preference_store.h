@@ -157,6 +157,10 @@ public:
     // left untouched because it could not be read), told once: the second call
     // (and every one after it) answers nullopt.
     virtual std::optional<StartNotice> takeStartNotice() { return std::nullopt; }
+    // True the first time it is asked about `topic` over this store, false after:
+    // what the title tells of the store's data is told once, however many
+    // titles come and go over it.
+    bool firstTimeFor(std::string_view topic);
 
     // The store the whole process shares. Until the application installs its
     // file store this is an empty in-memory one, so a test binary never touches
@@ -168,6 +172,7 @@ protected:
     void notifyWriteObservers();
 
 private:
+    std::vector<std::string> _toldTopics;
     std::mutex _observersMutex;
     std::vector<std::pair<int, WriteObserver>> _observers;
     int _nextObserver = 1;

@@ -148,6 +148,7 @@ std::optional<StartNotice> GameController::takeStartNotice() {
 
 std::vector<AchievementOutbox::Damage> GameController::takeRecordDamage() {
     try {
+        if (!saveRepository.store().firstTimeFor("records")) return {};
         return AchievementOutbox::mendStored(saveRepository.store());
     } catch (...) {
         return {};

@@ -475,5 +475,9 @@ TEST(TitleNotices, FilesThatCannotBeUsedAreToldAsTheTitleStarts) {
         }
         TitleStage::click(findNamed<GameButton>(title.nav->topRoute(), "confirm-ok"));
         EXPECT_EQ(title.nav->routeCount(), 1);
+        // A title that comes back over the same files has nothing more to tell.
+        TitleWindow again;
+        ASSERT_TRUE(again.loaded());
+        EXPECT_TRUE(noticeText(again.nav).isEmpty()) << noticeText(again.nav).toStdString();
     }
 }
