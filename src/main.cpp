@@ -15,6 +15,7 @@
 #include <string>
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QTimer>
 
 #include "screens/home_screen.h"
@@ -88,6 +89,11 @@ int main(int argc, char** argv) {
         notice.reset();
         std::fflush(nullptr);
         std::_Exit(rc == 0 ? 1 : rc);
+    }
+    if (lock->state() == ProfileLock::State::blocked) {
+        // Nobody holds it, so the game goes on; the player learns what to remove.
+        auto notice = lockNotClearedNotice(profileLanguage(folder, systemLocales()), lock->file());
+        notice->exec();
     }
 
     window = startApplication({});

@@ -172,10 +172,9 @@ std::optional<std::string> SaveRepository::slotText(int slot) const {
         if (text->empty()) return std::nullopt;
         return text;
     }
-    // A value of another kind where a document belongs (a hand edit, another program).
-    if (auto n = _store->getInt(key)) return std::to_string(*n);
-    if (auto b = _store->getBool(key)) return std::string(*b ? "true" : "false");
-    return std::nullopt;
+    // A value of another kind where a document belongs: a hand edit that took
+    // the quotes off the document leaves the document itself, object or list.
+    return _store->getOtherKindText(key);
 }
 
 std::optional<Json> SaveRepository::decodeSlot(int slot, std::string* why) const {
@@ -184,7 +183,7 @@ std::optional<Json> SaveRepository::decodeSlot(int slot, std::string* why) const
         return std::nullopt;
     };
     auto text = _store->getDurableString(slotKey(slot));
-    if (!text) return slotText(slot) ? refuse("the slot holds no text") : std::nullopt;
+    if (!text) return slotText(slot) ? refuse("the slot holds a JSON value that is not a text") : std::nullopt;
     if (text->empty()) return std::nullopt;
     try {
         Json doc = parseJson(*text);

@@ -1,9 +1,26 @@
 #include "data/world_repository.h"
 
 #include <array>
+#include <mutex>
+#include <set>
+
+#include "support/diagnostics.h"
 
 namespace vorn {
 namespace {
+
+// A language's file that is there but cannot be read gives way to the next
+// language, as a missing one does, but unlike a missing one it is a fault to
+// tell: once per file and reason in a run, as every new session loads again.
+void warnOverlayFallback(const AssetUnreadable& e, const std::string& tag) {
+    static std::mutex m;
+    static std::set<std::string> told;
+    const std::string line = e.file() + ": " + e.reason() + "; " +
+                             (tag == "en_US" ? std::string("the base text is used instead")
+                                             : std::string("English is used instead"));
+    std::lock_guard lock(m);
+    if (told.insert(line).second) diagnostics::warn(diagnostics::Area::assets, line);
+}
 
 // Keys an overlay may leave null or empty and still get the base value back: the
 // numbers, flags and links a translator has no business changing.
@@ -82,6 +99,8 @@ std::vector<Json> WorldRepository::loadMergedRecords(const std::string& file,
             overlayText = _assets.loadString(overlayPath);
             haveOverlay = true;
             break;
+        } catch (const AssetUnreadable& e) {
+            warnOverlayFallback(e, tag);
         } catch (const AssetNotFound&) {
         }
     }
@@ -122,6 +141,8 @@ std::string WorldRepository::loadStatusEffectsText() const {
     for (const auto& tag : languageCandidates()) {
         try {
             return _assets.loadString("assets/data/l10n/" + tag + "/status_effects.json");
+        } catch (const AssetUnreadable& e) {
+            warnOverlayFallback(e, tag);
         } catch (const AssetNotFound&) {
         }
     }

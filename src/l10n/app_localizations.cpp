@@ -440,6 +440,18 @@ std::string AppLocalizations::brokenInstallMessage(std::string_view file) const 
 std::string AppLocalizations::settingsNotKept(std::string_view reason) const {
     return fill<Fmt::settingsNotKept>(*this, reason);
 }
+std::string AppLocalizations::savesNotKeptAsideMessage(std::string_view file, std::string_view reason) const {
+    return fill<Fmt::savesNotKeptAsideMessage>(*this, file, reason);
+}
+std::string AppLocalizations::achievementsDamagedMessage(std::string_view file) const {
+    return fill<Fmt::achievementsDamagedMessage>(*this, file);
+}
+std::string AppLocalizations::scoreDamagedMessage(std::string_view file) const {
+    return fill<Fmt::scoreDamagedMessage>(*this, file);
+}
+std::string AppLocalizations::lockNotClearedMessage(std::string_view file) const {
+    return fill<Fmt::lockNotClearedMessage>(*this, file);
+}
 
 std::string AppLocalizations::typedAheadNotRun(std::string_view commands) const {
     return fill<Fmt::typedAheadNotRun>(*this, commands);

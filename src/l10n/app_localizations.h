@@ -76,7 +76,9 @@ struct AppTextTable;
     X(combatMissFloater) X(combatCritFloater) X(combatEncounterBanner)                    \
     X(damagedSlotLabel) X(damagedSlotMessage) X(damagedSlotNewJourney)                    \
     X(savesUnreadableTitle) X(brokenInstallTitle)                                         \
-    X(readFailedPermissionDenied) X(readFailedOther)
+    X(readFailedPermissionDenied) X(readFailedOther)                                      \
+    X(readFailedIsDirectory) X(readFailedNotAFile) X(readFailedFolderPermissionDenied)    \
+    X(recordsDamagedTitle) X(recordsNotKeptMessage) X(lockNotClearedTitle)
 
 // Members with arguments: the name, then the argument names in call order. The
 // argument names are the placeholders of the tables.
@@ -118,7 +120,11 @@ struct AppTextTable;
     X(savesUnreadableMessage, file)                                                           \
     X(savesNotReadMessage, file, reason)                                                      \
     X(brokenInstallMessage, file)                                                             \
-    X(settingsNotKept, reason)
+    X(settingsNotKept, reason)                                                                \
+    X(savesNotKeptAsideMessage, file, reason)                                                 \
+    X(achievementsDamagedMessage, file)                                                       \
+    X(scoreDamagedMessage, file)                                                              \
+    X(lockNotClearedMessage, file)
 
 // Asking for a language the game does not have. The screens only ever ask for
 // the eleven, so this marks a programming error rather than a user condition.
@@ -247,6 +253,15 @@ public:
     // words of readFailed*.
     std::string savesNotReadMessage(std::string_view file, std::string_view reason) const;
     std::string brokenInstallMessage(std::string_view file) const;
+    // A damaged preference file that could not be kept aside, left where it is:
+    // why the copy failed, in the words of a failed save.
+    std::string savesNotKeptAsideMessage(std::string_view file, std::string_view reason) const;
+    // The achievements, or the best score and won fights, were damaged: what
+    // could be read is kept, and the damaged record is copied to `file`.
+    std::string achievementsDamagedMessage(std::string_view file) const;
+    std::string scoreDamagedMessage(std::string_view file) const;
+    // A lock file nobody holds that could not be removed, by its full path.
+    std::string lockNotClearedMessage(std::string_view file) const;
     // The settings panel's notice that a changed setting lasts only for this run,
     // with the reason in the words of a failed save.
     std::string settingsNotKept(std::string_view reason) const;

@@ -37,6 +37,8 @@ std::optional<GameMessages::Table> readCatalogue(const AssetBundle& assets, cons
             table.set(key, value.get<std::string>());
         }
         return table;
+    } catch (const AssetUnreadable& e) {
+        return refuse(e.reason());
     } catch (const AssetNotFound&) {
         return refuse("missing");
     } catch (const std::exception& e) {

@@ -324,13 +324,16 @@ void HomeScreen::afterLoading() {
         }
         return;
     }
-    if (const auto notice = _controller->takeStartNotice()) {
-        // The name is longer than the panel is wide: it may wrap after its dots and dashes.
-        QString name = qs(notice->file);
+    const auto file = _controller->takeStartNotice();
+    const auto records = _controller->takeRecordDamage();
+    // A name is longer than the panel is wide: it may wrap after its dots and dashes.
+    const auto shown = [](std::string_view file) {
+        QString name = QString::fromUtf8(file.data(), static_cast<qsizetype>(file.size()));
         name.replace(QRegularExpression(QStringLiteral("([._-])")), QStringLiteral("\\1\u200B"));
-        GameNoticeDialog::show(this, qs(t.savesUnreadableTitle()),
-                               qs(startNoticeMessage(t, *notice, name.toStdString())), qs(t.close()),
-                               GameUiSkin::fantasy);
+        return name.toStdString();
+    };
+    if (const auto notice = titleStartNotice(t, file, records, shown)) {
+        GameNoticeDialog::show(this, qs(notice->title), qs(notice->message), qs(t.close()), GameUiSkin::fantasy);
     }
 }
 

@@ -1,7 +1,6 @@
 #include "services/preference_store.h"
 
-#include "support/diagnostics.h"
-
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -11,6 +10,7 @@
 #include <system_error>
 
 #include "support/diagnostics.h"
+#include "support/regular_file.h"
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <fcntl.h>
@@ -103,6 +103,19 @@ void removeDeadWritersTemps(const std::filesystem::path& folder, std::string_vie
     }
 }
 
+// Where a write of `file` lands: the file itself, or the end of the links it is.
+std::filesystem::path linkTarget(const std::filesystem::path& file) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path at = file;
+    for (int hops = 0; hops < 40 && fs::is_symlink(at, ec); ++hops) {
+        const fs::path next = fs::read_symlink(at, ec);
+        if (ec) break;
+        at = next.is_absolute() ? next : at.parent_path() / next;
+    }
+    return at;
+}
+
 bool onlyWhitespace(const std::string& s) {
     for (char c : s) {
         if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return false;
@@ -137,6 +150,10 @@ ReadFailure readFailureOfErrno(int error) {
         case EACCES:
         case EPERM:
             return ReadFailure::permissionDenied;
+        case EISDIR: return ReadFailure::isDirectory;
+        case ENODEV:
+        case EFBIG:
+            return ReadFailure::notAFile;
         default: return ReadFailure::other;
     }
 }
@@ -158,6 +175,12 @@ void PreferenceStore::removeWriteObserver(int id) {
 void PreferenceStore::notifyWriteObservers() {
     std::lock_guard lock(_observersMutex);
     for (const auto& [id, observer] : _observers) observer();
+}
+
+bool PreferenceStore::firstTimeFor(std::string_view topic) {
+    if (std::find(_toldTopics.begin(), _toldTopics.end(), topic) != _toldTopics.end()) return false;
+    _toldTopics.emplace_back(topic);
+    return true;
 }
 
 void PreferenceStore::installShared(std::shared_ptr<PreferenceStore> store) {
@@ -196,6 +219,12 @@ std::optional<bool> JsonDocumentStore::getBool(std::string_view key) const {
 }
 
 bool JsonDocumentStore::contains(std::string_view key) const { return find(key) != nullptr; }
+
+std::optional<std::string> JsonDocumentStore::getOtherKindText(std::string_view key) const {
+    const Json* v = find(key);
+    if (!v || v->is_string()) return std::nullopt;
+    return v->dump(-1, ' ', false, Json::error_handler_t::replace);
+}
 
 std::vector<std::string> JsonDocumentStore::keys() const {
     std::vector<std::string> out;
@@ -290,21 +319,14 @@ std::filesystem::path FilePreferenceStore::defaultFolder() {
 }
 
 FilePreferenceStore::FileRead FilePreferenceStore::readWholeFile(const std::filesystem::path& file) {
-    FileRead out;
-    errno = 0;
-    std::FILE* f = std::fopen(file.string().c_str(), "rb");
-    if (!f) {
-        out.error = errno ? errno : EIO;
-        return out;
+    auto got = readRegularFile(file);
+    FileRead out{std::move(got.bytes), got.error};
+#ifdef VORN_HAVE_FSYNC
+    if (out.error == EACCES || out.error == EPERM) {
+        const auto folder = file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
+        out.folderRefused = ::access(folder.c_str(), X_OK) != 0;
     }
-    char chunk[1 << 16];
-    std::size_t n = 0;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out.bytes.append(chunk, n);
-    if (std::ferror(f)) {
-        out.error = errno ? errno : EIO;
-        out.bytes.clear();
-    }
-    std::fclose(f);
+#endif
     return out;
 }
 
@@ -314,18 +336,17 @@ FilePreferenceStore::FilePreferenceStore(std::filesystem::path folder, bool sync
     const fs::path file = filePath();
     std::error_code ec;
     removeDeadWritersTemps(_folder, fileName);
-    if (!fs::exists(file, ec)) {
-        // An error here (a folder we may not look into) surfaces on the first write.
-        return;
-    }
     const FileRead got = read(file);
+    // Nothing there, or no folder yet: a first start.
+    if (got.error == ENOENT || got.error == ENOTDIR) return;
     if (got.error != 0) {
-        // Present but unreadable: we cannot know what it holds, so never replace
-        // it, and the player hears why the journeys are not there.
+        // Present but unreadable (or a folder we may not look into, which may
+        // hold it): we cannot know what it holds, so never replace it, and the
+        // player hears why the journeys are not there.
         _writable = false;
-        _unreadable = readFailureOfErrno(got.error);
-        diagnostics::warn(diagnostics::Area::save, file.string() + " cannot be read (" +
-                                                       std::generic_category().message(got.error) +
+        _unreadable = got.folderRefused ? ReadFailure::folderPermissionDenied : readFailureOfErrno(got.error);
+        diagnostics::warn(diagnostics::Area::save, (got.folderRefused ? _folder.string() : file.string()) +
+                                                       " cannot be read (" + regularFileErrorText(got.error) +
                                                        "); it is left untouched and nothing is saved");
         return;
     }
@@ -352,6 +373,7 @@ FilePreferenceStore::FilePreferenceStore(std::filesystem::path folder, bool sync
         diagnostics::warn(diagnostics::Area::save, file.string() + " could not be read and could not be kept aside (" +
                                                        ec.message() + "); it is left untouched and nothing is saved");
         _writable = false;
+        _notKeptAside = writeFailureOfErrno(ec.value());
         return;
     }
     diagnostics::warn(diagnostics::Area::save, file.string() + " could not be read as a JSON object (" + why +
@@ -363,11 +385,15 @@ std::optional<StartNotice> FilePreferenceStore::takeStartNotice() {
     if (_startTold) return std::nullopt;
     if (_keptAside) {
         _startTold = true;
-        return StartNotice{_keptAside->filename().string(), ReadFailure::none};
+        return StartNotice{_keptAside->filename().string(), ReadFailure::none, std::nullopt};
     }
     if (_unreadable != ReadFailure::none) {
         _startTold = true;
-        return StartNotice{std::string(fileName), _unreadable};
+        return StartNotice{std::string(fileName), _unreadable, std::nullopt};
+    }
+    if (_notKeptAside) {
+        _startTold = true;
+        return StartNotice{std::string(fileName), ReadFailure::none, _notKeptAside};
     }
     return std::nullopt;
 }
@@ -568,8 +594,11 @@ void FilePreferenceStore::writerLoop() {
 
 void FilePreferenceStore::writeText(const std::string& text) {
     namespace fs = std::filesystem;
-    const fs::path target = filePath();
-    const fs::path temp = _folder / tempFileName(fileName);
+    // A preference file the player linked elsewhere (a synced folder) stays a
+    // link: the file it points at is replaced, from a temporary file beside it.
+    const fs::path target = linkTarget(filePath());
+    const fs::path targetFolder = target.parent_path();
+    const fs::path temp = targetFolder / tempFileName(fileName);
     try {
         std::error_code ec;
         fs::create_directories(_folder, ec);
@@ -606,7 +635,7 @@ void FilePreferenceStore::writeText(const std::string& text) {
     // The rename itself lives in the folder: until the folder is on disk, a power
     // cut may bring back the old file (or none).
     if (_syncToDisk) {
-        const int dir = ::open(_folder.c_str(), O_RDONLY | O_DIRECTORY);
+        const int dir = ::open(targetFolder.c_str(), O_RDONLY | O_DIRECTORY);
         if (dir >= 0) {
             ::fsync(dir);
             ::close(dir);

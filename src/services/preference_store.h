@@ -43,8 +43,11 @@ WriteFailure writeFailureOfErrno(int error);
 // Why the store's file could not be read when the store opened.
 enum class ReadFailure {
     none,
-    permissionDenied,  // the system refuses this user the file
-    other,             // an input/output error or anything else
+    permissionDenied,        // the system refuses this user the file
+    folderPermissionDenied,  // the system refuses this user the folder that holds it
+    isDirectory,             // a folder stands where the file belongs
+    notAFile,                // a pipe, a device, or far larger than any preference file
+    other,                   // an input/output error or anything else
 };
 
 // The reason for a system error number (errno) from a failed read.
@@ -57,6 +60,9 @@ struct StartNotice {
     std::string file;
     // none: the file was damaged and kept aside; else why it could not be read.
     ReadFailure unreadable = ReadFailure::none;
+    // Set when the file was damaged but no copy of it could be made: it stays
+    // where it is, untouched, and why the copy failed.
+    std::optional<WriteFailure> notKeptAside;
 };
 
 class PreferenceWriteError : public std::runtime_error {
@@ -112,6 +118,10 @@ public:
     virtual bool contains(std::string_view key) const = 0;
     // The keys in the order they were first written.
     virtual std::vector<std::string> keys() const = 0;
+    // A value of another kind where a text belongs (an object, a list, a number,
+    // a bool or null from a hand edit or another program), as its JSON text, so
+    // it can be told and kept; nullopt for a text or nothing.
+    virtual std::optional<std::string> getOtherKindText(std::string_view) const { return std::nullopt; }
 
     virtual void setString(std::string_view key, std::string_view value) = 0;
     virtual void setInt(std::string_view key, std::int64_t value) = 0;
@@ -147,6 +157,10 @@ public:
     // left untouched because it could not be read), told once: the second call
     // (and every one after it) answers nullopt.
     virtual std::optional<StartNotice> takeStartNotice() { return std::nullopt; }
+    // True the first time it is asked about `topic` over this store, false after:
+    // what the title tells of the store's data is told once, however many
+    // titles come and go over it.
+    bool firstTimeFor(std::string_view topic);
 
     // The store the whole process shares. Until the application installs its
     // file store this is an empty in-memory one, so a test binary never touches
@@ -158,6 +172,7 @@ protected:
     void notifyWriteObservers();
 
 private:
+    std::vector<std::string> _toldTopics;
     std::mutex _observersMutex;
     std::vector<std::pair<int, WriteObserver>> _observers;
     int _nextObserver = 1;
@@ -175,6 +190,7 @@ public:
     std::optional<bool> getBool(std::string_view key) const override;
     bool contains(std::string_view key) const override;
     std::vector<std::string> keys() const override;
+    std::optional<std::string> getOtherKindText(std::string_view key) const override;
 
     void setString(std::string_view key, std::string_view value) override;
     void setInt(std::string_view key, std::int64_t value) override;
@@ -238,6 +254,8 @@ public:
     struct FileRead {
         std::string bytes;
         int error = 0;
+        // The refusal was the folder's, not the file's (a folder of mode 000).
+        bool folderRefused = false;
     };
     using FileReader = std::function<FileRead(const std::filesystem::path&)>;
     static FileRead readWholeFile(const std::filesystem::path& file);
@@ -291,6 +309,7 @@ private:
     std::unordered_map<std::string, std::string> _encoded;
     std::optional<std::filesystem::path> _keptAside;
     ReadFailure _unreadable = ReadFailure::none;
+    std::optional<WriteFailure> _notKeptAside;
     bool _startTold = false;
     bool _writable = true;
     bool _syncToDisk = true;

@@ -28,15 +28,6 @@ std::string saveFailureReason(const AppLocalizations& t, WriteFailure reason) {
     return t.saveFailedOther();
 }
 
-std::string startNoticeMessage(const AppLocalizations& t, const StartNotice& notice, std::string_view shownFile) {
-    switch (notice.unreadable) {
-        case ReadFailure::none: return t.savesUnreadableMessage(shownFile);
-        case ReadFailure::permissionDenied: return t.savesNotReadMessage(shownFile, t.readFailedPermissionDenied());
-        case ReadFailure::other: break;
-    }
-    return t.savesNotReadMessage(shownFile, t.readFailedOther());
-}
-
 GameController::GameController(Services services)
     : saveRepository(services.store ? services.store : PreferenceStore::shared(),
                      services.utc ? services.utc : systemUtcClock()),
@@ -152,6 +143,15 @@ std::optional<StartNotice> GameController::takeStartNotice() {
         return saveRepository.takeStartNotice();
     } catch (...) {
         return std::nullopt;
+    }
+}
+
+std::vector<AchievementOutbox::Damage> GameController::takeRecordDamage() {
+    try {
+        if (!saveRepository.store().firstTimeFor("records")) return {};
+        return AchievementOutbox::mendStored(saveRepository.store());
+    } catch (...) {
+        return {};
     }
 }
 

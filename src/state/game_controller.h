@@ -18,7 +18,9 @@
 #include "domain/game_session.h"
 #include "domain/models/map_meta.h"
 #include "services/observable.h"
+#include "services/play_games/achievement_outbox.h"
 #include "state/ending_kind.h"
+#include "state/start_notices.h"
 #include "support/asset_bundle.h"
 #include "ui/sprites/entity_sprite_catalog.h"
 
@@ -31,10 +33,6 @@ struct PlayGamesSessionSnapshot;
 
 // Why saving fails, in one plain sentence of the player's language.
 std::string saveFailureReason(const AppLocalizations& texts, WriteFailure reason);
-// What the title says of a preference file the store could not use: where the
-// copy of a damaged one is, or why one could not be read and that it is left
-// alone. `shownFile` is the notice's file name as the screen writes it.
-std::string startNoticeMessage(const AppLocalizations& texts, const StartNotice& notice, std::string_view shownFile);
 
 struct LogEntry {
     std::string text;
@@ -121,6 +119,10 @@ public:
     bool slotDamaged(int slot) const;
     // What became of a preference file the store could not use at start; given once.
     std::optional<StartNotice> takeStartNotice();
+    // The achievements or best score found damaged in the store, each copied
+    // aside and mended with what could be read (Damage::copy none: left alone).
+    // A record mended is sound the next time, so each damage is told once.
+    std::vector<AchievementOutbox::Damage> takeRecordDamage();
     void syncMapLayerToPlayer();
     bool canViewMapLayer(MapLayer layer) const;
     void setMapLayer(MapLayer layer);

@@ -1,8 +1,9 @@
 #include "support/asset_bundle.h"
 
-#include <fstream>
-#include <sstream>
+#include <cerrno>
 #include <system_error>
+
+#include "support/regular_file.h"
 
 namespace vorn {
 
@@ -20,19 +21,16 @@ std::filesystem::path DirectoryAssetBundle::resolve(const std::string& path) con
 
 std::string DirectoryAssetBundle::loadString(const std::string& path) const {
     auto full = resolve(path);
-    std::error_code ec;
-    if (full.empty() || !std::filesystem::is_regular_file(full, ec)) throw AssetNotFound(path);
-    std::ifstream in(full, std::ios::binary);
-    if (!in) throw AssetNotFound(path);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    if (full.empty()) throw AssetNotFound(path);
+    auto read = readRegularFile(full);
+    if (read.error == ENOENT || read.error == ENOTDIR) throw AssetNotFound(path);
+    if (!read.ok()) throw AssetUnreadable(path, regularFileErrorText(read.error));
+    return std::move(read.bytes);
 }
 
 bool DirectoryAssetBundle::exists(const std::string& path) const {
     auto full = resolve(path);
-    std::error_code ec;
-    return !full.empty() && std::filesystem::is_regular_file(full, ec);
+    return !full.empty() && isReadableRegularFile(full);
 }
 
 namespace {

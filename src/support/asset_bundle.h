@@ -13,6 +13,22 @@ namespace vorn {
 class AssetNotFound : public LoadError {
 public:
     explicit AssetNotFound(const std::string& path) : LoadError("Asset not found: " + path, path) {}
+
+protected:
+    AssetNotFound(const std::string& text, const std::string& path) : LoadError(text, path) {}
+};
+
+// Something is at the path but cannot be used: not a regular file (a pipe, a
+// device, a folder), too large, or refused by the system. A loader that falls
+// back on a missing asset falls back on this one too, but says so.
+class AssetUnreadable : public AssetNotFound {
+public:
+    AssetUnreadable(const std::string& path, const std::string& reason)
+        : AssetNotFound("Asset cannot be read: " + path + " (" + reason + ")", path), _reason(reason) {}
+    const std::string& reason() const { return _reason; }
+
+private:
+    std::string _reason;
 };
 
 class AssetBundle {

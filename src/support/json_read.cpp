@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace vorn {
 
@@ -57,6 +58,87 @@ std::optional<Json> tryParseJson(std::string_view text, std::string* why) {
         if (why) *why = e.what();
         return std::nullopt;
     }
+}
+
+namespace {
+
+// Builds the document as the parser reads it, without recursion, and stops at
+// the first fault or past the depth.
+class SalvageBuilder final : public nlohmann::json_sax<Json> {
+public:
+    explicit SalvageBuilder(int maxDepth) : _maxDepth(maxDepth) {}
+
+    bool null() override { return put(Json(nullptr)) != nullptr; }
+    bool boolean(bool v) override { return put(Json(v)) != nullptr; }
+    bool number_integer(number_integer_t v) override { return put(Json(v)) != nullptr; }
+    bool number_unsigned(number_unsigned_t v) override { return put(Json(v)) != nullptr; }
+    bool number_float(number_float_t v, const string_t&) override { return put(Json(v)) != nullptr; }
+    bool string(string_t& v) override { return put(Json(v)) != nullptr; }
+    bool binary(binary_t&) override { return false; }
+    bool start_object(std::size_t) override { return open(Json::object()); }
+    bool start_array(std::size_t) override { return open(Json::array()); }
+    bool key(string_t& k) override {
+        _key = k;
+        return true;
+    }
+    bool end_object() override { return close(); }
+    bool end_array() override { return close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+    // The outermost value, with any container still open below it taken out.
+    Json take() {
+        if (_path.size() >= 2) {
+            Json& top = *_path.front();
+            if (top.is_object()) top.erase(_topKey);
+            else if (top.is_array() && !top.empty()) top.erase(top.size() - 1);
+        }
+        return std::move(_root);
+    }
+
+private:
+    Json* put(Json v) {
+        if (_path.empty()) {
+            _root = std::move(v);
+            return &_root;
+        }
+        Json& top = *_path.back();
+        if (_path.size() == 1) _topKey = _key;
+        if (top.is_object()) {
+            top[_key] = std::move(v);
+            return &top[_key];
+        }
+        top.push_back(std::move(v));
+        return &top.back();
+    }
+    bool open(Json container) {
+        if (static_cast<int>(_path.size()) >= _maxDepth) return false;
+        _path.push_back(put(std::move(container)));
+        return true;
+    }
+    bool close() {
+        _path.pop_back();
+        return true;
+    }
+
+    int _maxDepth;
+    Json _root;
+    std::vector<Json*> _path;
+    std::string _key;
+    std::string _topKey;  // the key of the outermost object's entry being read
+};
+
+}  // namespace
+
+SalvagedJson salvageJson(std::string_view text, int maxDepth) {
+    SalvageBuilder builder(maxDepth);
+    SalvagedJson out;
+    try {
+        out.whole = Json::sax_parse(text, &builder);
+    } catch (...) {
+        out.whole = false;
+    }
+    out.value = builder.take();
+    return out;
 }
 
 std::string jsonTextForm(const Json& v) {

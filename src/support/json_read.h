@@ -41,6 +41,16 @@ Json parseJson(std::string_view text);
 // The same, with nullopt (and the reason in `why`) where parseJson throws.
 std::optional<Json> tryParseJson(std::string_view text, std::string* why = nullptr);
 
+// What can still be read of a stored document that does not parse whole: cut
+// short, nested past `maxDepth`, or broken further on. Every value that ended
+// before the fault is kept, inside the outermost container as far as it got;
+// a container still open below that one is dropped, since its end is unknown.
+struct SalvagedJson {
+    Json value;          // null when nothing could be read
+    bool whole = false;  // the text parsed completely, within the depth
+};
+SalvagedJson salvageJson(std::string_view text, int maxDepth = 64);
+
 // The text form of any JSON value: a text as it stands, 5 as "5", null as "null".
 std::string jsonTextForm(const Json& v);
 

@@ -1,7 +1,5 @@
 #include "ui/app_startup.h"
 
-#include <fstream>
-#include <sstream>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -27,6 +25,7 @@
 #include "services/tutorial_preferences.h"
 #include "services/ui_preferences.h"
 #include "support/asset_bundle.h"
+#include "support/regular_file.h"
 #include "ui/components/picture_cache.h"
 #include "ui/game_ui_theme.h"
 #include "ui/vorn_app.h"
@@ -68,7 +67,9 @@ std::unique_ptr<VornApp> startApplication(StartupConfig config, std::vector<std:
     PictureCache::instance().setRoot(toQString(root));
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         app->setPalette(GameUiTheme::appPalette());
-        QGuiApplication::setWindowIcon(QIcon(toQString(root / "assets" / "images" / "app_icon.png")));
+        // Through the picture cache: only a regular file of a bounded size is read.
+        const QPixmap icon = PictureCache::instance().picture(QStringLiteral("assets/images/app_icon.png"));
+        if (!icon.isNull()) QGuiApplication::setWindowIcon(QIcon(icon));
     }
 
     // Every preference object reads and writes the one store.
@@ -103,10 +104,9 @@ std::unique_ptr<VornApp> startApplication(StartupConfig config, std::vector<std:
 }
 
 std::string profileLanguage(const std::filesystem::path& folder, const std::vector<PlatformLocale>& systemLocales) {
-    std::ifstream in(folder / FilePreferenceStore::fileName, std::ios::binary);
-    std::ostringstream text;
-    if (in) text << in.rdbuf();
-    const auto doc = tryParseJson(text.str());
+    // Never waits on a pipe there, nor reads a device to its end.
+    const auto text = readRegularFile(folder / FilePreferenceStore::fileName);
+    const auto doc = tryParseJson(text.bytes);
     const std::string key = std::string(JsonDocumentStore::keyPrefix) + LocalePreferences::tagKey;
     if (doc && doc->is_object()) {
         auto it = doc->find(key);
@@ -129,6 +129,18 @@ std::unique_ptr<QWidget> alreadyRunningNotice(const std::string& languageTag) {
     // Closed by its button, Escape or the window's own close: either way the start ends.
     QObject::connect(box.get(), &QMessageBox::finished, QCoreApplication::instance(), &QCoreApplication::quit,
                      Qt::QueuedConnection);
+    return box;
+}
+
+std::unique_ptr<QMessageBox> lockNotClearedNotice(const std::string& languageTag, const std::filesystem::path& file) {
+    const auto& t = AppLocalizations::forLanguageTag(languageTag);
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Warning, QString::fromStdString(t.lockNotClearedTitle()),
+                                             QString::fromStdString(t.lockNotClearedMessage(file.string())));
+    box->setTextFormat(Qt::PlainText);
+    box->setObjectName(QStringLiteral("lock-not-cleared"));
+    QPushButton* ok = box->addButton(QString::fromStdString(t.close()), QMessageBox::AcceptRole);
+    box->setDefaultButton(ok);
+    box->setEscapeButton(ok);
     return box;
 }
 

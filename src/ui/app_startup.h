@@ -12,6 +12,7 @@
 
 #include "l10n/locale_tag.h"
 
+class QMessageBox;
 class QWidget;
 
 namespace vorn {
@@ -37,5 +38,9 @@ std::string profileLanguage(const std::filesystem::path& folder, const std::vect
 // The small window a second start shows instead of the game (the game is
 // already running on this profile); the application quits when it closes.
 std::unique_ptr<QWidget> alreadyRunningNotice(const std::string& languageTag);
+
+// The question-free notice of a lock file nobody holds that could not be cleared
+// away: it names the file to remove. The start goes on once it is closed.
+std::unique_ptr<QMessageBox> lockNotClearedNotice(const std::string& languageTag, const std::filesystem::path& file);
 
 }  // namespace vorn

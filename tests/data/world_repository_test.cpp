@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/mini_world.h"
+#include "support/diagnostics.h"
 
 using namespace vorn;
 using vorn::testing::MiniWorldFiles;
@@ -268,4 +269,47 @@ TEST(WorldRepository, AFileNested100000DeepFailsTheLoadNamingTheFile) {
         EXPECT_EQ(file, c.path) << text;
         EXPECT_NE(text.find("nested deeper than 512 levels"), std::string::npos) << c.path << ": " << text;
     }
+}
+
+namespace {
+
+// A bundle where one file is there but cannot be read (a pipe, mode 000).
+class OneUnreadable final : public AssetBundle {
+public:
+    OneUnreadable(const MemoryAssetBundle& files, std::string path) : _files(files), _path(std::move(path)) {}
+    std::string loadString(const std::string& path) const override {
+        if (path == _path) throw AssetUnreadable(path, "Permission denied");
+        return _files.loadString(path);
+    }
+    bool exists(const std::string& path) const override { return path != _path && _files.exists(path); }
+
+private:
+    const MemoryAssetBundle& _files;
+    std::string _path;
+};
+
+}  // namespace
+
+// A language's room file that cannot be read gives way to English, as a missing
+// one does, but it is a fault of the install and says so on standard error.
+TEST(WorldRepository, AnUnreadableLanguageFileFallsBackToEnglishAndSaysSo) {
+    MiniWorldFiles f;
+    auto b = f.bundle();
+    b.put("assets/data/l10n/en_US/rooms.json", R"([{"id": "forest_entrance", "name": "Edge"}, {"id": "cave_a"}])");
+    b.put("assets/data/l10n/de/rooms.json", R"([{"id": "forest_entrance", "name": "Rand"}, {"id": "cave_a"}])");
+    std::vector<std::string> lines;
+    auto previous = diagnostics::installSink([&](diagnostics::Area area, std::string_view text) {
+        if (area == diagnostics::Area::assets) lines.emplace_back(text);
+    });
+    const OneUnreadable bundle(b, "assets/data/l10n/de/rooms.json");
+    EXPECT_EQ(WorldRepository("de", bundle).loadFromAssets().rooms.at("forest_entrance").name, "Edge");
+    WorldRepository("de", bundle).loadFromAssets();  // every session loads again: told once
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "assets/data/l10n/de/rooms.json: Permission denied; English is used instead");
+    // A language without a file of its own is no fault: nothing is said.
+    lines.clear();
+    b.remove("assets/data/l10n/de/rooms.json");
+    EXPECT_EQ(load(b, "de").rooms.at("forest_entrance").name, "Edge");
+    EXPECT_TRUE(lines.empty());
+    diagnostics::installSink(std::move(previous));
 }

@@ -53,7 +53,7 @@ TEST(AppTextTables, EveryLanguageDefinesEveryMemberWithItsArguments) {
         members.emplace(AppLocalizations::memberName(static_cast<Txt>(i)));
     for (std::size_t i = 0; i < AppLocalizations::formatCount; ++i)
         members.emplace(AppLocalizations::memberName(static_cast<Fmt>(i)));
-    ASSERT_EQ(members.size(), 229u);
+    ASSERT_EQ(members.size(), 239u);
 
     for (std::string_view tag : LocaleTag::supportedTags) {
         SCOPED_TRACE(std::string(tag));

@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 
+#include "breakable_folder.h"
+#include "kept_copies.h"
 #include "services/play_games/play_games_ids.h"
+#include "temp_folder.h"
 
 using namespace vorn;
 
@@ -171,4 +178,99 @@ TEST(PlayGamesIds, EveryAchievementHasAnIdentifierAndOnlyTheBattleOnesAreIncreme
     EXPECT_EQ(ids.size(), 18u);
     EXPECT_FALSE(PlayGamesIds::achievementAndroidId("high_score").has_value());
     EXPECT_FALSE(PlayGamesIds::leaderboardAndroidId().empty());
+}
+
+namespace {
+
+// The preference file as a crash, a hand edit or another program leaves it:
+// each record's value is written as given, JSON and all.
+struct StoredRecords {
+    vorn::testing::TempFolder dir;
+    std::filesystem::path file() const { return dir.path() / "shared_preferences.json"; }
+    void write(const std::vector<std::pair<std::string, std::string>>& rawValues) const {
+        std::string doc = "{";
+        for (const auto& [key, raw] : rawValues) doc += (doc.size() > 1 ? "," : "") + Json("flutter." + key).dump() + ":" + raw;
+        std::ofstream(file(), std::ios::binary) << doc << "}";
+    }
+    std::vector<std::string> copies() const { return vorn::testing::damagedCopies(dir.path()); }
+};
+
+constexpr const char* kVictory = R"("first_victory":{"unlockedAt":1765000000000,"pushed":false})";
+constexpr const char* kAwaken = R"("awaken":{"unlockedAt":1764000000000,"pushed":true})";
+
+}  // namespace
+
+// A damaged achievement record is copied aside, byte for byte, before anything
+// is written over it, and every achievement that can still be read keeps its
+// first unlock time through the next unlock.
+TEST(StoredRecords, ADamagedAchievementRecordIsKeptAsideAndWhatCanBeReadIsKept) {
+    const std::string whole = std::string("{") + kVictory + "," + kAwaken + "}";
+    const struct {
+        const char* name;
+        std::string raw;          // the value as it sits in the file
+        std::string copy;         // what the kept copy must hold
+        std::vector<std::string> kept;
+    } cases[] = {
+        {"cut short", Json(whole.substr(0, whole.size() - 30)).dump(), whole.substr(0, whole.size() - 30),
+         {"first_victory"}},
+        {"cut to 40 characters", Json(whole.substr(0, 40)).dump(), whole.substr(0, 40), {}},
+        {"a number", R"("5")", "5", {}},
+        {"a list", Json("[1,2]").dump(), "[1,2]", {}},
+        {"an entry of the wrong kind", Json(std::string("{\"awaken\":5,") + kVictory + "}").dump(),
+         std::string("{\"awaken\":5,") + kVictory + "}", {"first_victory"}},
+        {"a time of the wrong kind", Json(std::string("{") + kVictory + R"(,"awaken":{"unlockedAt":"soon"}})").dump(),
+         std::string("{") + kVictory + R"(,"awaken":{"unlockedAt":"soon"}})", {"first_victory"}},
+        {"unquoted", whole, Json::parse(whole).dump(), {"first_victory", "awaken"}},
+        {"100,000 deep", Json(std::string("{") + kVictory + ",\"awaken\":" + std::string(100000, '[')).dump(),
+         std::string("{") + kVictory + ",\"awaken\":" + std::string(100000, '['), {"first_victory"}},
+    };
+    const Json original = Json::parse(whole);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoredRecords files;
+        files.write({{"pgs_achievements_v1", c.raw}});
+        auto store = std::make_shared<FilePreferenceStore>(files.dir.path(), false);
+        PlayGamesService service(store, [] { return std::int64_t{1'800'000'000'000}; });
+        service.unlockLocal("ending_main");
+        EXPECT_EQ(files.copies(), std::vector<std::string>{c.copy});
+        Json expected = Json::object();
+        for (const auto& key : c.kept) expected[key] = original[key];
+        expected["ending_main"] = Json::parse(R"({"unlockedAt":1800000000000,"pushed":false})");
+        EXPECT_EQ(Json::parse(store->getString("pgs_achievements_v1").value_or("null")), expected);
+    }
+}
+
+TEST(StoredRecords, ADamagedBestScoreOrCountIsKeptAsideAndReadAsFarAsItGoes) {
+    StoredRecords files;
+    files.write({{"pgs_leaderboard_high_score_v1", Json(R"({"best":14)").dump()},
+                 {"pgs_career_victories_v1", R"("12")"}});
+    auto store = std::make_shared<FilePreferenceStore>(files.dir.path(), false);
+    PlayGamesService service(store);
+    service.submitBestScore(10);
+    EXPECT_EQ(service.outbox()->leaderboard().best, 14) << "the digits that are there are a floor";
+    service.onCombatVictory();
+    EXPECT_EQ(store->getInt("pgs_career_victories_v1"), 13);
+    auto copies = files.copies();
+    std::sort(copies.begin(), copies.end());
+    EXPECT_EQ(copies, (std::vector<std::string>{"12", R"({"best":14)"}));
+    EXPECT_EQ(Json::parse(*store->getString("pgs_leaderboard_high_score_v1")), Json::parse(R"({"best":14,"pushedBest":0})"));
+    // Sound now: the next start has nothing more to keep or tell.
+    EXPECT_TRUE(AchievementOutbox::mendStored(*store).empty());
+}
+
+// No copy, no overwrite: a damaged record that cannot be kept aside stays as it
+// is while the achievements of this run live in memory.
+TEST(StoredRecords, ARecordThatCannotBeKeptAsideIsNeverWrittenOver) {
+    vorn::testing::BreakableFolder dir;
+    const std::string damaged = std::string("{") + kVictory + ",\"awa";
+    std::ofstream(dir.file(), std::ios::binary) << Json{{"flutter.pgs_achievements_v1", damaged}}.dump();
+    auto store = std::make_shared<FilePreferenceStore>(dir.link(), false);
+    dir.breakWrites();
+    PlayGamesService service(store);
+    service.unlockLocal("ending_main");
+    dir.fixWrites();
+    service.unlockLocal("ending_site");
+    EXPECT_TRUE(service.outbox()->isUnlocked("first_victory"));
+    EXPECT_TRUE(service.outbox()->isUnlocked("ending_site"));
+    EXPECT_EQ(FilePreferenceStore(dir.link(), false).getString("pgs_achievements_v1"), damaged);
 }

@@ -8,16 +8,23 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include "support/diagnostics.h"
+#include "bounded_run.h"
+#include "breakable_folder.h"
 #include "killed_writer.h"
 #include "temp_folder.h"
 
 using namespace vorn;
+using vorn::testing::BreakableFolder;
+using vorn::testing::runBounded;
 using vorn::testing::TempFolder;
 
 namespace {
@@ -39,29 +46,6 @@ std::vector<std::string> folderEntries(const std::filesystem::path& dir) {
     std::sort(out.begin(), out.end());
     return out;
 }
-
-// A profile folder reached through a link that can be turned to a regular
-// file: every write then fails, as root too, and turns back to work again.
-class BreakableFolder {
-public:
-    BreakableFolder() {
-        std::filesystem::create_directory(real());
-        writeFile(_dir.path() / "blocker", "not a folder");
-        std::filesystem::create_directory_symlink(real(), link());
-    }
-    std::filesystem::path link() const { return _dir.path() / "profile"; }
-    std::filesystem::path real() const { return _dir.path() / "real"; }
-    std::filesystem::path file() const { return real() / "shared_preferences.json"; }
-    void breakWrites() { point(_dir.path() / "blocker"); }
-    void fixWrites() { point(real()); }
-
-private:
-    void point(const std::filesystem::path& to) {
-        std::filesystem::remove(link());
-        std::filesystem::create_symlink(to, link());
-    }
-    TempFolder _dir;
-};
 
 }  // namespace
 
@@ -549,4 +533,109 @@ TEST(FilePreferenceStore, TwoWritersOnOneFolderLeaveAWholeFile) {
     ASSERT_TRUE(w.has_value());
     EXPECT_EQ(after.getString("slot"), big + std::to_string(*w));
     EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"shared_preferences.json"});
+}
+
+// Something other than a file where the preference file belongs: the store
+// neither waits on it nor reads it to its end, says why in the player's terms,
+// and leaves it as it was.
+TEST(FilePreferenceStore, APathThatIsNoFileIsLeftAloneAndToldWhy) {
+    namespace fs = std::filesystem;
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        ReadFailure why;
+        fs::file_type stays;
+    } cases[] = {
+        {"a pipe", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }, ReadFailure::notAFile,
+         fs::file_type::fifo},
+        {"a link to /dev/zero", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); }, ReadFailure::notAFile,
+         fs::file_type::symlink},
+        {"a folder", [](const fs::path& f) { fs::create_directory(f); }, ReadFailure::isDirectory,
+         fs::file_type::directory},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder dir;
+        const auto file = dir.path() / "shared_preferences.json";
+        c.make(file);
+        const auto told = runBounded([&] {
+            FilePreferenceStore store(dir.path(), /*syncToDisk=*/false);
+            const auto notice = store.takeStartNotice();
+            const auto failure = failureOfWrite([&] { store.setString("k", "v"); });
+            return std::to_string(notice ? static_cast<int>(notice->unreadable) : -1) + " " +
+                   std::to_string(static_cast<int>(failure));
+        });
+        EXPECT_EQ(told, std::to_string(static_cast<int>(c.why)) + " " +
+                            std::to_string(static_cast<int>(WriteFailure::fileProtected)));
+        EXPECT_EQ(fs::symlink_status(file).type(), c.stays);
+    }
+}
+
+// A data folder this user may not open: the preference file it may hold is
+// told as unreadable because of the folder, and nothing is written. Root opens
+// any folder, so the system's refusal comes through the reading seam.
+TEST(FilePreferenceStore, AFolderThatMayNotBeOpenedIsToldAsTheFoldersRefusal) {
+    TempFolder dir;
+    std::vector<std::string> lines;
+    auto previous = diagnostics::installSink([&](diagnostics::Area, std::string_view text) { lines.emplace_back(text); });
+    FilePreferenceStore store(dir.path(), false, [](const std::filesystem::path&) {
+        return FilePreferenceStore::FileRead{{}, EACCES, /*folderRefused=*/true};
+    });
+    diagnostics::installSink(std::move(previous));
+    const auto notice = store.takeStartNotice();
+    ASSERT_TRUE(notice.has_value());
+    EXPECT_EQ(notice->unreadable, ReadFailure::folderPermissionDenied);
+    EXPECT_EQ(failureOfWrite([&] { store.setString("k", "v"); }), WriteFailure::fileProtected);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(dir.path().string() + " cannot be read (Permission denied)"), std::string::npos) << lines[0];
+    if (::geteuid() == 0) return;
+    // And the system's own refusal, for a user it refuses.
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::none);
+    FilePreferenceStore real(dir.path(), false);
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all);
+    const auto told = real.takeStartNotice();
+    ASSERT_TRUE(told.has_value());
+    EXPECT_EQ(told->unreadable, ReadFailure::folderPermissionDenied);
+}
+
+// A damaged file in a folder the player may not write cannot be kept aside: it
+// stays as it is, and the title hears why rather than nothing.
+TEST(FilePreferenceStore, ADamagedFileThatCannotBeKeptAsideIsToldAndLeftAsItIs) {
+    if (::geteuid() == 0) GTEST_SKIP() << "as root every folder is writable";
+    namespace fs = std::filesystem;
+    TempFolder dir;
+    const auto file = dir.path() / "shared_preferences.json";
+    writeFile(file, "{\"flutter.a\": tru");
+    fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    {
+        FilePreferenceStore store(dir.path(), false);
+        const auto notice = store.takeStartNotice();
+        ASSERT_TRUE(notice.has_value());
+        EXPECT_EQ(notice->notKeptAside, WriteFailure::permissionDenied);
+        EXPECT_EQ(notice->file, "shared_preferences.json");
+        EXPECT_EQ(failureOfWrite([&] { store.setString("k", "v"); }), WriteFailure::fileProtected);
+    }
+    fs::permissions(dir.path(), fs::perms::owner_all);
+    EXPECT_EQ(readFile(file), "{\"flutter.a\": tru");
+}
+
+// A preference file the player linked into another folder stays a link: the
+// file it points at takes the new contents, whole, and nothing is left beside it.
+TEST(FilePreferenceStore, WritesGoThroughALinkAndKeepIt) {
+    namespace fs = std::filesystem;
+    TempFolder dir;
+    fs::create_directories(dir.path() / "profile");
+    fs::create_directories(dir.path() / "synced");
+    const auto target = dir.path() / "synced" / "prefs.json";
+    writeFile(target, R"({"flutter.k":"old"})");
+    fs::create_symlink("../synced/prefs.json", dir.path() / "profile" / "shared_preferences.json");
+    {
+        FilePreferenceStore store(dir.path() / "profile", false);
+        EXPECT_EQ(store.getString("k"), "old");
+        store.setString("k", "new");
+    }
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "profile" / "shared_preferences.json"));
+    EXPECT_EQ(Json::parse(readFile(target)), Json::parse(R"({"flutter.k":"new"})"));
+    EXPECT_EQ(folderEntries(dir.path() / "synced"), std::vector<std::string>{"prefs.json"});
+    EXPECT_EQ(folderEntries(dir.path() / "profile"), std::vector<std::string>{"shared_preferences.json"});
 }

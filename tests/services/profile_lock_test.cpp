@@ -5,14 +5,41 @@
 
 #include <csignal>
 #include <fstream>
+#include <functional>
 
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include "bounded_run.h"
 #include "temp_folder.h"
 
 using namespace vorn;
+using vorn::testing::runBounded;
 using vorn::testing::TempFolder;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* stateName(ProfileLock::State s) {
+    switch (s) {
+        case ProfileLock::State::held: return "held";
+        case ProfileLock::State::heldElsewhere: return "heldElsewhere";
+        case ProfileLock::State::unavailable: return "unavailable";
+        case ProfileLock::State::blocked: return "blocked";
+    }
+    return "?";
+}
+
+// The lock's state on `folder`, from a child that must answer within the bound:
+// a lock that cannot be read must never hang the start.
+std::optional<std::string> lockStateInChild(const fs::path& folder) {
+    return runBounded([&] { return std::string(stateName(ProfileLock(folder).state())); });
+}
+
+}  // namespace
 
 TEST(ProfileLock, ASecondStartOnTheSameFolderIsRefusedUntilTheFirstEnds) {
     TempFolder dir;
@@ -94,4 +121,75 @@ TEST(ProfileLock, AStaleLockInAReadOnlyFolderKeepsNobodyOut) {
     std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     EXPECT_EQ(ProfileLock(dir.path()).state(), ProfileLock::State::unavailable);
     std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all);
+}
+
+// What a power cut, a crash mid-write or a stray hand leaves where the lock
+// belongs. Nobody holds any of them, so the start takes the lock over; none of
+// them ever reads as another game running, and none makes the start wait.
+TEST(ProfileLock, ALockWhoseOwnerCannotBeReadIsTakenOver) {
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+    } cases[] = {
+        {"empty", [](const fs::path& f) { std::ofstream(f).flush(); }},
+        {"random bytes", [](const fs::path& f) {
+             std::ofstream out(f, std::ios::binary);
+             for (int i = 0; i < 300; ++i) out.put(static_cast<char>((i * 131 + 7) % 256));
+         }},
+        {"an empty folder", [](const fs::path& f) { fs::create_directory(f); }},
+        {"mode 000", [](const fs::path& f) {
+             std::ofstream(f).flush();
+             fs::permissions(f, fs::perms::none);
+         }},
+        {"a pipe", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }},
+        {"a link to /dev/zero", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder dir;
+        const auto lockFile = dir.path() / ProfileLock::fileName;
+        c.make(lockFile);
+        EXPECT_EQ(lockStateInChild(dir.path()), "held");
+        // Taken over, then given back when that start ended: nothing is left there.
+        EXPECT_FALSE(fs::exists(fs::symlink_status(lockFile)));
+        // And it is a real lock again: the next start is refused while this one holds it.
+        ProfileLock first(dir.path());
+        ASSERT_EQ(first.state(), ProfileLock::State::held);
+        EXPECT_EQ(ProfileLock(dir.path()).state(), ProfileLock::State::heldElsewhere);
+    }
+}
+
+// A game that has made its lock and not yet written its owner into it: the
+// system's lock on the file says it is held, whatever the file holds.
+TEST(ProfileLock, AnEmptyLockAGameHoldsStillKeepsTheSecondStartOut) {
+    TempFolder dir;
+    const auto lockFile = dir.path() / ProfileLock::fileName;
+    const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(lockStateInChild(dir.path()), "heldElsewhere");
+    EXPECT_TRUE(fs::exists(lockFile));
+    ::close(fd);
+    EXPECT_EQ(lockStateInChild(dir.path()), "held");
+}
+
+// Where the unreadable lock cannot be cleared away, the game plays on and says
+// which file to remove, rather than claim another game runs.
+TEST(ProfileLock, ALockThatCannotBeClearedIsNamedNotTakenForAGame) {
+    {
+        TempFolder dir;
+        const auto lockFile = dir.path() / ProfileLock::fileName;
+        fs::create_directory(lockFile);
+        std::ofstream(lockFile / "player's note.txt") << "keep me";
+        ProfileLock lock(dir.path());
+        EXPECT_EQ(lock.state(), ProfileLock::State::blocked);
+        EXPECT_EQ(lock.file(), lockFile);
+        EXPECT_TRUE(fs::exists(lockFile / "player's note.txt")) << "nothing of the player's is removed";
+    }
+    if (::geteuid() == 0) return;  // as root every folder is writable
+    TempFolder dir;
+    std::ofstream(dir.path() / ProfileLock::fileName).flush();
+    fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_EQ(ProfileLock(dir.path()).state(), ProfileLock::State::blocked);
+    fs::permissions(dir.path(), fs::perms::owner_all);
 }

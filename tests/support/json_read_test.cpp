@@ -122,3 +122,32 @@ TEST(ParseJson, SyntaxErrorsAndNumbersNoTypeHoldsAreTheSameError) {
     }
     EXPECT_EQ(vorn::parseJson(R"({"b": [1, {"c": "]"}], "a": 2})").dump(), R"({"b":[1,{"c":"]"}],"a":2})");
 }
+
+// What a cut-short, broken or too deeply nested record still holds: every value
+// that ended before the fault, and nothing of a container whose end is unknown.
+TEST(SalvageJson, KeepsWhatEndedBeforeTheFault) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const struct {
+        const char* name;
+        std::string text;
+        bool whole;
+        const char* kept;
+    } cases[] = {
+        {"whole", R"({"a":{"t":1},"b":2})", true, R"({"a":{"t":1},"b":2})"},
+        {"cut inside an entry", R"({"a":{"t":1},"b":{"t":2)", false, R"({"a":{"t":1}})"},
+        {"cut after a number", R"({"best":14)", false, R"({"best":14})"},
+        {"cut in a key", R"({"a":1,"b)", false, R"({"a":1})"},
+        {"broken further on", R"({"a":1,"b":tru})", false, R"({"a":1})"},
+        {"trailing bytes", R"({"a":1} x)", false, R"({"a":1})"},
+        {"a list cut short", R"([1,[2,3)", false, "[1]"},
+        {"nothing", "", false, "null"},
+        {"deep", deep, false, "[]"},
+        {"deep after a good entry", R"({"a":{"t":1},"b":)" + std::string(100000, '['), false, R"({"a":{"t":1}})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto got = vorn::salvageJson(c.text);
+        EXPECT_EQ(got.whole, c.whole);
+        EXPECT_EQ(got.value.dump(), c.kept);
+    }
+}

@@ -4,11 +4,20 @@
 // aside or one this user may not read; the page that asks for a reinstall.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
+#include <iterator>
 #include <sstream>
 
+#include <sys/stat.h>
+
 #include "../services/temp_folder.h"
+#include "../services/kept_copies.h"
 #include "l10n/app_localizations.h"
 #include "title_fixture.h"
 #include "ui/components/game_panel.h"
@@ -312,5 +321,163 @@ TEST(BrokenInstall, AWorldFileThatIsMissingOrBrokenGivesWayToTheReinstallPage) {
         home->enterGame();
         spin();
         EXPECT_FALSE(home->entering()) << file;
+    }
+}
+
+namespace {
+
+// A preference file written by hand, opened by a real file store, under a title
+// in a window. Opening the store is bounded: a file that would hang it ends the
+// run as a failure instead of stalling it.
+struct FileTitle {
+    vorn::testing::TempFolder folder;
+    std::shared_ptr<FilePreferenceStore> store;
+    std::shared_ptr<MemoryAssetBundle> bundle = std::make_shared<MemoryAssetBundle>(vorn::testing::controllerWorldBundle());
+
+    std::filesystem::path file() const { return folder.path() / "shared_preferences.json"; }
+    void write(const std::string& doc) const { std::ofstream(file(), std::ios::binary) << doc; }
+    void open(const FilePreferenceStore::FileReader& read = FilePreferenceStore::readWholeFile) {
+        auto opening = std::async(std::launch::async, [&] {
+            return std::make_shared<FilePreferenceStore>(folder.path(), false, read);
+        });
+        if (opening.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ADD_FAILURE() << "opening the preference file hangs";
+            std::fflush(nullptr);
+            std::_Exit(1);
+        }
+        store = opening.get();
+        HomeScreen::setControllerFactory([this] {
+            return std::make_unique<GameController>(GameController::Services{bundle, store, {}, {}, nullptr, nullptr});
+        });
+    }
+    ~FileTitle() {
+        HomeScreen::setControllerFactory(nullptr);
+        spin();
+    }
+    std::vector<std::string> copies() const { return vorn::testing::damagedCopies(folder.path()); }
+};
+
+// The title's notice as one text, with the places to wrap taken out; empty when none shows.
+QString noticeText(Navigator* nav, QString* title = nullptr) {
+    auto* notice = qobject_cast<LandscapeOverlayRoute*>(nav->topRoute());
+    if (!notice) return {};
+    if (title) *title = notice->title();
+    QString told;
+    for (auto* t : notice->findChildren<GameOutlinedText*>()) told += QString(t->text()).remove(QChar(0x200B)) + "\n";
+    return told;
+}
+
+// The words of a message up to where its file's name goes.
+std::string wordsBefore(const std::string& message) { return message.substr(0, message.find('\x01')); }
+
+std::string goodSave() {
+    TitleStage st;
+    st.occupy({0});
+    return *st.saves->getString(SaveRepository::slotKey(0));
+}
+
+}  // namespace
+
+// A hand edit that takes the quotes off a slot leaves the document itself, an
+// object or a list, where its text belongs. Such a slot is damaged, never an
+// empty one: the title offers to continue, and a new journey there keeps it first.
+TEST(DamagedSlots, ASlotHeldAsAnObjectOrAListIsDamagedAndKeptBeforeItIsReplaced) {
+    const std::string good = goodSave();
+    for (const std::string& unquoted : {good, "[" + good + "]"}) {
+        SCOPED_TRACE(unquoted.substr(0, 1));
+        FileTitle files;
+        files.write("{\"flutter.vorn_vezaz_save_slot_0\":" + unquoted + "}");
+        files.open();
+        TitleWindow title;
+        ASSERT_TRUE(title.loaded());
+        EXPECT_TRUE(title.home->continueShown()) << "a journey sits on the disk";
+        title.home->enterGame();
+        spin();
+        auto* picker = qobject_cast<LandscapeOverlayRoute*>(title.nav->topRoute());
+        ASSERT_NE(picker, nullptr);
+        auto* grid = qobject_cast<SaveSlotGrid*>(picker->body());
+        ASSERT_NE(grid, nullptr);
+        EXPECT_TRUE(grid->tile(0)->damaged());
+        EXPECT_TRUE(files.copies().empty()) << "nothing kept before it is replaced";
+        TitleStage::click(grid->tile(0));
+        auto* question = qobject_cast<LandscapeOverlayRoute*>(title.nav->topRoute());
+        ASSERT_NE(question, nullptr);
+        EXPECT_EQ(question->title(), qs(AppLocalizations::of().startNewJourneyTitle()));
+        TitleStage::click(findNamed<GameButton>(question, "confirm-ok"));
+        EXPECT_TRUE(title.home->entering());
+        const auto copies = files.copies();
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(Json::parse(copies[0]), Json::parse(unquoted)) << "the whole document is in the copy";
+        EXPECT_TRUE(files.store->getString(SaveRepository::slotKey(0)).has_value()) << "a new journey, as text";
+    }
+}
+
+// Saves and records that exist but cannot be used are told on the title as it
+// starts, with what became of them and what to do; none looks like a first start.
+TEST(TitleNotices, FilesThatCannotBeUsedAreToldAsTheTitleStarts) {
+    const auto& t = AppLocalizations::of();
+    const std::string victory = R"("first_victory":{"unlockedAt":1765000000000,"pushed":false})";
+    const struct {
+        const char* name;
+        std::function<void(FileTitle&)> make;
+        std::string title;
+        std::vector<std::string> told;  // parts the notice must hold
+    } cases[] = {
+        {"the achievements cut short",
+         [&](FileTitle& f) {
+             f.write(Json{{"flutter.pgs_achievements_v1", "{" + victory + ",\"awa"}}.dump());
+             f.open();
+         },
+         t.recordsDamagedTitle(),
+         {wordsBefore(t.achievementsDamagedMessage("\x01")), "shared_preferences.json.achievements-"}},
+        {"the achievements of the wrong kind",
+         [&](FileTitle& f) {
+             f.write(R"({"flutter.pgs_achievements_v1":5})");
+             f.open();
+         },
+         t.recordsDamagedTitle(), {"shared_preferences.json.achievements-"}},
+        {"the best score cut short",
+         [&](FileTitle& f) {
+             f.write(Json{{"flutter.pgs_leaderboard_high_score_v1", R"({"best":14)"}}.dump());
+             f.open();
+         },
+         t.recordsDamagedTitle(), {wordsBefore(t.scoreDamagedMessage("\x01")), "shared_preferences.json.best-score-"}},
+        {"a save folder this user may not open",
+         [&](FileTitle& f) {
+             f.write(Json{{"flutter.vorn_vezaz_save_slot_0", goodSave()}}.dump());
+             f.open([](const std::filesystem::path&) { return FilePreferenceStore::FileRead{{}, EACCES, true}; });
+         },
+         t.savesUnreadableTitle(), {"shared_preferences.json", t.readFailedFolderPermissionDenied()}},
+        {"a pipe where the file belongs",
+         [&](FileTitle& f) {
+             ASSERT_EQ(::mkfifo(f.file().c_str(), 0600), 0);
+             f.open();
+         },
+         t.savesUnreadableTitle(), {"shared_preferences.json", t.readFailedNotAFile()}},
+        {"a folder where the file belongs",
+         [&](FileTitle& f) {
+             std::filesystem::create_directory(f.file());
+             f.open();
+         },
+         t.savesUnreadableTitle(), {t.readFailedIsDirectory()}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileTitle files;
+        c.make(files);
+        TitleWindow title;
+        ASSERT_TRUE(title.loaded());
+        QString shownTitle;
+        const QString told = noticeText(title.nav, &shownTitle);
+        EXPECT_EQ(shownTitle, qs(c.title));
+        for (const auto& part : c.told) {
+            EXPECT_TRUE(told.contains(qs(part))) << part << "\nin\n" << told.toStdString();
+        }
+        TitleStage::click(findNamed<GameButton>(title.nav->topRoute(), "confirm-ok"));
+        EXPECT_EQ(title.nav->routeCount(), 1);
+        // A title that comes back over the same files has nothing more to tell.
+        TitleWindow again;
+        ASSERT_TRUE(again.loaded());
+        EXPECT_TRUE(noticeText(again.nav).isEmpty()) << noticeText(again.nav).toStdString();
     }
 }

@@ -2,10 +2,13 @@
 // damaged slots beside a good one, what picking one says, the notice of a
 // preference file set aside or one that may not be read, and the page that
 // asks for a reinstall.
+#include <QRegularExpression>
+
 #include "data/save_repository.h"
 #include "gallery.h"
 #include "l10n/app_localizations.h"
 #include "state/game_controller.h"
+#include "state/start_notices.h"
 #include "title_stage.h"
 #include "ui/game_ui_theme.h"
 #include "ui/home/broken_install_page.h"
@@ -53,10 +56,60 @@ const Registrar kSetAside("title_saves_unreadable_notice", [](const Context& ctx
 const Registrar kNotRead("title_saves_not_read_notice", [](const Context& ctx) {
     TitleStage st(ctx, {});
     const auto& t = AppLocalizations::of();
-    const StartNotice notice{std::string(FilePreferenceStore::fileName), ReadFailure::permissionDenied};
+    const StartNotice notice{std::string(FilePreferenceStore::fileName), ReadFailure::permissionDenied, std::nullopt};
     GameNoticeDialog::show(st.home, qs(t.savesUnreadableTitle()),
                            qs(startNoticeMessage(t, notice, "shared_\u200Bpreferences.\u200Bjson")), qs(t.close()),
                            GameUiSkin::fantasy);
+    settle(10);
+    return st.grab(ctx);
+});
+
+// The notices of a preference file the game could not use in other ways: a
+// damaged one in a folder it may not write, and a data folder it may not open.
+void showFileNotice(TitleStage& st, const StartNotice& notice) {
+    const auto& t = AppLocalizations::of();
+    GameNoticeDialog::show(st.home, qs(t.savesUnreadableTitle()),
+                           qs(startNoticeMessage(t, notice, "shared_\u200Bpreferences.\u200Bjson")), qs(t.close()),
+                           GameUiSkin::fantasy);
+    settle(10);
+}
+
+const Registrar kNotKeptAside("title_saves_not_kept_notice", [](const Context& ctx) {
+    TitleStage st(ctx, {});
+    showFileNotice(st, {std::string(FilePreferenceStore::fileName), ReadFailure::none, WriteFailure::permissionDenied});
+    return st.grab(ctx);
+});
+
+const Registrar kFolderRefused("title_saves_folder_refused_notice", [](const Context& ctx) {
+    TitleStage st(ctx, {});
+    showFileNotice(st, {std::string(FilePreferenceStore::fileName), ReadFailure::folderPermissionDenied, std::nullopt});
+    return st.grab(ctx);
+});
+
+// Achievements and best score cut short by a crash: the title tells of both as it starts.
+const Registrar kRecordsDamaged("title_records_damaged_notice", [](const Context& ctx) {
+    TitleStage st(ctx, {}, [](MemoryPreferenceStore& store) {
+        store.setString("pgs_achievements_v1", R"({"awaken":{"unlockedAt":1765000000000,"pushed":false},"first_vi)");
+        store.setString("pgs_leaderboard_high_score_v1", R"({"best":14)");
+    });
+    settle(10);
+    return st.grab(ctx);
+});
+
+// The same with the names a file store gives its copies, and both records at once.
+const Registrar kRecordsDamagedLong("title_records_damaged_long_names", [](const Context& ctx) {
+    TitleStage st(ctx, {});
+    const auto& t = AppLocalizations::of();
+    using Damage = AchievementOutbox::Damage;
+    const std::vector<Damage> records{
+        {Damage::Record::achievements, "shared_preferences.json.achievements-20261217T043012Z.damaged.json"},
+        {Damage::Record::score, "shared_preferences.json.best-score-20261217T043012Z.damaged.json"}};
+    const auto notice = titleStartNotice(t, std::nullopt, records, [](std::string_view name) {
+        return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))
+            .replace(QRegularExpression(QStringLiteral("([._-])")), QStringLiteral("\\1\u200B"))
+            .toStdString();
+    });
+    GameNoticeDialog::show(st.home, qs(notice->title), qs(notice->message), qs(t.close()), GameUiSkin::fantasy);
     settle(10);
     return st.grab(ctx);
 });

@@ -1,5 +1,7 @@
 #include "services/audio/game_audio_service.h"
 
+#include "support/regular_file.h"
+
 #include <array>
 #include <system_error>
 
@@ -94,9 +96,8 @@ std::optional<AudioSource> GameAudioService::sourceOf(const std::string& key) co
             auto file = AudioAssets::fileOfKey(key, _audioDir);
             if (!file) return std::nullopt;
             std::error_code ec;
-            if (!std::filesystem::is_regular_file(*file, ec)) return std::nullopt;
-            const auto size = std::filesystem::file_size(*file, ec);
-            if (ec || size == 0) return std::nullopt;
+            if (!isReadableRegularFile(*file)) return std::nullopt;
+            if (std::filesystem::file_size(*file, ec) == 0 || ec) return std::nullopt;
             return AudioSource{AudioSource::Kind::file, file->string()};
         }
         if (!_bundle) return std::nullopt;

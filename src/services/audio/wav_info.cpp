@@ -1,6 +1,6 @@
 #include "services/audio/wav_info.h"
 
-#include <fstream>
+#include "support/regular_file.h"
 #include <string>
 
 namespace vorn {
@@ -49,13 +49,10 @@ std::optional<WavInfo> parseWavHeader(std::string_view b) {
 }
 
 std::optional<WavInfo> readWavInfo(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
     // The header chunks come first; a few hundred bytes always hold them in our files.
-    std::string head(4096, '\0');
-    in.read(head.data(), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<std::size_t>(in.gcount()));
-    auto info = parseWavHeader(head);
+    const auto head = readRegularFileHead(file, 4096);
+    if (!head.ok()) return std::nullopt;
+    auto info = parseWavHeader(head.bytes);
     if (!info) return std::nullopt;
     return info;
 }

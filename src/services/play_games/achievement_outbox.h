@@ -1,12 +1,15 @@
 #pragma once
 // Achievements, best score and career victories as kept in the preference store.
 // Each change writes its key at once; a write error reaches the caller after the
-// value in memory has changed.
+// value in memory has changed. A damaged record is copied aside before it is
+// ever written over, and one that cannot be copied is never written over.
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "services/preference_store.h"
 #include "support/ordered_map.h"
@@ -54,12 +57,37 @@ public:
     const LeaderboardRecord& leaderboard() const { return _leaderboard; }
     int careerVictories() const { return _careerVictories; }
 
-    // Not an object, or not JSON: nothing. An entry that is not a well-formed
-    // record is dropped alone; the others are kept.
-    static Achievements decodeAchievements(std::string_view text);
+    // A record as read, and whether it was damaged: of the wrong JSON kind at any
+    // level, cut short, or nested too deep. What could still be read is kept: the
+    // well-formed achievements, with their times, each on its own.
+    template <class T>
+    struct Read {
+        T value{};
+        bool damaged = false;
+    };
+    static Read<Achievements> readAchievements(std::string_view text);
+    static Read<LeaderboardRecord> readLeaderboard(std::string_view text);
+    // From the store: a value of another kind where the text belongs (an object
+    // left unquoted) counts as damaged, and is read all the same.
+    static Read<Achievements> readAchievements(const PreferenceStore& store);
+    static Read<LeaderboardRecord> readLeaderboard(const PreferenceStore& store);
+    static Read<int> readCareerVictories(const PreferenceStore& store);
+    static Achievements decodeAchievements(std::string_view text) { return readAchievements(text).value; }
     static std::string encodeAchievements(const Achievements& achievements);
-    static LeaderboardRecord decodeLeaderboard(std::string_view text);
+    static LeaderboardRecord decodeLeaderboard(std::string_view text) { return readLeaderboard(text).value; }
     static std::string encodeLeaderboard(const LeaderboardRecord& record);
+
+    // The records found damaged in the store. Each is first copied aside
+    // (PreferenceStore::keepAside) and then replaced by what could be read of
+    // it, so it is told once; `copy` is none when no copy could be made, and the
+    // record is then left as it is.
+    struct Damage {
+        enum class Record { achievements, score };
+        Record record;
+        std::optional<std::string> copy;
+        friend bool operator==(const Damage&, const Damage&) = default;
+    };
+    static std::vector<Damage> mendStored(PreferenceStore& store);
 
 private:
     AchievementOutbox(std::shared_ptr<PreferenceStore> store, Clock nowMs);
@@ -68,6 +96,9 @@ private:
 
     std::shared_ptr<PreferenceStore> _store;
     Clock _nowMs;
+    // Damaged records no copy could be kept of: never written over.
+    bool _achievementsLeftAlone = false;
+    bool _scoreLeftAlone = false;
     Achievements _achievements;
     LeaderboardRecord _leaderboard;
     int _careerVictories = 0;

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <optional>
 
-#include <QFile>
+#include <cerrno>
+
 #include <QPainter>
 #include <QRegularExpression>
 
 #include "support/diagnostics.h"
+#include "support/regular_file.h"
 
 namespace vorn {
 
@@ -67,7 +69,13 @@ QPixmap PictureCache::read(const QString& path) const {
     if (isSafeBundlePath(path)) {
         const QString file = _root.isEmpty() ? path : _root + '/' + path;
         // Asked once per path: a picture that will not load is told once, by the file's name.
-        if (QFile::exists(file) && !pm.load(file)) {
+        // Read as bytes first: a pipe or a device at the path is refused, never waited on.
+        const auto got = readRegularFile(std::filesystem::path(file.toStdString()));
+        if (got.error == ENOENT) return pm;
+        if (!got.ok()) {
+            diagnostics::warn(diagnostics::Area::assets,
+                              file.toStdString() + ": the picture cannot be read (" + regularFileErrorText(got.error) + ")");
+        } else if (!pm.loadFromData(reinterpret_cast<const uchar*>(got.bytes.data()), static_cast<uint>(got.bytes.size()))) {
             diagnostics::warn(diagnostics::Area::assets, file.toStdString() + ": the picture cannot be read");
         }
     }
