@@ -37,6 +37,12 @@ void KeyRoute::coverGone() {
     if (_command == Command::cover) _command = Command::none;
 }
 
+void KeyRoute::looked() {
+    _lastCoverKeyAt = _hooks.now();
+    _coverYoung = false;
+    _blind = false;
+}
+
 void KeyRoute::typedInRow(Kind kind) {
     _pressWentTo = To::row;
     noteRowKey(kind, _hooks.now());

@@ -114,6 +114,9 @@ public:
     void coverGone();
     // A key the page itself took went into the row.
     void typedInRow(Kind kind);
+    // The player pointed at something (a click, a tap): whatever comes up now, or
+    // lies on top, has been looked at, and the next key is for it.
+    void looked();
     // The page itself took a fresh press elsewhere (a walk, a button): a cover that
     // comes up while it is held gets none of its repeats.
     void pageTookKey() { _pressWentTo = To::nowhere; }

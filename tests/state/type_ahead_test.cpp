@@ -393,6 +393,7 @@ public:
         }
     }
     void show() { _route.coverShown(); }
+    void click() { _route.looked(); }
     void wait(int ms) { _now += Ms(ms); }
     // Keys typed on the cover, `ms` apart.
     std::string type(const std::string& keys, int ms, Cover cover) {
@@ -444,9 +445,12 @@ private:
 // where the row shows beneath does a letter begin a command there, a fight takes
 // its own letters, and anything else ignores letters and keeps its Enter and Space.
 TEST(KeyRoutes, AKeyGoesToTheRowTypedBlindAndToWhatIsOnTopAfterALook) {
+    // Typed blind: the command comes on a moment after the last. After a look: a
+    // pause, or a click that opened what is on top, however quick.
+    enum class History { blind, paused, clicked };
     struct Row {
         Cover cover;
-        bool blind;
+        History history;
         std::string keys;
         std::string went;
     };
@@ -455,24 +459,35 @@ TEST(KeyRoutes, AKeyGoesToTheRowTypedBlindAndToWhatIsOnTopAfterALook) {
         {Cover::overRow, "rr"}, {Cover::fight, "cc"}, {Cover::keepsKeys, "-c"}};
     for (const auto& [cover, went] : looked) {
         for (const char* keys : {"w\n", "w ", "1\n"}) {
-            table.push_back({cover, true, keys, "rr"});
-            table.push_back({cover, false, keys, went});
+            table.push_back({cover, History::blind, keys, "rr"});
+            table.push_back({cover, History::paused, keys, went});
+            table.push_back({cover, History::clicked, keys, went});
         }
     }
     const char* names[] = {"where the row shows", "a fight", "what keeps its keys"};
+    const char* histories[] = {", typed blind: ", ", after a pause: ", ", opened by a click: "};
     for (const Row& r : table) {
-        SCOPED_TRACE(std::string(names[static_cast<int>(r.cover)]) + (r.blind ? ", typed blind: " : ", after a look: ") +
+        SCOPED_TRACE(std::string(names[static_cast<int>(r.cover)]) + histories[static_cast<int>(r.history)] +
                      (r.keys[1] == '\n' ? r.keys.substr(0, 1) + " Enter" : r.keys.substr(0, 1) + " Space"));
         Keyboard k;
         k.typeInRow("east\n", 60);
-        if (r.blind) {
-            k.wait(100);
-            k.show();
-            EXPECT_EQ(k.type(r.keys, 700, r.cover), r.went);
-        } else {
-            k.wait(3000);
-            k.show();
-            EXPECT_EQ(k.type(r.keys, 3000, r.cover), r.went);
+        switch (r.history) {
+            case History::blind:
+                k.wait(100);
+                k.show();
+                EXPECT_EQ(k.type(r.keys, 700, r.cover), r.went);
+                break;
+            case History::paused:
+                k.wait(3000);
+                k.show();
+                EXPECT_EQ(k.type(r.keys, 3000, r.cover), r.went);
+                break;
+            case History::clicked:
+                k.wait(300);
+                k.click();
+                k.show();
+                EXPECT_EQ(k.type(r.keys, 300, r.cover), r.went);
+                break;
         }
     }
 }

@@ -491,25 +491,38 @@ TEST_F(TypingAhead, AfterALookTheFightAndWhatLiesOnItKeepTheirKeys) {
     }
 }
 
-// The Take picker opened by a click, nothing typed: after a look a digit does
-// nothing, and Enter takes the thing the picker offers.
+// The Take picker opened by a click, after a pause or a moment after a command:
+// the click is a look, so a digit does nothing and Enter takes the thing the
+// picker offers; nothing is told as typed ahead.
 TEST_F(TypingAhead, APickerKeepsItsEnterAfterADigit) {
-    c().session->currentRoomId = "forest_entrance";
-    play()->rebuildNow();
-    ASSERT_TRUE(atRest());
-    ASSERT_FALSE(c().session->hasItem("old_coin"));
-    QTest::qWait(kLookMs);
-    w->click(findNamed<GameButton>(play(), "quick-command-take"));
-    ASSERT_TRUE(waitUntil([&] { return w->nav().isOverlay(w->topRoute()) && !w->nav().animating(); }, 20000));
-    QTest::qWait(kLookMs);
-    w->typeText("1");
-    QTest::qWait(300);
-    w->key(Qt::Key_Return);
-    EXPECT_TRUE(waitUntil([&] { return c().session->hasItem("old_coin"); }, 5000)) << "the coin was not taken";
-    ASSERT_TRUE(atRest());
-    QTest::qWait(settleMs(400));
-    EXPECT_FALSE(toldOfTypedAhead(c()));
-    EXPECT_TRUE(row()->text().isEmpty()) << row()->text().toStdString();
+    for (bool rightAfterACommand : {false, true}) {
+        SCOPED_TRACE(rightAfterACommand ? "a moment after a command" : "after a pause");
+        c().session->currentRoomId = "forest_entrance";
+        c().session->inventory.erase("old_coin");
+        auto& items = c().session->room("forest_entrance").items;
+        if (std::find(items.begin(), items.end(), "old_coin") == items.end()) items.push_back("old_coin");
+        play()->rebuildNow();
+        ASSERT_TRUE(atRest());
+        ASSERT_FALSE(c().session->hasItem("old_coin"));
+        QTest::qWait(kLookMs);
+        const std::size_t before = c().log.size();
+        if (rightAfterACommand) {
+            typeRun("look\n", 40);
+            QTest::qWait(300);
+        }
+        w->click(findNamed<GameButton>(play(), "quick-command-take"));
+        ASSERT_TRUE(waitUntil([&] { return w->nav().isOverlay(w->topRoute()) && !w->nav().animating(); }, 20000));
+        QTest::qWait(rightAfterACommand ? 200 : kLookMs);
+        w->typeText("1");
+        QTest::qWait(200);
+        w->key(Qt::Key_Return);
+        EXPECT_TRUE(waitUntil([&] { return c().session->hasItem("old_coin"); }, 5000)) << "the coin was not taken";
+        ASSERT_TRUE(atRest());
+        QTest::qWait(settleMs(400));
+        EXPECT_TRUE(std::none_of(c().log.begin() + static_cast<std::ptrdiff_t>(before), c().log.end(),
+                                 [](const LogEntry& e) { return e.text.find("typed ahead") != std::string::npos; }));
+        EXPECT_TRUE(row()->text().isEmpty()) << row()->text().toStdString();
+    }
 }
 
 // Return held down after the command that opens a talk, the quit question or a

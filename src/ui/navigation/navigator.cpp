@@ -11,6 +11,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QVariantAnimation>
+#include <QWindow>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -638,6 +639,11 @@ bool Navigator::eventFilter(QObject* watched, QEvent* event) {
         const bool layer = (type == QEvent::Hide || type == QEvent::Show) && watched->property(kModalLayer).toBool();
         if (layer || ringFollows(watched)) updateRing();
         if (layer) noteKeyHolder();
+        return false;
+    }
+    if (type == QEvent::MouseButtonPress && watched == static_cast<QObject*>(window()->windowHandle())) {
+        // Seen once, where the window gets it: a click is a look at what is on top.
+        TypingRow::looked(pagesTopDown());
         return false;
     }
     if (type == QEvent::KeyRelease) {

@@ -144,6 +144,13 @@ bool TypingRow::take(const std::vector<QWidget*>& pagesTopDown, QWidget* holder,
     return false;
 }
 
+void TypingRow::looked(const std::vector<QWidget*>& pagesTopDown) {
+    for (QWidget* page : pagesTopDown) {
+        TypingRowHook* row = typingRowOf(page);
+        if (KeyRoute* route = row && row->route ? row->route() : nullptr) route->looked();
+    }
+}
+
 PageKeyHold::PageKeyHold(QObject* parent) : QObject(parent), _route(routeHooks()) {}
 
 void PageKeyHold::setOnTheWay(QWidget* page) { page->setProperty(kOnTheWay, true); }

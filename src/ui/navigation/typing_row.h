@@ -44,6 +44,8 @@ public:
     // whose pages are `pagesTopDown`. True when the key was taken here: typed into
     // a row beneath, or kept from the cover.
     static bool take(const std::vector<QWidget*>& pagesTopDown, QWidget* holder, QKeyEvent* e);
+    // The player clicked somewhere in the window: the rows' routes learn that the player is looking.
+    static void looked(const std::vector<QWidget*>& pagesTopDown);
 };
 
 // Keys typed while the page that takes them is on its way (behind a curtain,
