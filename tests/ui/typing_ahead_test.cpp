@@ -525,8 +525,8 @@ TEST_F(TypingAhead, APickerKeepsItsEnterAfterADigit) {
     }
 }
 
-// Return held down after the command that opens a talk, the quit question or a
-// fight, with the window system's repeats arriving late, each as a release and a
+// Return held down after the command that opens a talk, the quit question, the
+// journey's ending page or a fight, with the window system's repeats arriving late, each as a release and a
 // fresh press that share one timestamp (as on a loaded machine): none of them
 // presses anything in what the command opened.
 TEST_F(TypingAhead, AHeldReturnPressesNothingInWhatItsCommandOpened) {
@@ -541,6 +541,8 @@ TEST_F(TypingAhead, AHeldReturnPressesNothingInWhatItsCommandOpened) {
          [](TypingAhead& t) { return t.play()->dialogue() && t.play()->dialogue()->state().beatIndex() == 0; }},
         {"quit", "forest_entrance", [](TypingAhead& t) { return t.questionOpen(); },
          [](TypingAhead& t) { return t.questionOpen(); }},
+        {"use heartstone", "vezaz_top", [](TypingAhead& t) { return qobject_cast<EndingOverlay*>(t.w->topRoute()) != nullptr; },
+         [](TypingAhead& t) { return qobject_cast<EndingOverlay*>(t.w->topRoute()) != nullptr; }},
         {"east", "forest_entrance", [](TypingAhead& t) { return t.w->top<TurnCombatScreen>() != nullptr; },
          [](TypingAhead& t) {
              auto* f = t.w->top<TurnCombatScreen>();
@@ -550,7 +552,13 @@ TEST_F(TypingAhead, AHeldReturnPressesNothingInWhatItsCommandOpened) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.command);
-        c().session->currentRoomId = k.room;
+        GameSession& s = *c().session;
+        s.currentRoomId = k.room;
+        if (s.currentRoomId == "vezaz_top") {
+            s.monster("dragon_whelp")->alive = false;
+            s.inventory.set("magic_gem", 1);
+            s.won = false;
+        }
         play()->rebuildNow();
         ASSERT_TRUE(atRest());
         QTest::qWait(kLookMs);
@@ -581,6 +589,7 @@ TEST_F(TypingAhead, AHeldReturnPressesNothingInWhatItsCommandOpened) {
         EXPECT_TRUE(k.untouched(*this)) << "a repeat pressed something in what came up";
         // Closed after a look: the talk's close, the question's Cancel, the fight played out.
         if (w->top<TurnCombatScreen>()) fightOut();
+        else if (auto* ending = qobject_cast<EndingOverlay*>(w->topRoute())) w->click(ending->primaryButton());
         else w->key(Qt::Key_Escape);
         ASSERT_TRUE(atRest());
         row()->clear();
