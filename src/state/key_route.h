@@ -41,18 +41,21 @@ public:
     // Shorter than any repeat delay a keyboard is set to, far longer than a tap.
     static constexpr std::uint64_t kHeldMs = 100;
 
-    // `time` is the event's own timestamp in milliseconds; 0 where the sender gives none.
-    void pressed(int key, std::uint64_t time) { _lastPress = {key, time}; }
-    void released(int key, std::uint64_t time) { _lastRelease = {key, time}; }
-    bool isRepeat(int key, std::uint64_t time, bool marked) const {
+    // `key` is the physical key, as the window system numbers it (its scan code),
+    // 0 for a key no keyboard sent (one a program made up): such a press is never
+    // taken for a repeat, as the times a program stamps follow its own pace. `time`
+    // is the event's own timestamp in milliseconds; 0 where the sender gives none.
+    void pressed(unsigned key, std::uint64_t time) { _lastPress = {key, time}; }
+    void released(unsigned key, std::uint64_t time) { _lastRelease = {key, time}; }
+    bool isRepeat(unsigned key, std::uint64_t time, bool marked) const {
         if (marked) return true;
-        return time != 0 && _lastRelease && _lastRelease->key == key && _lastRelease->time == time && _lastPress &&
-               _lastPress->key == key && time >= _lastPress->time + kHeldMs;
+        return key != 0 && time != 0 && _lastRelease && _lastRelease->key == key && _lastRelease->time == time &&
+               _lastPress && _lastPress->key == key && time >= _lastPress->time + kHeldMs;
     }
 
 private:
     struct Stamp {
-        int key;
+        unsigned key;
         std::uint64_t time;
     };
     std::optional<Stamp> _lastPress;

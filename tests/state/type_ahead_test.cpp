@@ -414,7 +414,7 @@ public:
         _now += Ms(500);
         for (int i = 0; i < repeats; ++i) {
             _now += Ms(40);
-            _repeats.released(ch, stamp());  // the pair's release, then its press, at one time
+            _repeats.released(scanCode(ch), stamp());  // the pair's release, then its press, at one time
             went += to(press(ch, !late, cover));
         }
         return went;
@@ -422,9 +422,10 @@ public:
 
 private:
     std::uint64_t stamp() const { return static_cast<std::uint64_t>(_now.count()); }
+    static unsigned scanCode(char ch) { return 8u + static_cast<unsigned char>(ch); }
     KeyRoute::To press(char ch, bool marked, Cover cover) {
-        const bool repeat = _repeats.isRepeat(ch, stamp(), marked);
-        if (!repeat) _repeats.pressed(ch, stamp());
+        const bool repeat = _repeats.isRepeat(scanCode(ch), stamp(), marked);
+        if (!repeat) _repeats.pressed(scanCode(ch), stamp());
         const KeyRoute::To to = _route.route(kindOf(ch), repeat, cover, _row.empty());
         if (to == KeyRoute::To::row) _row = ch == '\n' ? std::string() : _row + ch;
         return to;
@@ -519,27 +520,30 @@ TEST(KeyRoutes, AHeldReturnRunsThroughNothing) {
     }
 }
 
-// Only a key held past the keyboard's delay repeats: two taps a program sends
+// Only a keyboard's key held past its delay repeats: two taps a program sends
 // within one millisecond share a timestamp too, and stay two presses.
 TEST(KeyRoutes, ALatePressIsARepeatOnlyOfAKeyHeldDown) {
     struct Case {
         const char* what;
+        unsigned key;
         std::uint64_t pressedAt, releasedAt, nextAt;
-        int nextKey;
+        unsigned nextKey;
         bool repeat;
     };
     const Case cases[] = {
-        {"held, the pair late", 1000, 1500, 1500, 'a', true},
-        {"tapped twice in one millisecond", 1000, 1000, 1000, 'a', false},
-        {"tapped, then pressed again later", 1000, 1080, 1200, 'a', false},
-        {"held, then another key at the release's time", 1000, 1500, 1500, 'b', false},
+        {"held, the pair late", 38, 1000, 1500, 1500, 38, true},
+        {"tapped twice in one millisecond", 38, 1000, 1000, 1000, 38, false},
+        {"tapped, then pressed again later", 38, 1000, 1080, 1200, 38, false},
+        {"held, then another key at the release's time", 38, 1000, 1500, 1500, 56, false},
+        // A program's clicks, stamped as it sends them: a slow press stretches the hold.
+        {"made up by a program, no keyboard's key", 0, 1000, 1500, 1500, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         KeyRepeats r;
-        EXPECT_FALSE(r.isRepeat('a', c.pressedAt, false));
-        r.pressed('a', c.pressedAt);
-        r.released('a', c.releasedAt);
+        EXPECT_FALSE(r.isRepeat(c.key, c.pressedAt, false));
+        r.pressed(c.key, c.pressedAt);
+        r.released(c.key, c.releasedAt);
         EXPECT_EQ(r.isRepeat(c.nextKey, c.nextAt, false), c.repeat);
         EXPECT_TRUE(r.isRepeat(c.nextKey, c.nextAt, true)) << "a marked repeat is one";
     }

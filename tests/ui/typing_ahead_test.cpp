@@ -567,7 +567,8 @@ TEST_F(TypingAhead, AHeldReturnPressesNothingInWhatItsCommandOpened) {
         ASSERT_NE(target, nullptr);
         auto send = [&](QEvent::Type type, quint64 at) {
             QWidget* to = w->app->focusWidget() ? w->app->focusWidget() : w->app.get();
-            QKeyEvent e(type, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            // As the window system sends it: with the Return key's scan code.
+            QKeyEvent e(type, Qt::Key_Return, Qt::NoModifier, 36, 0xff0d, 0, QStringLiteral("\r"));
             e.setTimestamp(at);
             QApplication::sendEvent(to, &e);
         };

@@ -648,7 +648,7 @@ bool Navigator::eventFilter(QObject* watched, QEvent* event) {
     }
     if (type == QEvent::KeyRelease) {
         auto* ke = static_cast<QKeyEvent*>(event);
-        if (!ke->isAutoRepeat()) _repeats.released(ke->key(), ke->timestamp());
+        if (!ke->isAutoRepeat()) _repeats.released(ke->nativeScanCode(), ke->timestamp());
         return false;
     }
     if (type != QEvent::KeyPress || _dispatching) return false;
@@ -658,12 +658,12 @@ bool Navigator::eventFilter(QObject* watched, QEvent* event) {
     // A repeat that came late, unmarked, goes on as the repeat it is.
     std::optional<QKeyEvent> repeat;
     if (!ke->isAutoRepeat()) {
-        if (_repeats.isRepeat(ke->key(), ke->timestamp(), false)) {
+        if (_repeats.isRepeat(ke->nativeScanCode(), ke->timestamp(), false)) {
             repeat.emplace(QEvent::KeyPress, ke->key(), ke->modifiers(), ke->nativeScanCode(), ke->nativeVirtualKey(),
                            ke->nativeModifiers(), ke->text(), true, ke->count());
             repeat->setTimestamp(ke->timestamp());
         } else {
-            _repeats.pressed(ke->key(), ke->timestamp());
+            _repeats.pressed(ke->nativeScanCode(), ke->timestamp());
         }
     }
     QKeyEvent* press = repeat ? &*repeat : ke;
