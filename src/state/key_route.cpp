@@ -37,8 +37,10 @@ void KeyRoute::coverGone() {
     if (_command == Command::cover) _command = Command::none;
 }
 
-void KeyRoute::looked() {
-    _lastCoverKeyAt = _hooks.now();
+void KeyRoute::looked() { noteLook(_hooks.now()); }
+
+void KeyRoute::noteLook(Clock::time_point now) {
+    _lastCoverKeyAt = now;
     _coverYoung = false;
     _blind = false;
 }
@@ -98,9 +100,7 @@ KeyRoute::To KeyRoute::route(Kind kind, bool autoRepeat, Cover cover, bool rowEm
         noteRowKey(kind, now);
     } else if (to == To::cover) {
         // The player has looked up and acts on what came up.
-        _coverYoung = false;
-        _blind = false;
-        _lastCoverKeyAt = now;
+        noteLook(now);
         if (_command != Command::row) {
             _command = cover == Cover::fight && types(kind) && kind != Kind::enter ? Command::cover : Command::none;
         }

@@ -134,6 +134,7 @@ private:
     bool inGrace(Clock::time_point now) const;
     bool blind(Clock::time_point now) const;
     void noteRowKey(Kind kind, Clock::time_point now);
+    void noteLook(Clock::time_point now);
 
     Hooks _hooks;
     Timing _timing;
