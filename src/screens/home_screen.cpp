@@ -24,6 +24,7 @@
 #include "ui/home/home_constants.h"
 #include "ui/home/home_enter_transition.h"
 #include "ui/home/home_hero_art.h"
+#include "ui/home/home_stage.h"
 #include "ui/home/paint_tone.h"
 #include "ui/home/save_slot_picker.h"
 #include "ui/layout/landscape_layout.h"
@@ -104,7 +105,7 @@ HomeScreen::HomeScreen(QWidget* parent) : QWidget(parent), _pointer(std::make_un
 HomeScreen::~HomeScreen() {
     if (_watchedWindow) _watchedWindow->removeEventFilter(this);
     // The channel goes with the members, before the child layers that listen to it.
-    if (_fx) _fx->setChannel(nullptr);
+    if (_stage) _stage->setChannel(nullptr);
     if (_background) _background->setChannel(nullptr);
     if (_controller) _controller->removeListener(_listener);
 }
@@ -148,12 +149,14 @@ void HomeScreen::buildContent() {
 
 void HomeScreen::setCornerControls(bool shown) {
     if (!shown) {
+        // The curtain comes over the title: its widgets paint themselves again.
+        Navigator::setRingStandIn(this, nullptr);
         delete _close;
         delete _gear;
-        delete _fx;
+        delete _stage;
         _close = nullptr;
         _gear = nullptr;
-        _fx = nullptr;
+        _stage = nullptr;
         return;
     }
     if (_close) return;
@@ -165,13 +168,15 @@ void HomeScreen::setCornerControls(bool shown) {
     _close->setSemanticsLabel(qs(t.close()));
     _close->setOnPressed([this] { askQuit(); });
     _gear = new SettingsGearButton(GameUiSkin::fantasy, side, TutorialScope::explore, nullptr, this);
-    _fx = new HomePointerFxOverlay(_pointer.get(), this);
-    _fx->setObjectName(QStringLiteral("home-pointer-fx"));
-    for (QWidget* w : {static_cast<QWidget*>(_close), static_cast<QWidget*>(_gear), static_cast<QWidget*>(_fx)}) {
+    _stage = new HomeStage(_pointer.get(), _background, _hero, this);
+    _stage->setObjectName(QStringLiteral("home-stage"));
+    _stage->setStills({_title, _titleEn, _divider, _tagline, _continue, _enter, _hint, _close, _gear});
+    for (QWidget* w : {static_cast<QWidget*>(_close), static_cast<QWidget*>(_gear), static_cast<QWidget*>(_stage)}) {
         w->show();
         w->raise();
     }
-    _fx->raise();
+    _stage->raise();
+    Navigator::setRingStandIn(this, _stage);
     layoutCorners();
     refresh();
 }
@@ -216,7 +221,7 @@ void HomeScreen::clearPointer() { _pointer->set(std::nullopt); }
 void HomeScreen::resizeEvent(QResizeEvent*) {
     const double pad = LandscapeLayout::outerPadding(size(), QMarginsF());
     _scaffold->setPadding(QMargins(px(pad), px(pad), px(pad), px(pad)));
-    if (_fx) _fx->setGeometry(rect());
+    if (_stage) _stage->setGeometry(rect());
     layoutCorners();
 }
 
@@ -228,7 +233,7 @@ void HomeScreen::layoutCorners() {
     _gear->setSide(side);
     _close->setGeometry(inset, inset, px(side), px(side));
     _gear->setGeometry(width() - inset - px(side), inset, px(side), px(side));
-    _fx->setGeometry(rect());
+    _stage->setGeometry(rect());
 }
 
 void HomeScreen::keyPressEvent(QKeyEvent* e) {

@@ -27,7 +27,7 @@ class HomeAmbientBackground;
 class HomeEnterTransition;
 class HomeHeroArt;
 class HomePointerChannel;
-class HomePointerFxOverlay;
+class HomeStage;
 class LandscapeScaffold;
 class SettingsGearButton;
 
@@ -52,7 +52,8 @@ public:
     SettingsGearButton* gearButton() const { return _gear; }
     HomeEnterTransition* curtain() const { return _curtain; }
     HomePointerChannel& pointerChannel() { return *_pointer; }
-    HomePointerFxOverlay* pointerFx() const { return _fx; }
+    // The one layer the resting title paints, none while the curtain is down.
+    HomeStage* stage() const { return _stage; }
     bool entering() const { return _entering; }
     bool prologuePending() const { return _prologuePending; }
     std::optional<bool> hasSaveSnapshot() const { return _hasSaveSnapshot; }
@@ -119,7 +120,7 @@ private:
     GameOutlinedText* _hint = nullptr;
     GameIconButton* _close = nullptr;
     SettingsGearButton* _gear = nullptr;
-    HomePointerFxOverlay* _fx = nullptr;
+    HomeStage* _stage = nullptr;
     HomeEnterTransition* _curtain = nullptr;
 };
 

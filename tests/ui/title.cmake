@@ -9,4 +9,5 @@ vorn_add_test(ui_title_tests
     ${CMAKE_CURRENT_LIST_DIR}/title_pages_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/title_backdrop_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/title_damage_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/title_stage_test.cpp
   LIBS vorn_ui Qt6::Test)

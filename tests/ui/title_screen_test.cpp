@@ -216,7 +216,7 @@ TEST(TitleScreen, ANewGamePlaysThePrologueAndAContinuedOneDoesNot) {
     // The corner controls and the pointer effects leave while the curtain runs.
     EXPECT_EQ(home->closeButton(), nullptr);
     EXPECT_EQ(home->gearButton(), nullptr);
-    EXPECT_EQ(home->pointerFx(), nullptr);
+    EXPECT_EQ(home->stage(), nullptr);
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<PrologueCrawl*>(st.top()) != nullptr; }, 3000));
     ui::setAnimationScale(0);
     auto* crawl = qobject_cast<PrologueCrawl*>(st.top());

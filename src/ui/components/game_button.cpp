@@ -243,11 +243,11 @@ PressableBase::PressableBase(QWidget* parent) : QAbstractButton(parent) {
     setAttribute(Qt::WA_Hover, false);
     connect(this, &QAbstractButton::pressed, this, [this] {
         if (isActive()) animateScale(0.96);
-        update();
+        updateLook();
     });
     connect(this, &QAbstractButton::released, this, [this] {
         animateScale(1.0);
-        update();
+        updateLook();
     });
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (!isActive()) return;
@@ -271,7 +271,7 @@ void PressableBase::setActiveEnabled(bool enabled) {
 
 void PressableBase::refreshActive() {
     setEnabled(isActive());
-    update();
+    updateLook();
 }
 
 bool PressableBase::event(QEvent* e) {
@@ -284,14 +284,14 @@ void PressableBase::animateScale(double to) {
         _scaleAnim->setEasingCurve(QEasingCurve::OutCubic);
         connect(_scaleAnim, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
             _scale = v.toDouble();
-            update();
+            updateLook();
         });
     }
     _scaleAnim->stop();
     const int ms = ui::scaledMs(80);
     if (ms <= 0) {
         _scale = to;
-        update();
+        updateLook();
         return;
     }
     _scaleAnim->setDuration(ms);
@@ -331,7 +331,7 @@ void GameButton::setLabel(const QString& label) {
     _fitCache.reset();
     _needed.reset();
     scheduleRowShare();
-    update();
+    updateLook();
 }
 
 void GameButton::setSubLabel(const std::optional<QString>& subLabel) {
@@ -339,7 +339,7 @@ void GameButton::setSubLabel(const std::optional<QString>& subLabel) {
     _subLabel = subLabel;
     _fitCache.reset();
     _needed.reset();
-    update();
+    updateLook();
 }
 
 void GameButton::setLeading(QWidget* leading) {
@@ -354,27 +354,27 @@ void GameButton::setLeading(QWidget* leading) {
     resizeEvent(nullptr);
 }
 
-void GameButton::setImageAsset(const std::optional<QString>& asset) { _imageAsset = asset; update(); }
-void GameButton::setDanger(bool danger) { _danger = danger; update(); }
+void GameButton::setImageAsset(const std::optional<QString>& asset) { _imageAsset = asset; updateLook(); }
+void GameButton::setDanger(bool danger) { _danger = danger; updateLook(); }
 void GameButton::setNarrowLabelRange(bool narrow) { _narrow = narrow; _fitCache.reset();
-    _needed.reset(); update(); }
+    _needed.reset(); updateLook(); }
 void GameButton::setLabelInsets(double fractionOfWidth, double fractionOfHeight) {
     _sideInset = std::max(0.0, fractionOfWidth);
     _endInset = std::max(0.0, fractionOfHeight);
     _fitCache.reset();
     _needed.reset();
-    update();
+    updateLook();
 }
-void GameButton::setNineSlice(bool nineSlice) { _nineSlice = nineSlice; update(); }
-void GameButton::setLabelColor(std::optional<QColor> c) { _labelColor = c; update(); }
-void GameButton::setSubLabelColor(std::optional<QColor> c) { _subLabelColor = c; update(); }
+void GameButton::setNineSlice(bool nineSlice) { _nineSlice = nineSlice; updateLook(); }
+void GameButton::setLabelColor(std::optional<QColor> c) { _labelColor = c; updateLook(); }
+void GameButton::setSubLabelColor(std::optional<QColor> c) { _subLabelColor = c; updateLook(); }
 void GameButton::setSemanticsLabel(const QString& label) { setAccessibleName(label); }
 void GameButton::setSingleLineLabel(bool single) {
     _singleLine = single;
     _fitCache.reset();
     _needed.reset();
     updateGeometry();
-    update();
+    updateLook();
 }
 
 void GameButton::setLabelIsName(bool name) {
@@ -382,7 +382,7 @@ void GameButton::setLabelIsName(bool name) {
     _fitCache.reset();
     _needed.reset();
     updateGeometry();
-    update();
+    updateLook();
 }
 
 void GameButton::setButtonHeight(double h) {
@@ -503,7 +503,7 @@ void GameButton::setLabelSizeCap(std::optional<double> cap) {
     if (cap == _cap) return;
     _cap = cap;
     _fitCache.reset();
-    update();
+    updateLook();
 }
 
 double GameButton::ownLabelSize() const {
@@ -644,18 +644,18 @@ void GameIconButton::setSide(double size) {
 }
 
 QSize GameIconButton::sizeHint() const { return QSize(px(_side), px(_side)); }
-void GameIconButton::setImageAsset(const std::optional<QString>& asset) { _imageAsset = asset; update(); }
+void GameIconButton::setImageAsset(const std::optional<QString>& asset) { _imageAsset = asset; updateLook(); }
 
 void GameIconButton::setIconText(const QString& text, double fraction, QColor color) {
     _iconText = text;
     _iconFraction = fraction;
     _iconColor = color;
-    update();
+    updateLook();
 }
 
 void GameIconButton::setIconPainter(std::function<void(QPainter&, const QRectF&)> painter) {
     _iconPainter = std::move(painter);
-    update();
+    updateLook();
 }
 
 void GameIconButton::setSemanticsLabel(const QString& label) { setAccessibleName(label); }

@@ -88,7 +88,18 @@ public:
     bool isActive() const { return _enabled && static_cast<bool>(_onPressed); }
     double pressScale() const { return _scale; }
 
+Q_SIGNALS:
+    // The control looks different now: for a layer that draws it from a kept
+    // picture, which cannot tell this control's own repaints from those asked
+    // for by what moves beneath it.
+    void lookChanged();
+
 protected:
+    // Repaints and says so.
+    void updateLook() {
+        update();
+        Q_EMIT lookChanged();
+    }
     void refreshActive();
     bool event(QEvent* e) override;
     void paintPressTransform(class QPainter& p) const;

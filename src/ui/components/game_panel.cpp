@@ -202,6 +202,7 @@ void GameOutlinedText::setText(const QString& text) {
     ++_version;
     updateGeometry();
     update();
+    Q_EMIT lookChanged();
 }
 
 void GameOutlinedText::setStyle(const TextStyle& style) {
@@ -209,6 +210,7 @@ void GameOutlinedText::setStyle(const TextStyle& style) {
     ++_version;
     updateGeometry();
     update();
+    Q_EMIT lookChanged();
 }
 
 QSize GameOutlinedText::sizeHint() const {

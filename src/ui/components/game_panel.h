@@ -107,6 +107,10 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int w) const override;
 
+Q_SIGNALS:
+    // New text or style: for a layer that draws this text from a kept picture.
+    void lookChanged();
+
 protected:
     void paintEvent(QPaintEvent*) override;
 

@@ -27,65 +27,71 @@ QColor blend(QRgb a, QRgb b, double k, double opacity) {
     c.setAlphaF(std::clamp(opacity, 0.0, 1.0));
     return c;
 }
-// Blends anti-aliased discs straight into the backdrop's pixels. The picture
-// under them already carries the vignette, so each disc's colour is darkened
-// by the vignette at its centre: the same result as darkening afterwards,
-// since the vignette hardly changes across a few pixels.
-class DiscSink {
+// The motes of a frame, gathered before any is drawn: the pixels under all of
+// them, where they were and where they go, are put back first.
+class DiscList {
 public:
-    DiscSink(QImage& img, const std::vector<quint8>& keep, std::vector<QRect>& touched)
-        : _img(img), _keep(keep), _touched(touched), _dpr(img.devicePixelRatio()) {}
+    DiscList(std::vector<HomeDisc>& discs, double dpr, QSize device) : _discs(discs), _dpr(dpr), _device(device) {}
     void operator()(QPointF c, double r, const QColor& color) {
-        const double alpha = color.alphaF();
-        if (alpha <= 0 || r <= 0) return;
-        const int W = _img.width(), H = _img.height();
+        if (color.alphaF() <= 0 || r <= 0) return;
+        const int W = _device.width(), H = _device.height();
         const double cx = c.x() * _dpr, cy = c.y() * _dpr, rr = r * _dpr;
         const int x0 = std::max(0, static_cast<int>(std::floor(cx - rr - 1)));
         const int x1 = std::min(W - 1, static_cast<int>(std::ceil(cx + rr + 1)));
         const int y0 = std::max(0, static_cast<int>(std::floor(cy - rr - 1)));
         const int y1 = std::min(H - 1, static_cast<int>(std::ceil(cy + rr + 1)));
         if (x0 > x1 || y0 > y1) return;
-        _touched.emplace_back(QPoint(x0, y0), QPoint(x1, y1));
-        const int kx = std::clamp(static_cast<int>(cx), 0, W - 1), ky = std::clamp(static_cast<int>(cy), 0, H - 1);
-        const double k = _keep[static_cast<std::size_t>(ky) * W + kx] / 255.0;
-        const int sr = static_cast<int>(color.red() * k + 0.5), sg = static_cast<int>(color.green() * k + 0.5),
-                  sb = static_cast<int>(color.blue() * k + 0.5);
-        // Full cover inside rr - 0.5 and none beyond rr + 0.5: only the rim
-        // needs a square root. Blended in 8-bit steps of cover: the glows are
-        // wide, faint discs of thousands of pixels each.
-        const double outer2 = (rr + 0.5) * (rr + 0.5), inner2 = rr > 0.5 ? (rr - 0.5) * (rr - 0.5) : -1.0;
-        const int full = static_cast<int>(alpha * 256 + 0.5);
-        uchar* bits = _img.bits();
-        const qsizetype stride = _img.bytesPerLine();
-        auto blendTo = [&](QRgb& px, int a) {
-            const QRgb d = px;
-            auto mix = [a](int src, int dst) { return dst + (((src - dst) * a + 128) >> 8); };
-            px = qRgb(mix(sr, qRed(d)), mix(sg, qGreen(d)), mix(sb, qBlue(d)));
-        };
-        for (int y = y0; y <= y1; ++y) {
-            auto* line = reinterpret_cast<QRgb*>(bits + y * stride);
-            const double dy = y + 0.5 - cy, dy2 = dy * dy;
-            if (dy2 >= outer2) continue;
-            for (int x = x0; x <= x1; ++x) {
-                const double dx = x + 0.5 - cx, d2 = dx * dx + dy2;
-                if (d2 >= outer2) continue;
-                if (d2 <= inner2) {
-                    blendTo(line[x], full);
-                } else {
-                    blendTo(line[x], static_cast<int>(alpha * std::min(1.0, rr - std::sqrt(d2) + 0.5) * 256 + 0.5));
-                }
-            }
-        }
+        _discs.push_back(HomeDisc{{cx, cy}, rr, color, QRect(QPoint(x0, y0), QPoint(x1, y1))});
     }
 
 private:
-    QImage& _img;
-    const std::vector<quint8>& _keep;
-    std::vector<QRect>& _touched;
+    std::vector<HomeDisc>& _discs;
     double _dpr;
+    QSize _device;
 };
 
-void disc(DiscSink& sink, QPointF c, double r, const QColor& color) { sink(c, r, color); }
+// Blends an anti-aliased disc straight into the backdrop's pixels, inside
+// `clip` (device pixels of the picture). The picture under it already carries
+// the vignette, so the disc's colour is darkened by the vignette at its centre:
+// the same result as darkening afterwards, since the vignette hardly changes
+// across a few pixels.
+void drawDisc(uchar* bits, qsizetype stride, const HomeDisc& d, const std::vector<quint8>& keep, int W, int H,
+              const QRect& clip, QPoint shift) {
+    const QRect box = d.rect & clip;
+    if (box.isEmpty()) return;
+    const double cx = d.centre.x(), cy = d.centre.y(), rr = d.radius;
+    const double alpha = d.color.alphaF();
+    const int kx = std::clamp(static_cast<int>(cx), 0, W - 1), ky = std::clamp(static_cast<int>(cy), 0, H - 1);
+    const double k = keep[static_cast<std::size_t>(ky) * W + kx] / 255.0;
+    const int sr = static_cast<int>(d.color.red() * k + 0.5), sg = static_cast<int>(d.color.green() * k + 0.5),
+              sb = static_cast<int>(d.color.blue() * k + 0.5);
+    // Full cover inside rr - 0.5 and none beyond rr + 0.5: only the rim
+    // needs a square root. Blended in 8-bit steps of cover: the glows are
+    // wide, faint discs of thousands of pixels each.
+    const double outer2 = (rr + 0.5) * (rr + 0.5), inner2 = rr > 0.5 ? (rr - 0.5) * (rr - 0.5) : -1.0;
+    const int full = static_cast<int>(alpha * 256 + 0.5);
+    auto blendTo = [&](QRgb& px, int a) {
+        const QRgb dst = px;
+        auto mix = [a](int src, int to) { return to + (((src - to) * a + 128) >> 8); };
+        px = qRgb(mix(sr, qRed(dst)), mix(sg, qGreen(dst)), mix(sb, qBlue(dst)));
+    };
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(bits + (y + shift.y()) * stride) + shift.x();
+        const double dy = y + 0.5 - cy, dy2 = dy * dy;
+        if (dy2 >= outer2) continue;
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const double dx = x + 0.5 - cx, d2 = dx * dx + dy2;
+            if (d2 >= outer2) continue;
+            if (d2 <= inner2) {
+                blendTo(line[x], full);
+            } else {
+                blendTo(line[x], static_cast<int>(alpha * std::min(1.0, rr - std::sqrt(d2) + 0.5) * 256 + 0.5));
+            }
+        }
+    }
+}
+
+void disc(DiscList& sink, QPointF c, double r, const QColor& color) { sink(c, r, color); }
 
 // A particle pushed and turned away from the pointer, and how much it glows.
 struct Reacted {
@@ -108,7 +114,7 @@ Reacted react(QPointF q, double radius, const HomeBackdropFrame& f) {
     return out;
 }
 
-void drawDust(DiscSink& p, double w, double h, const HomeBackdropFrame& f) {
+void drawDust(DiscList& p, double w, double h, const HomeBackdropFrame& f) {
     SeededDraws rng(42);
     const int n = static_cast<int>(std::lround(std::clamp(w * h / 5200, 90.0, 160.0)));
     const double t = f.phase;
@@ -124,7 +130,7 @@ void drawDust(DiscSink& p, double w, double h, const HomeBackdropFrame& f) {
     }
 }
 
-void drawSparks(DiscSink& p, double w, double h, const HomeBackdropFrame& f) {
+void drawSparks(DiscList& p, double w, double h, const HomeBackdropFrame& f) {
     SeededDraws rng(45);
     const int n = static_cast<int>(std::lround(std::clamp(w * h / 9000, 50.0, 90.0)));
     const double t = f.phase;
@@ -143,7 +149,7 @@ void drawSparks(DiscSink& p, double w, double h, const HomeBackdropFrame& f) {
     }
 }
 
-void drawEmbers(DiscSink& p, double w, double h, const HomeBackdropFrame& f) {
+void drawEmbers(DiscList& p, double w, double h, const HomeBackdropFrame& f) {
     SeededDraws rng(51);
     const int n = static_cast<int>(std::lround(std::clamp(std::min(w, h) / 14, 18.0, 36.0)));
     const double t = f.phase;
@@ -301,14 +307,71 @@ QRegion HomeAmbientRenderer::advance(QImage& target, const HomeBackdropFrame& f)
     if (target.format() != QImage::Format_RGB32 && target.format() != QImage::Format_ARGB32_Premultiplied)
         target = target.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const double dpr = target.devicePixelRatio();
-    const bool resized = target.size() != _size || dpr != _dpr;
-    prepare(target.size(), dpr);
-    const int W = target.width(), H = target.height();
-    const double w = W / dpr, h = H / dpr;
     // The picture handed in must be the one this renderer drew last, or it starts over.
-    const bool full = _fresh || resized || target.cacheKey() != _targetKey || _static.size() != target.size();
-    _fresh = false;
+    if (target.cacheKey() != _targetKey || _static.size() != target.size()) _fresh = true;
+    std::vector<QRect> dirty;
+    const bool full = stepState(target.size(), dpr, f, dirty);
+    if (full) {
+        if (target.format() != _static.format()) target = QImage(target.size(), _static.format());
+        std::memcpy(target.bits(), _static.constBits(), static_cast<std::size_t>(_static.sizeInBytes()));
+        target.setDevicePixelRatio(dpr);
+    } else {
+        // Back to the kept picture wherever the motes were and go, the fog moved or the grain changed.
+        copyPieces(target, _static, dirty);
+    }
+    const QRect whole(QPoint(0, 0), target.size());
+    uchar* bits = target.bits();
+    for (const HomeDisc& d : _discs) drawDisc(bits, target.bytesPerLine(), d, _keep, _size.width(), _size.height(), whole, {});
+    _targetKey = target.cacheKey();
+    if (full) return QRegion(whole);
+    // Cells of 8: each square of the region is painted by every layer above
+    // the backdrop and marked for the screen once per layer, and a few more
+    // pixels around each mote cost less than hundreds more squares.
+    return cellRegion(dirty, target.size(), _cells);
+}
 
+QRegion HomeAmbientRenderer::step(QSize devSize, double dpr, const HomeBackdropFrame& f) {
+    if (devSize.isEmpty()) return {};
+    std::vector<QRect> dirty;
+    if (stepState(devSize, dpr, f, dirty)) return QRegion(QRect(QPoint(0, 0), devSize));
+    return cellRegion(dirty, devSize, _cells);
+}
+
+void HomeAmbientRenderer::paint(uchar* bits, qsizetype stride, QPoint shift, const std::vector<QRect>& rects) {
+    if (_static.isNull()) return;
+    const QRect whole(QPoint(0, 0), _static.size());
+    // Rectangles by the band of rows their top lies in, so a mote looks only at its neighbours'.
+    constexpr int kBand = 32;
+    std::vector<std::vector<int>> bands(static_cast<std::size_t>(whole.height() / kBand + 1));
+    int tallest = 0;
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        const QRect r = rects[i] & whole;
+        if (r.isEmpty()) continue;
+        for (int y = 0; y < r.height(); ++y) {
+            std::memcpy(bits + (r.top() + y + shift.y()) * stride + (r.left() + shift.x()) * 4,
+                        _static.constScanLine(r.top() + y) + r.left() * 4, static_cast<std::size_t>(r.width()) * 4);
+        }
+        bands[static_cast<std::size_t>(r.top() / kBand)].push_back(static_cast<int>(i));
+        tallest = std::max(tallest, r.height());
+    }
+    for (const HomeDisc& d : _discs) {
+        const int from = std::max(0, (d.rect.top() - tallest) / kBand), to = d.rect.bottom() / kBand;
+        for (int b = from; b <= to && b < static_cast<int>(bands.size()); ++b) {
+            for (const int i : bands[static_cast<std::size_t>(b)]) {
+                const QRect clip = rects[static_cast<std::size_t>(i)] & whole;
+                if (clip.intersects(d.rect)) drawDisc(bits, stride, d, _keep, _size.width(), _size.height(), clip, shift);
+            }
+        }
+    }
+}
+
+bool HomeAmbientRenderer::stepState(QSize devSize, double dpr, const HomeBackdropFrame& f, std::vector<QRect>& dirty) {
+    const bool resized = devSize != _size || dpr != _dpr;
+    prepare(devSize, dpr);
+    const int W = devSize.width(), H = devSize.height();
+    const double w = W / dpr, h = H / dpr;
+    const bool full = _fresh || resized || _static.size() != devSize;
+    _fresh = false;
     // Gradient, fog, grain and vignette make the kept picture: the fog depends on
     // the row alone, so only rows whose colour moved are filled again.
     const double cy = f.pointer ? (f.pointer->y() / h - 0.5) * 22 * f.presence : 0;
@@ -338,7 +401,6 @@ QRegion HomeAmbientRenderer::advance(QImage& target, const HomeBackdropFrame& f)
     }
     // Ten grain patterns per loop; a new pattern changes only its squares.
     const int grainSeed = static_cast<int>(std::floor(10 * f.phase)) + 49;
-    std::vector<QRect> dirty;
     std::vector<char> refill(full ? 0 : static_cast<std::size_t>(H), 0);
     auto markGrain = [&] {
         for (const QPoint& g : _grain) {
@@ -363,12 +425,9 @@ QRegion HomeAmbientRenderer::advance(QImage& target, const HomeBackdropFrame& f)
     }
 
     if (full) {
-        if (_static.size() != target.size()) _static = QImage(target.size(), QImage::Format_RGB32);
+        if (_static.size() != devSize) _static = QImage(devSize, QImage::Format_RGB32);
         _rowColor = std::move(rows);
         for (int y = 0; y < H; ++y) fillRow(y);
-        if (target.format() != _static.format()) target = QImage(target.size(), _static.format());
-        std::memcpy(target.bits(), _static.constBits(), static_cast<std::size_t>(_static.sizeInBytes()));
-        target.setDevicePixelRatio(dpr);
     } else {
         for (int y = 0; y < H;) {
             if (rows[static_cast<std::size_t>(y)] == _rowColor[static_cast<std::size_t>(y)]) {
@@ -385,23 +444,17 @@ QRegion HomeAmbientRenderer::advance(QImage& target, const HomeBackdropFrame& f)
         for (int y = 0; y < H; ++y) {
             if (refill[static_cast<std::size_t>(y)]) fillRow(y);
         }
-        dirty.insert(dirty.end(), _drawn.begin(), _drawn.end());
-        // Back to the kept picture wherever the last frame drew, the fog moved or the grain changed.
-        copyPieces(target, _static, dirty);
+        for (const HomeDisc& d : _discs) dirty.push_back(d.rect);
     }
-
-    _drawn.clear();
-    DiscSink discs(target, _keep, _drawn);
+    _discs.clear();
+    DiscList discs(_discs, dpr, devSize);
     drawDust(discs, w, h, f);
     drawSparks(discs, w, h, f);
     drawEmbers(discs, w, h, f);
-    _targetKey = target.cacheKey();
-    if (full) return QRegion(QRect(QPoint(0, 0), target.size()));
-    dirty.insert(dirty.end(), _drawn.begin(), _drawn.end());
-    // Cells of 8: each square of the region is painted by every layer above
-    // the backdrop and marked for the screen once per layer, and a few more
-    // pixels around each mote cost less than hundreds more squares.
-    return cellRegion(dirty, target.size(), 8);
+    if (!full) {
+        for (const HomeDisc& d : _discs) dirty.push_back(d.rect);
+    }
+    return full;
 }
 
 HomeBackdropLayer::HomeBackdropLayer(HomePointerChannel* channel, QWidget* parent, int ticksPerFrame)
@@ -441,8 +494,47 @@ HomeAmbientBackground::HomeAmbientBackground(HomePointerChannel* channel, QWidge
 
 void HomeAmbientBackground::onFrame() {
     tickMotion();
-    const QRegion dirty = advance();
-    update(dirty);
+    update(advance());
+}
+
+void HomeAmbientBackground::setDriven(bool driven) {
+    _driven = driven;
+    _timer->setWanted(!driven);
+    // The layer above keeps what it shows; this picture would only be a copy.
+    if (driven) _image = QImage();
+}
+
+QSize HomeAmbientBackground::deviceSize() const {
+    const double dpr = devicePixelRatioF();
+    return {std::max(1, static_cast<int>(width() * dpr)), std::max(1, static_cast<int>(height() * dpr))};
+}
+
+QRegion HomeAmbientBackground::stepDriven() {
+    tickMotion();
+    // Finer cells than for a widget of its own: drawn straight into the
+    // window, a piece costs no painter set-up, and fewer pixels cost less.
+    _renderer.setRepaintCells(4);
+    return logicalRegion(_renderer.step(deviceSize(), devicePixelRatioF(), frame()), devicePixelRatioF());
+}
+
+bool HomeAmbientBackground::prepareDriven() {
+    if (_renderer.ready() && _renderer.size() == deviceSize()) return false;
+    _renderer.step(deviceSize(), devicePixelRatioF(), frame());
+    return true;
+}
+
+void HomeAmbientBackground::paintDriven(uchar* bits, qsizetype stride, QPoint shift, const std::vector<QRect>& rects) {
+    prepareDriven();
+    _renderer.paint(bits, stride, shift, rects);
+}
+
+const QImage& HomeAmbientBackground::picture() {
+    const double dpr = devicePixelRatioF();
+    // Driven, its frames go to the layer above: a picture of its own is drawn
+    // afresh, should it ever be painted itself.
+    if (_driven) _image = QImage();
+    if (_image.size() != deviceSize() || _image.devicePixelRatio() != dpr) advance();
+    return _image;
 }
 
 QRegion HomeAmbientBackground::advance() {
@@ -452,6 +544,7 @@ QRegion HomeAmbientBackground::advance() {
         _image = QImage(dev, QImage::Format_RGB32);
         _image.setDevicePixelRatio(dpr);
     }
+    _renderer.setRepaintCells(8);
     return logicalRegion(_renderer.advance(_image, frame()), dpr);
 }
 
@@ -464,12 +557,9 @@ void HomeAmbientBackground::hideEvent(QHideEvent*) {
 }
 
 void HomeAmbientBackground::paintEvent(QPaintEvent* e) {
-    const double dpr = devicePixelRatioF();
-    if (_image.size() != QSize(std::max(1, static_cast<int>(width() * dpr)), std::max(1, static_cast<int>(height() * dpr)))) {
-        advance();
-    }
+    const QImage& shown = picture();
     QPainter p(this);
-    drawPictureIn(p, e->region(), _image, QPointF(0, 0));
+    drawPictureIn(p, e->region(), shown, QPointF(0, 0));
 }
 
 }  // namespace vorn

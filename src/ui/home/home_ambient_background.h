@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include <QColor>
 #include <QImage>
 #include <QPointF>
 #include <QRegion>
@@ -65,6 +66,14 @@ struct HomeBackdropFrame {
     bool operator==(const HomeBackdropFrame&) const = default;
 };
 
+// A mote of a frame, in device pixels, with the box it can touch.
+struct HomeDisc {
+    QPointF centre;
+    double radius;
+    QColor color;
+    QRect rect;
+};
+
 // Renders the backdrop into an image of any size (logical size = image size
 // over its device pixel ratio). Keeps the parts that depend on the size only,
 // and a picture of everything but the particles.
@@ -76,7 +85,19 @@ public:
     // moved; answers the device pixels that changed. Any other picture handed
     // in is drawn afresh and answered whole.
     QRegion advance(QImage& target, const HomeBackdropFrame& frame);
+    // For a layer that paints the backdrop with what lies over it, into its
+    // window's own pixels, with no picture of the backdrop alone: `step` brings
+    // the fog, grain and motes to `frame` and answers the device pixels that
+    // changed (all of them the first time); `paint` then draws the backdrop of
+    // that frame into `bits` wherever `rects` ask, `shift` from its own device
+    // pixels to the target's.
+    QRegion step(QSize devSize, double dpr, const HomeBackdropFrame& frame);
+    void paint(uchar* bits, qsizetype stride, QPoint shift, const std::vector<QRect>& rects);
+    bool ready() const { return !_fresh && !_static.isNull(); }
+    QSize size() const { return _size; }
     // What the size-bound tables and the kept picture hold.
+    // What changed is answered in cells of this many device pixels.
+    void setRepaintCells(int cells) { _cells = cells; }
     qint64 keptBytes() const {
         return _static.sizeInBytes() + qint64(_keep.size()) + qint64(_base.size() * sizeof(double));
     }
@@ -84,6 +105,9 @@ public:
 private:
     void prepare(QSize devSize, double dpr);
     void fillRow(int y);
+    // Brings the kept picture, the grain and the motes to `frame`; adds to
+    // `dirty` what changed in device pixels. True: everything changed.
+    bool stepState(QSize devSize, double dpr, const HomeBackdropFrame& frame, std::vector<QRect>& dirty);
     QSize _size;
     double _dpr = 0;
     std::vector<double> _base;     // the gradient's colour per device row, as r, g, b
@@ -94,9 +118,10 @@ private:
     std::vector<QPoint> _grain;     // device pixels of grain, by row
     int _grainSide = 1;
     int _grainSeed = -1;
-    std::vector<QRect> _drawn;      // device rectangles the particles of the last frame covered
+    std::vector<HomeDisc> _discs;   // the motes of the last frame
     qint64 _targetKey = 0;
     bool _fresh = true;
+    int _cells = 8;
 };
 
 void paintHomePointerFx(class QPainter& p, QSizeF size, const HomeBackdropFrame& frame);
@@ -156,6 +181,17 @@ public:
     void onFrame() override;
     // Its picture and the renderer's: none while it is hidden.
     qint64 keptBytes() const { return _image.sizeInBytes() + _renderer.keptBytes(); }
+    // For a layer above that paints the backdrop itself, with what lies over
+    // it, on its own clock: this layer's clock stops and its picture goes.
+    // Each `stepDriven` is one of its frames, answering the logical area that
+    // changed; `paintDriven` draws the frame of now into the layer's target,
+    // wherever `rects` (device pixels of this widget) ask.
+    void setDriven(bool driven);
+    QRegion stepDriven();
+    void paintDriven(uchar* bits, qsizetype stride, QPoint shift, const std::vector<QRect>& rects);
+    // Makes the kept parts for the frame of now when there are none of this
+    // size (shown again, resized); true when it did.
+    bool prepareDriven();
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -164,8 +200,12 @@ protected:
 private:
     // Brings the picture to the frame of now; answers the logical area that changed.
     QRegion advance();
+    // The picture of the frame of now, drawn whole when the size has changed.
+    const QImage& picture();
+    QSize deviceSize() const;
     HomeAmbientRenderer _renderer;
     QImage _image;
+    bool _driven = false;
 };
 
 class HomePointerFxOverlay : public HomeBackdropLayer {
@@ -177,16 +217,37 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
+    // One frame: answers what changed.
+    QRegion step();
+    // The aura and the effects over what `p` has drawn, where `region` asks.
+    void paintEffects(QPainter& p, const QRegion& region);
+    // Each apart: the aura, which stays put while the pointer rests, and the
+    // orbit, trail and rings, which move on every frame.
+    void paintAura(QPainter& p, const QRegion& region);
+    void paintMoving(QPainter& p, const QRegion& region);
+    // Brings what is painted to the frame of now, if no frame has yet.
+    void ensureAdvanced() {
+        if (!_advanced) advance(frame());
+    }
+    // What the aura covers, and a count of its changes.
+    QRect auraRect() const { return _auraRect; }
+    int auraChanges() const { return _auraChanges; }
+    // Where the orbit, trail and rings of the last frame can draw.
+    QRect movingReach() const { return _fx.image.isNull() ? QRect() : QRect(_fx.origin, _fx.image.deviceIndependentSize().toSize()); }
+    // A frame repaints cells of this many pixels around what it touched; 0: one rectangle.
+    void setRepaintCells(int cells) { _cells = cells; }
 
 private:
     // Brings what is painted to `frame`; answers what changed.
     QRegion advance(const HomeBackdropFrame& frame);
     bool _advanced = false;
+    int _cells = 0;
     HomePointerFxPicture _fx;  // the moving effects of the last frame
     QRect _auraRect;  // what the aura covers
     std::array<int, 4> _auraShown{};  // the aura painted, as auraLook answers it
     QPointF _auraAt;
     double _auraOpacity = 0;
+    int _auraChanges = 0;
 };
 
 }  // namespace vorn

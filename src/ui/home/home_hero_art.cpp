@@ -211,12 +211,19 @@ void HomeHeroArt::paintEvent(QPaintEvent* e) {
     // The frame is drawn whole into a kept picture once per tick; everything
     // else that repaints over the hero (particles, the pointer's orbit) only
     // copies pieces of it. Between ticks the hero stays as its last tick drew it.
+    const QImage& shown = picture();
+    QPainter p(this);
+    drawPictureIn(p, e->region(), shown, QPointF(0, 0));
+}
+
+const QImage& HomeHeroArt::picture() {
     const double dpr = devicePixelRatioF();
     if (_frame.size() != (QSizeF(size()) * dpr).toSize() || _frame.devicePixelRatio() != dpr || _framePhase < 0)
         drawFrame(phase());
-    QPainter p(this);
-    drawPictureIn(p, e->region(), _frame, QPointF(0, 0));
+    return _frame;
 }
+
+void HomeHeroArt::setDriven(bool driven) { _timer->setWanted(!driven); }
 
 QSizeF HomeHeroArt::box() const {
     return _imageFailed ? QSizeF(_size, _size) : QSizeF(_size, 0.78 * _size);
@@ -277,8 +284,20 @@ void HomeHeroArt::paintFigure(QPainter& p, QRect place) {
     // a picture under a transform is walked through the general resampler, many
     // times slower for the same pixels. Over a cleared picture, copied rather
     // than blended.
+    // The breath takes it through a handful of sizes, over and over: each is
+    // stretched once and only moved after.
+    if (_stretched.size() != place.size() || _stretchedKey != _artKey) {
+        _stretched = QImage(place.size(), QImage::Format_ARGB32_Premultiplied);
+        _stretched.fill(Qt::transparent);
+        QPainter sp(&_stretched);
+        sp.setCompositionMode(QPainter::CompositionMode_Source);
+        sp.drawImage(QRectF(QPointF(0, 0), QSizeF(place.size())), _art, QRectF(_art.rect()));
+        _stretchedKey = _artKey;
+    }
+    _stretched.setDevicePixelRatio(dpr);
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(QRectF(QPointF(place.topLeft()) / dpr, QSizeF(place.size()) / dpr), _art, QRectF(_art.rect()));
+    p.drawImage(QPointF(place.topLeft()) / dpr, _stretched);
+    _stretched.setDevicePixelRatio(1);
 }
 
 }  // namespace vorn

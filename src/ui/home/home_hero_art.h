@@ -37,6 +37,13 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
     bool ticking() const;
+    // For a layer above that paints this picture on its own clock: this
+    // widget's clock stops, and each `step` is one of its frames, answering
+    // the logical area that changed.
+    void setDriven(bool driven);
+    QRegion step() { return drawFrame(phase()); }
+    // The frame shown now, drawn first when there is none of this size.
+    const QImage& picture();
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -59,6 +66,8 @@ private:
     ShownFrameTimer* _timer;
     QImage _art;  // the figure (or the tower) at rest, once per size
     QString _artKey;
+    QImage _stretched;  // _art at the size of the last place, in device pixels
+    QString _stretchedKey;
     QImage _figure;  // the figure alone at _figurePlace
     QRect _figurePlace;
     QImage _frame;  // the whole widget at _framePhase

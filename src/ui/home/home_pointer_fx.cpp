@@ -307,10 +307,16 @@ QRegion HomePointerFxOverlay::advance(const HomeBackdropFrame& f) {
     touched.insert(touched.end(), _fx.touched.begin(), _fx.touched.end());
     // One rectangle around all of it: under a paint clip of many rectangles
     // every layer beneath is drawn through the painter's slow general path,
-    // which costs far more than the empty corners of one rectangle.
-    QRect reach;
-    for (const QRect& r : touched) reach = reach.united(r);
-    QRegion dirty(reach.intersected(rect()));
+    // which costs far more than the empty corners of one rectangle. A layer
+    // that draws all beneath itself, a piece at a time, wants only the cells.
+    QRegion dirty;
+    if (_cells > 0) {
+        dirty = cellRegion(touched, size(), _cells);
+    } else {
+        QRect reach;
+        for (const QRect& r : touched) reach = reach.united(r);
+        dirty = QRegion(reach.intersected(rect()));
+    }
     const std::array<int, 4> look = auraLook(size(), f);
     if (look != _auraShown) {
         const int r = look[2];
@@ -327,29 +333,47 @@ QRegion HomePointerFxOverlay::advance(const HomeBackdropFrame& f) {
         const QPointF at = f.pointer ? *f.pointer - QPointF(r, r) : QPointF();
         _auraAt = QPointF(std::round(at.x() * dpr) / dpr, std::round(at.y() * dpr) / dpr);
         _auraOpacity = f.presence;
+        ++_auraChanges;
     }
     _advanced = true;
     return dirty;
 }
 
 void HomePointerFxOverlay::onFrame() {
-    tickMotion();
-    const QRegion dirty = advance(frame());
+    const QRegion dirty = step();
     if (!dirty.isEmpty()) update(dirty);
+}
+
+QRegion HomePointerFxOverlay::step() {
+    tickMotion();
+    return advance(frame());
 }
 
 void HomePointerFxOverlay::resizeEvent(QResizeEvent*) { _advanced = false; }
 
 void HomePointerFxOverlay::paintEvent(QPaintEvent* e) {
+    if (_advanced && _auraShown == std::array<int, 4>{} && _fx.image.isNull()) return;
+    QPainter p(this);
+    paintEffects(p, e->region());
+}
+
+void HomePointerFxOverlay::paintEffects(QPainter& p, const QRegion& region) {
+    paintAura(p, region);
+    paintMoving(p, region);
+}
+
+void HomePointerFxOverlay::paintAura(QPainter& p, const QRegion& region) {
     // What is painted is what the last frame answered for, so every pixel it
     // changes lies in a region already asked to repaint.
     if (!_advanced) advance(frame());
-    if (_auraShown == std::array<int, 4>{} && _fx.image.isNull()) return;
-    QPainter p(this);
     if (_auraShown != std::array<int, 4>{}) {
-        drawPictureIn(p, e->region().intersected(_auraRect), auraSprite(_auraShown[2]), _auraAt, _auraOpacity);
+        drawPictureIn(p, region.intersected(_auraRect), auraSprite(_auraShown[2]), _auraAt, _auraOpacity);
     }
-    drawPictureIn(p, e->region(), _fx.image, QPointF(_fx.origin));
+}
+
+void HomePointerFxOverlay::paintMoving(QPainter& p, const QRegion& region) {
+    if (!_advanced) advance(frame());
+    if (!_fx.image.isNull()) drawPictureIn(p, region, _fx.image, QPointF(_fx.origin));
 }
 
 }  // namespace vorn

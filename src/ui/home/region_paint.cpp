@@ -6,6 +6,8 @@
 #include <optional>
 #include <utility>
 
+#include <emmintrin.h>
+
 #include <QPaintEngine>
 #include <QPainter>
 
@@ -129,20 +131,54 @@ QRegion logicalRegion(const QRegion& device, double dpr) {
 
 namespace {
 
-// The picture under the painter when it is a plain 32-bit image reached by a
-// whole-pixel shift, with nothing on the painter that would change a copy: a
-// widget painting into its window's backing store, or rendered into a picture.
-struct RawTarget {
-    uchar* bits = nullptr;
-    qsizetype stride = 0;
-    QRect bounds;   // of the image, in device pixels
-    QPoint offset;  // from the painter's coordinates to device pixels
-};
+// x's four channels times a/255, rounded as the painter rounds them.
+inline quint32 byteMul(quint32 x, quint32 a) {
+    quint32 t = (x & 0xff00ffu) * a;
+    t = ((t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8) & 0xff00ffu;
+    x = ((x >> 8) & 0xff00ffu) * a;
+    x = (x + ((x >> 8) & 0xff00ffu) + 0x800080u) & 0xff00ff00u;
+    return x | t;
+}
 
-std::optional<RawTarget> rawTarget(QPainter& p, const QImage& picture) {
+// Four pixels' channels times their own a/255 (a in both halves of each pixel), as byteMul.
+inline __m128i byteMul4(__m128i x, __m128i a) {
+    const __m128i low = _mm_set1_epi32(0x00ff00ff), half = _mm_set1_epi16(0x80);
+    __m128i rb = _mm_mullo_epi16(_mm_and_si128(x, low), a);
+    __m128i ag = _mm_mullo_epi16(_mm_srli_epi16(x, 8), a);
+    rb = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(rb, _mm_srli_epi16(rb, 8)), half), 8);
+    ag = _mm_andnot_si128(low, _mm_add_epi16(_mm_add_epi16(ag, _mm_srli_epi16(ag, 8)), half));
+    return _mm_or_si128(rb, ag);
+}
+
+// A premultiplied row over another, at `alpha` of 255: the painter's own
+// source-over, pixel for pixel, without its set-up for every piece of a region.
+// Four pixels at a time: a wide soft glow blends hundreds of thousands a second.
+void blendRow(QRgb* dst, const QRgb* src, int n, int alpha) {
+    if (alpha <= 0) return;
+    const __m128i constant = _mm_set1_epi16(static_cast<short>(std::min(alpha, 255)));
+    int x = 0;
+    for (; x + 4 <= n; x += 4) {
+        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(s, _mm_setzero_si128())) == 0xffff) continue;
+        if (alpha < 255) s = byteMul4(s, constant);
+        // What each source pixel leaves of what lies under it, in both halves of the pixel.
+        __m128i keep = _mm_srli_epi32(_mm_xor_si128(s, _mm_set1_epi32(-1)), 24);
+        keep = _mm_or_si128(keep, _mm_slli_epi32(keep, 16));
+        auto* d = reinterpret_cast<__m128i*>(dst + x);
+        _mm_storeu_si128(d, _mm_add_epi32(s, byteMul4(_mm_loadu_si128(d), keep)));
+    }
+    for (; x < n; ++x) {
+        const quint32 s = alpha < 255 ? byteMul(src[x], static_cast<quint32>(alpha)) : src[x];
+        dst[x] = s + byteMul(dst[x], qAlpha(~s));
+    }
+}
+
+}  // namespace
+
+std::optional<RawTarget> rawTarget(QPainter& p) {
     QPaintEngine* engine = p.paintEngine();
     if (!engine || engine->type() != QPaintEngine::Raster || p.hasClipping() || p.opacity() != 1 ||
-        p.compositionMode() != QPainter::CompositionMode_SourceOver || picture.devicePixelRatio() != 1)
+        p.compositionMode() != QPainter::CompositionMode_SourceOver)
         return std::nullopt;
     QPaintDevice* device = engine->paintDevice();
     if (!device || device->devType() != QInternal::Image) return std::nullopt;
@@ -162,8 +198,6 @@ std::optional<RawTarget> rawTarget(QPainter& p, const QImage& picture) {
     return raw;
 }
 
-}  // namespace
-
 void drawPictureIn(QPainter& p, const QRegion& region, const QImage& picture, QPointF at, double opacity) {
     if (picture.isNull() || opacity <= 0) return;
     const double dpr = picture.devicePixelRatio();
@@ -173,16 +207,21 @@ void drawPictureIn(QPainter& p, const QRegion& region, const QImage& picture, QP
     // the copy. The rows are copied here instead, inside the region asked for,
     // which is all the painter may touch.
     std::optional<RawTarget> raw;
-    if (picture.format() == QImage::Format_RGB32 && opacity >= 1 && at == QPointF(at.toPoint()))
-        raw = rawTarget(p, picture);
+    const bool opaque = picture.format() == QImage::Format_RGB32 && opacity >= 1;
+    if ((opaque || picture.format() == QImage::Format_ARGB32_Premultiplied) && at == QPointF(at.toPoint()))
+        raw = picture.devicePixelRatio() == 1 ? rawTarget(p) : std::nullopt;
     if (raw) {
         const QPoint origin = at.toPoint();
+        // The painter's own opacity steps: 256ths, then 255ths.
+        const int alpha = (std::clamp(static_cast<int>(opacity * 256), 0, 256) * 255) >> 8;
         for (const QRect& r : region) {
             const QRect to = r.intersected(picture.rect().translated(origin)).translated(raw->offset).intersected(raw->bounds);
             const QPoint from = to.topLeft() - raw->offset - origin;
             for (int y = 0; y < to.height(); ++y) {
-                std::memcpy(raw->bits + (to.top() + y) * raw->stride + to.left() * 4,
-                            picture.constScanLine(from.y() + y) + from.x() * 4, static_cast<std::size_t>(to.width()) * 4);
+                auto* dst = reinterpret_cast<QRgb*>(raw->bits + (to.top() + y) * raw->stride) + to.left();
+                const auto* src = reinterpret_cast<const QRgb*>(picture.constScanLine(from.y() + y)) + from.x();
+                if (opaque) std::memcpy(dst, src, static_cast<std::size_t>(to.width()) * 4);
+                else blendRow(dst, src, to.width(), alpha);
             }
         }
         return;

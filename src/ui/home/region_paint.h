@@ -2,6 +2,7 @@
 // Repainting only where something moved: the small rectangles a frame touched,
 // gathered into a region of few rectangles, and kept pictures drawn back into
 // such a region a piece at a time.
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -33,6 +34,17 @@ inline void copyPieces(QImage& to, const QImage& from, const QRegion& pieces) {
 
 // A region of device pixels in logical pixels at `dpr`, rounded outwards.
 QRegion logicalRegion(const QRegion& device, double dpr);
+
+// The picture under a painter when it is a plain 32-bit image reached by a
+// whole-pixel shift, with nothing on the painter that would change a copy: a
+// widget painting into its window's backing store, or rendered into a picture.
+struct RawTarget {
+    uchar* bits = nullptr;
+    qsizetype stride = 0;
+    QRect bounds;   // of the image, in device pixels
+    QPoint offset;  // from the painter's coordinates to device pixels
+};
+std::optional<RawTarget> rawTarget(QPainter& p);
 
 // Draws `picture` (its logical size is its size over its device pixel ratio),
 // with its top left at `at`, wherever `region` asks for it.

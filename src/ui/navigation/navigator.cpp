@@ -531,6 +531,11 @@ void Navigator::holdRing(QWidget* widget, bool held) {
 
 bool Navigator::holdsFocus(const QWidget* w) { return w && w->window()->focusWidget() == w; }
 
+void Navigator::setRingStandIn(QWidget* scope, QWidget* standIn) {
+    scope->setProperty(FocusRing::kStandIn, QVariant::fromValue<QObject*>(standIn));
+    ringFollowsFocus(scope);
+}
+
 void Navigator::ringFollowsFocus(const QWidget* w) {
     if (Navigator* nav = of(w)) nav->updateRing();
 }
@@ -599,13 +604,13 @@ void Navigator::focusTop() {
 
 QWidget* Navigator::focusRingTarget() const {
     auto* ring = static_cast<FocusRing*>(_ring);
-    return ring && ring->isVisible() ? ring->target() : nullptr;
+    return ring && ring->shown() ? ring->target() : nullptr;
 }
 
 QRect Navigator::focusRingRect() const {
     auto* ring = static_cast<FocusRing*>(_ring);
-    if (!ring || !ring->isVisible()) return {};
-    return ring->geometry().adjusted(FocusRing::kPad, FocusRing::kPad, -FocusRing::kPad, -FocusRing::kPad);
+    if (!ring || !ring->shown()) return {};
+    return ring->shownAt().adjusted(FocusRing::kPad, FocusRing::kPad, -FocusRing::kPad, -FocusRing::kPad);
 }
 
 void Navigator::updateRing() {

@@ -106,6 +106,9 @@ public:
     // A control given the focus by its page rather than by Tab: the ring follows it
     // at once, also in a window that is not told of its focus (an inactive one).
     static void ringFollowsFocus(const QWidget* w);
+    // The ring of a control inside `scope` is drawn by `standIn` (a RingStandIn)
+    // while it is shown; null: by the navigator's own ring again.
+    static void setRingStandIn(QWidget* scope, QWidget* standIn);
     // Controls shown but not seen yet (a page's buttons still fading in) wear no ring
     // until they are let go; the focus and the keys are theirs meanwhile.
     static void holdRing(QWidget* widget, bool held);
