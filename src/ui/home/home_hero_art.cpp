@@ -286,18 +286,26 @@ void HomeHeroArt::paintFigure(QPainter& p, QRect place) {
     // than blended.
     // The breath takes it through a handful of sizes, over and over: each is
     // stretched once and only moved after.
-    if (_stretched.size() != place.size() || _stretchedKey != _artKey) {
-        _stretched = QImage(place.size(), QImage::Format_ARGB32_Premultiplied);
-        _stretched.fill(Qt::transparent);
-        QPainter sp(&_stretched);
-        sp.setCompositionMode(QPainter::CompositionMode_Source);
-        sp.drawImage(QRectF(QPointF(0, 0), QSizeF(place.size())), _art, QRectF(_art.rect()));
+    if (_stretchedKey != _artKey) {
+        _stretched.clear();
         _stretchedKey = _artKey;
     }
-    _stretched.setDevicePixelRatio(dpr);
+    auto it = _stretched.find({place.width(), place.height()});
+    if (it == _stretched.end()) {
+        if (_stretched.size() >= kStretchedSizes) _stretched.clear();
+        QImage stretched(place.size(), QImage::Format_ARGB32_Premultiplied);
+        stretched.fill(Qt::transparent);
+        QPainter sp(&stretched);
+        sp.setCompositionMode(QPainter::CompositionMode_Source);
+        sp.drawImage(QRectF(QPointF(0, 0), QSizeF(place.size())), _art, QRectF(_art.rect()));
+        sp.end();
+        it = _stretched.emplace(std::make_pair(place.width(), place.height()), std::move(stretched)).first;
+    }
+    QImage& shown = it->second;
+    shown.setDevicePixelRatio(dpr);
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(QPointF(place.topLeft()) / dpr, _stretched);
-    _stretched.setDevicePixelRatio(1);
+    p.drawImage(QPointF(place.topLeft()) / dpr, shown);
+    shown.setDevicePixelRatio(1);
 }
 
 }  // namespace vorn

@@ -2,6 +2,9 @@
 // The hero picture of the title with a slow breathing motion and a warm glow;
 // the pixel tower takes its place, with the same motion, when the picture
 // cannot be loaded.
+#include <map>
+#include <utility>
+
 #include <QImage>
 #include <QRegion>
 #include <QString>
@@ -66,7 +69,9 @@ private:
     ShownFrameTimer* _timer;
     QImage _art;  // the figure (or the tower) at rest, once per size
     QString _artKey;
-    QImage _stretched;  // _art at the size of the last place, in device pixels
+    // _art stretched to each size its place has taken, in device pixels.
+    static constexpr std::size_t kStretchedSizes = 16;
+    std::map<std::pair<int, int>, QImage> _stretched;
     QString _stretchedKey;
     QImage _figure;  // the figure alone at _figurePlace
     QRect _figurePlace;
