@@ -4,17 +4,21 @@
 // the window, the exploration screen, the combat screen choosing a command, and
 // the timing meter's needle sweeping.
 //
-//   vorn_idle_bench [seconds=20] [runs=5] [scene]
+//   vorn_idle_bench [seconds=20] [runs=5] [scene] [--beside OTHER]
 //
 // Prints each run as a share of one core, then the median of the runs, and
 // which widgets painted how often while nothing was touched (the first place to
-// look when a figure rises). A scene number (1-4) runs that scene alone. Not a
-// timed test: run it by hand.
+// look when a figure rises). A scene number (1-4) runs that scene alone (0:
+// all). With --beside, each run is followed by one of the same scene by OTHER
+// (this bench as an older build made it), so both medians come from the same
+// stretch of the machine's load. Not a timed test: run it by hand.
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <functional>
 #include <map>
 #include <memory>
@@ -125,6 +129,24 @@ double meterSweeping(int seconds) {
     return idleShare(seconds);
 }
 
+// One run of `scene` by another build of this bench: its median line's figure.
+std::optional<double> besideRun(const char* other, int seconds, int scene) {
+    const std::string command = std::string("'") + other + "' " + std::to_string(seconds) + " 1 " + std::to_string(scene);
+    FILE* out = popen(command.c_str(), "r");
+    if (!out) return std::nullopt;
+    std::optional<double> share;
+    char line[4096];
+    while (std::fgets(line, sizeof line, out)) {
+        const char* at = std::strstr(line, "% of a core (median");
+        if (std::strncmp(line, "idle ", 5) != 0 || !at) continue;
+        const char* colon = at;
+        while (colon > line && *colon != ':') --colon;
+        if (*colon == ':') share = std::atof(colon + 1);
+    }
+    pclose(out);
+    return share;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -132,6 +154,7 @@ int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 20;
     const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
     const int only = argc > 3 ? std::atoi(argv[3]) : 0;
+    const char* beside = argc > 5 && std::string(argv[4]) == "--beside" ? argv[5] : nullptr;
     QApplication app(argc, argv);
     // The game sets this at start-up; a scene run alone must draw the same sprites, not their emoji.
     PictureCache::instance().setRoot(toQString(DirectoryAssetBundle::defaultRoot()));
@@ -146,16 +169,27 @@ int main(int argc, char** argv) {
     };
     int index = 0;
     for (const auto& [name, scene] : scenes) {
-        if (only && ++index != only) continue;
-        std::vector<double> shares;
+        ++index;
+        if (only && index != only) continue;
+        std::vector<double> shares, others;
         for (int r = 0; r < runs; ++r) {
             shares.push_back(scene(seconds));
             std::printf("  %s run %d: %.2f %% of a core; paints:", name, r + 1, shares.back());
             for (const auto& [cls, n] : paints.rested) std::printf(" %s %d", cls.c_str(), n);
             std::printf("\n");
             std::fflush(stdout);
+            if (beside) {
+                if (const auto other = besideRun(beside, seconds, index)) {
+                    others.push_back(*other);
+                    std::printf("  %s run %d beside: %.2f %% of a core\n", name, r + 1, *other);
+                }
+            }
         }
         std::printf("idle %s: %.2f %% of a core (median of %d runs of %d s)\n", name, median(shares), runs, seconds);
+        if (!others.empty()) {
+            std::printf("idle %s beside: %.2f %% of a core (median of %zu runs); this build costs %.2f of it\n", name,
+                        median(others), others.size(), median(shares) / median(others));
+        }
         std::fflush(stdout);
     }
     std::fflush(nullptr);
