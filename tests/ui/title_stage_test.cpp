@@ -59,11 +59,8 @@ struct StagedPage {
         stage = new HomeStage(&channel, backdrop, hero, &window);
         stage->setGeometry(window.rect());
         stage->setStills({text, button});
-        window.show();
-        spin();
-        // The clocks run by hand here: a minimised window stops their timers.
-        window.setWindowState(Qt::WindowMinimized);
-        spin();
+        // Never shown, so no timer runs: the clocks tick here by hand, and
+        // each look is rendered.
     }
     ~StagedPage() { ui::setClockForTests(nullptr); }
 
@@ -72,7 +69,6 @@ struct StagedPage {
         now += HomeBackdropLayer::tickMs;
         stage->onFrame();
         effects->onFrame();
-        spin(2);
     }
     QImage shown(bool withStage) {
         stage->setVisible(withStage);

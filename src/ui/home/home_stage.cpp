@@ -183,9 +183,9 @@ void HomeStage::onFrame() {
     // same ticks: one pass paints all that moved.
     if (++_ticks % HomeHeroArt::ticksPerFrame == 0) {
         QRegion beneath;
-        if (_backdrop && _backdrop->isVisible())
+        if (_backdrop && _backdrop->isVisibleTo(parentWidget()))
             beneath += _backdrop->stepDriven().translated(origin(_backdrop)) & shownRect(_backdrop);
-        if (_hero && _hero->isVisible()) beneath += _hero->step().translated(origin(_hero)) & shownRect(_hero);
+        if (_hero && _hero->isVisibleTo(parentWidget())) beneath += _hero->step().translated(origin(_hero)) & shownRect(_hero);
         _underKept -= beneath;
         dirty += beneath;
     }
