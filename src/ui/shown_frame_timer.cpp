@@ -13,9 +13,22 @@ namespace vorn {
 
 namespace {
 
+struct Follower {
+    std::function<void()> onFrame, onClocksChanged;
+};
+Follower& follower() {
+    static Follower f;
+    return f;
+}
+
 // One timer per interval, running while any of its clocks runs.
 class SharedClock : public QObject {
 public:
+    static int fastestRunningMs() {
+        for (const auto& [ms, clock] : all())
+            if (clock->_timer.isActive()) return ms;
+        return 0;
+    }
     static SharedClock& of(int ms) {
         auto& clocks = all();
         auto it = clocks.find(ms);
@@ -24,11 +37,15 @@ public:
     }
     void join(ShownFrameTimer* t) {
         if (std::find(_members.begin(), _members.end(), t) == _members.end()) _members.push_back(t);
-        if (!_timer.isActive()) _timer.start();
+        if (_timer.isActive()) return;
+        _timer.start();
+        if (follower().onClocksChanged) follower().onClocksChanged();
     }
     void leave(ShownFrameTimer* t) {
         _members.erase(std::remove(_members.begin(), _members.end(), t), _members.end());
-        if (_members.empty()) _timer.stop();
+        if (!_members.empty() || !_timer.isActive()) return;
+        _timer.stop();
+        if (follower().onClocksChanged) follower().onClocksChanged();
     }
 
 private:
@@ -43,6 +60,7 @@ private:
                 // Shown but wholly under an opaque page: nothing of it would reach the screen.
                 if (!t->covered()) t->tick();
             }
+            if (follower().onFrame && fastestRunningMs() == _ms) follower().onFrame();
         });
     }
     ~SharedClock() override { all().erase(_ms); }
@@ -70,6 +88,12 @@ ShownFrameTimer::ShownFrameTimer(QWidget* widget, std::function<void(bool)> onSh
     _widget->installEventFilter(this);
     watchWindow();
     sync();
+}
+
+int ShownFrameTimer::fastestRunningMs() { return SharedClock::fastestRunningMs(); }
+
+void ShownFrameTimer::setFollower(std::function<void()> onFrame, std::function<void()> onClocksChanged) {
+    follower() = {std::move(onFrame), std::move(onClocksChanged)};
 }
 
 bool ShownFrameTimer::covered() const { return _widget->visibleRegion().isEmpty(); }

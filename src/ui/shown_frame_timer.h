@@ -31,6 +31,15 @@ public:
     // Shown, but with no part of it left uncovered: its frames are skipped.
     bool covered() const;
 
+    // The interval of the fastest clock running now, 0 when none runs.
+    static int fastestRunningMs();
+    // A clock that keeps its own time (the sprites') and, while a clock runs at
+    // least as fast as its grid, takes that clock's frames instead of a timer of its
+    // own: its changes then reach the screen in the same paint pass as the frame's,
+    // not in a pass between two. `onFrame` runs after each frame of the fastest
+    // clock, `onClocksChanged` whenever a clock starts or stops. One follower.
+    static void setFollower(std::function<void()> onFrame, std::function<void()> onClocksChanged);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <optional>
 #include <utility>
 
@@ -199,6 +200,30 @@ struct StripedGround : QWidget {
     }
 };
 
+// A window whose screen's frame, a `Ground`, lies under a meter over all of it.
+template <class Ground>
+struct MeterOverGround {
+    QWidget window;
+    Ground* ground;
+    CombatChargeMeter* meter;
+    MeterOverGround() {
+        window.resize(900, 500);
+        ground = new Ground(&window);
+        ground->setGeometry(window.rect());
+        meter = new CombatChargeMeter({QStringLiteral("hint"), QStringLiteral("Strike"), QStringLiteral("Cancel"),
+                                       [](double) {}, [] {}, 1000},
+                                      &window);
+        meter->setGeometry(window.rect());
+    }
+    // Shown, and the copy under the sweep is up.
+    bool show() {
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window)) return false;
+        QTest::qWait(50);
+        return meter->sweepUnderlay() && meter->sweepUnderlay()->isVisible();
+    }
+};
+
 // Over a screen a needle frame repaints the meter and its copy of what lies under the
 // sweep, not the screen; and a sprite under the sweep still shows each new frame
 // through the dim, also when the needle repaints the sprite's square in the same pass.
@@ -206,21 +231,13 @@ TEST(CombatChargeMeter, OverAScreenNeedleFramesLeaveItUnpaintedAndItsSpritesShow
     ClockGuard clock;
     ui::setAnimationScale(1);
     const SpriteCatalog catalog = clockedCatalog();
-    QWidget window;
-    window.resize(900, 500);
-    auto* ground = new StripedGround(&window);
-    ground->setGeometry(window.rect());
+    MeterOverGround<StripedGround> over;
+    auto& [window, ground, meter] = over;
     auto* sprite = new EntitySprite(QStringLiteral("clocked"), QString(), catalog, EntitySpriteClip::idle, 64, ground);
-    auto* meter = new CombatChargeMeter({QStringLiteral("hint"), QStringLiteral("Strike"), QStringLiteral("Cancel"),
-                                         [](double) {}, [] {}, 1000},
-                                        &window);
-    meter->setGeometry(window.rect());
     sprite->hide();
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(over.show());
     sprite->move(meter->trackRect().center().toPoint() - QPoint(32, 32));
     QTest::qWait(40);
-    ASSERT_TRUE(meter->sweepUnderlay() && meter->sweepUnderlay()->isVisible());
     const QRect sweep = meter->sweepUnderlay()->geometry();
     {
         PaintCounter counter;
@@ -246,6 +263,74 @@ TEST(CombatChargeMeter, OverAScreenNeedleFramesLeaveItUnpaintedAndItsSpritesShow
         ASSERT_EQ(differingFromAWholeRepaint(window, sprite->geometry()), 0) << "the needle at " << meter->sweepValue();
     }
     EXPECT_EQ(differingFromAWholeRepaint(window, sweep), 0);
+    ui::setAnimationScale(0);
+}
+
+// A screen's frame that can change its colours, as a card easing does.
+struct ShiftingGround : StripedGround {
+    using StripedGround::StripedGround;
+    bool shifted = false;
+    void paintEvent(QPaintEvent* e) override {
+        if (!shifted) return StripedGround::paintEvent(e);
+        QPainter(this).fillRect(rect(), Qt::darkGreen);
+    }
+};
+
+// The copy under the sweep is kept, but never shows a screen that has changed: a
+// widget beneath that repaints is copied again in the same pass, long before the
+// copy's refresh.
+TEST(CombatChargeMeter, AChangeBeneathShowsUnderTheSweepAtOnce) {
+    ClockGuard clock;
+    MeterOverGround<ShiftingGround> over;
+    auto& [window, ground, meter] = over;
+    ASSERT_TRUE(over.show());
+    const QRect sweep = meter->sweepUnderlay()->geometry();
+    ground->shifted = true;
+    ground->update();
+    clock.now += 37;
+    QTest::qWait(30);
+    EXPECT_EQ(differingFromAWholeRepaint(window, sweep), 0);
+    // A new hint and a new size lay the track out again; the copy holds the track.
+    meter->setSpec({QStringLiteral("a hint that takes more room than the first one did"), QStringLiteral("Strike"),
+                    QStringLiteral("Cancel"), [](double) {}, [] {}, 1000});
+    window.resize(700, 420);
+    ground->setGeometry(window.rect());
+    meter->setGeometry(window.rect());
+    QTest::qWait(40);
+    EXPECT_EQ(differingFromAWholeRepaint(window, window.rect()), 0);
+}
+
+// The sprites keep their own clock, but while the needle sweeps they change on its
+// frames: a pass that paints a sprite's new frame is a needle frame, not one more
+// pass between two of them.
+TEST(CombatChargeMeter, SpritesBeneathChangeInTheNeedlesOwnPasses) {
+    ui::setAnimationScale(1);
+    const SpriteCatalog catalog = clockedCatalog();
+    MeterOverGround<StripedGround> over;
+    auto& [window, ground, meter] = over;
+    auto* sprite = new EntitySprite(QStringLiteral("clocked"), QString(), catalog, EntitySpriteClip::idle, 64, ground);
+    sprite->move(10, 10);  // away from the sweep
+    ASSERT_TRUE(over.show());
+    struct Passes : QObject {
+        QWidget* window;
+        QObject *sprite, *needle;
+        int pass = 0;
+        std::set<int> spritePasses, needlePasses;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (o == window && e->type() == QEvent::UpdateRequest) ++pass;
+            if (e->type() == QEvent::Paint && o == sprite) spritePasses.insert(pass);
+            if (e->type() == QEvent::Paint && o == needle) needlePasses.insert(pass);
+            return false;
+        }
+    } passes;
+    passes.window = &window;
+    passes.sprite = sprite;
+    passes.needle = meter->sweepUnderlay();
+    qApp->installEventFilter(&passes);
+    QTest::qWait(700);
+    qApp->removeEventFilter(&passes);
+    EXPECT_GE(passes.spritePasses.size(), 4u) << "the sprite's idle steps every 100 ms";
+    for (int pass : passes.spritePasses) EXPECT_TRUE(passes.needlePasses.count(pass)) << "a pass of its own: " << pass;
     ui::setAnimationScale(0);
 }
 

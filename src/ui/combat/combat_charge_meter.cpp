@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QBackingStore>
 #include <QHash>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -144,6 +145,9 @@ void CombatChargeMeter::setSpec(CombatChargeMeterSpec spec) {
     _spec = std::move(spec);
     _cancel->setLabel(_spec.cancelLabel);
     _strike->setLabel(_spec.strikeLabel);
+    // A new hint may take another height, and its kept picture's key is taken there.
+    relayout();
+    placeUnderlay();
     update();
 }
 
@@ -209,7 +213,15 @@ void CombatChargeMeter::placeUnderlay() {
         if (_under) _under->hide();
         return;
     }
-    if (!_under) _under = new SweepUnderlay(this, parent);
+    if (!_under) {
+        _under = new SweepUnderlay(this, parent);
+        _under->setCover([this](QPainter& p, const QRect& area) {
+            // The copy's coordinates to this widget's.
+            const QPoint shift = _under->pos() - pos();
+            p.translate(-shift);
+            paintGround(p, area.translated(shift));
+        });
+    }
     _under->setGeometry(area);
     _under->stackUnder(this);
     _under->show();
@@ -240,6 +252,18 @@ void CombatChargeMeter::relayout() {
     _cancel->setGeometry(QRectF(x, y + 4, cw, t).toRect());
     _strike->setButtonHeight(t + 8);
     _strike->setGeometry(QRectF(x + cw + 14 * s, y, sw, t + 8).toRect());
+    _scale = s;
+    _needleWidth = totalClamp(26 * s, 22.0, 34.0);
+    {
+        // The track's kept picture starts on the whole pixel left of and above its halo.
+        const QPointF at(std::floor(_track.left() - kHaloMargin), std::floor(_track.top() - kHaloMargin));
+        _trackKey = QStringLiteral("%1 %2 %3 %4").arg(_track.width()).arg(_track.height()).arg(_barHeight).arg(
+            QPointF(_track.topLeft() - at).manhattanLength());
+    }
+    _needleKey = QStringLiteral("%1 %2").arg(_needleWidth).arg(_barHeight + 28);
+    _hintKey = _spec.hint + QChar(0x1F) + QString::number(_hintRect.width()) + QChar(0x1F) +
+               QString::number(_hintRect.height()) + QChar(0x1F) + QString::number(s);
+    if (_under) _under->invalidate();  // it keeps the track as it was laid out
     const double lead = sweepLead();
     _sweepReach = (needleReach(needleRect(_track, _barHeight, 0)) | needleReach(needleRect(_track, _barHeight, 1)))
                       .adjusted(-lead, 0, lead, 0)
@@ -255,31 +279,41 @@ void CombatChargeMeter::mousePressEvent(QMouseEvent* e) {
     e->accept();
 }
 
-void CombatChargeMeter::paintTrack(QPainter& p, const QRectF& strip, double H, double v) const {
-    // The frame, its halo, the bar and the bright zone never move: drawn once per
-    // size into a kept picture. The needle with its glow is another, moved along.
-    const QRectF halo = strip.adjusted(-kHaloMargin, -kHaloMargin, kHaloMargin, kHaloMargin);
+void CombatChargeMeter::paintTrack(QPainter& p) const {
+    // Drawn once per size into a kept picture.
+    const QRectF halo = _track.adjusted(-kHaloMargin, -kHaloMargin, kHaloMargin, kHaloMargin);
     const QPointF at(std::floor(halo.left()), std::floor(halo.top()));
     const QSize keptSize(static_cast<int>(std::ceil(halo.right() - at.x())),
                          static_cast<int>(std::ceil(halo.bottom() - at.y())));
-    const QString key = QStringLiteral("%1 %2 %3 %4").arg(strip.width()).arg(strip.height()).arg(H).arg(
-        QPointF(strip.topLeft() - at).manhattanLength());
-    _trackPicture.draw(p, at, keptSize, devicePixelRatioF(), key, [&](QPainter& pp) {
+    _trackPicture.draw(p, at, keptSize, devicePixelRatioF(), _trackKey, [&](QPainter& pp) {
         pp.translate(-at);
-        paintTrackFrame(pp, strip, H);
+        paintTrackFrame(pp, _track, _barHeight);
     });
-    const QRectF needle = needleRect(strip, H, v);
-    const double n = needle.width();
+}
+
+void CombatChargeMeter::paintNeedleAt(QPainter& p, double v) const {
+    // Another kept picture, moved along.
+    const QRectF needle = needleRect(_track, _barHeight, v);
     const QRectF box = needle.adjusted(-kHaloMargin, -kHaloMargin, kHaloMargin, kHaloMargin);
     // Placed on whole pixels: a needle that moves a few pixels a frame shows no difference.
     const QSize needleSize(static_cast<int>(std::ceil(box.width())), static_cast<int>(std::ceil(box.height())));
-    const QString nkey = QStringLiteral("%1 %2").arg(n).arg(needle.height());
-    _needlePicture.draw(p, QPointF(std::round(box.left()), std::round(box.top())), needleSize, devicePixelRatioF(), nkey,
+    _needlePicture.draw(p, QPointF(std::round(box.left()), std::round(box.top())), needleSize, devicePixelRatioF(), _needleKey,
                         [&](QPainter& pp) { paintNeedle(pp, QRectF(QPointF(kHaloMargin, kHaloMargin), needle.size())); });
 }
 
+void CombatChargeMeter::paintGround(QPainter& p, const QRect& area) const {
+    p.fillRect(area, QColor(0, 0, 0, 184));
+    const QRect trackArea = _track.adjusted(-kHaloMargin - 1, -kHaloMargin - 1, kHaloMargin + 1, kHaloMargin + 1).toAlignedRect();
+    if (area.intersects(trackArea)) paintTrack(p);
+}
+
+bool CombatChargeMeter::paintsOnScreen() const {
+    QBackingStore* store = window()->backingStore();
+    return store && redirected(nullptr) == store->paintDevice();
+}
+
 QRectF CombatChargeMeter::needleRect(const QRectF& strip, double H, double v) const {
-    const double n = totalClamp(26 * LandscapeLayout::uiScaleOf(this), 22.0, 34.0);
+    const double n = _needleWidth;
     return {strip.left() + needleLeft(strip.width(), n, v), strip.bottom() - 2 - (H + 28), n, H + 28};
 }
 
@@ -367,34 +401,36 @@ void CombatChargeMeter::paintNeedle(QPainter& p, const QRectF& needle) const {
 void CombatChargeMeter::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     const double value = sweepValue();
+    // On screen, the copy under the sweep already holds the dim and the track.
+    QRegion bare = e->region();
+    if (_under && _under->isVisible() && paintsOnScreen()) bare -= _under->geometry().translated(-pos());
     // Rect by rect: one fill over the bounding box of a needle and a sprite far
     // apart would go over every row between them.
-    for (const QRect& band : SweepUnderlay::inBands(e->region())) {
+    for (const QRect& band : SweepUnderlay::inBands(bare)) {
         p.setClipRect(band);
-        p.fillRect(band, QColor(0, 0, 0, 184));
-        paintTrack(p, _track, _barHeight, value);
+        paintGround(p, band);
     }
+    const QRect needle = needleReach(needleRect(_track, _barHeight, value)).toAlignedRect();
     p.setClipping(false);
+    // Only what this paint asks for of it: the kept picture is cut to the paint's region.
+    if (e->region().intersects(needle)) paintNeedleAt(p, value);
     // Wherever a needle was drawn, the next sweep frame clears it.
-    _needleShown |= needleReach(needleRect(_track, _barHeight, value)).toAlignedRect();
+    _needleShown |= needle;
     // A sweep frame repaints the strip only; the hint above it stays as it is.
     if (!e->region().intersects(_hintRect.adjusted(-8, -8, 8, 8).toAlignedRect())) return;
-    const double s = LandscapeLayout::uiScaleOf(this);
-    TextStyle hs = combat_ui::outlined(13 * s, 600, QColor::fromRgba(0xFFFFF3D0), 1.2);
-    hs.align = Qt::AlignHCenter | Qt::AlignTop;
-    hs.shadowColor = QColor(0, 0, 0, 166);
-    hs.shadowOffset = {0, 1};
-    hs.shadowBlur = 2;
-    // Outlined and shadowed text is dear, and the sprites under this layer ask for
-    // a repaint of their squares a few times a second: kept as a picture.
-    const QString key = _spec.hint + QChar(0x1F) + QString::number(_hintRect.width()) + QChar(0x1F) +
-                        QString::number(_hintRect.height()) + QChar(0x1F) + QString::number(s);
+    // Outlined and shadowed text is dear, and the needle's glow and the sprites under
+    // this layer reach into it many times a second: kept as a picture.
     // With room for the outline and the shadow, which reach past the text's box.
     const QRectF room = _hintRect.adjusted(-8, -8, 8, 8);
     const QPointF at(std::floor(room.left()), std::floor(room.top()));
     const QSize size(static_cast<int>(std::ceil(room.right() - at.x())),
                      static_cast<int>(std::ceil(room.bottom() - at.y())));
-    _hintPicture.draw(p, at, size, devicePixelRatioF(), key, [&](QPainter& hp) {
+    _hintPicture.draw(p, at, size, devicePixelRatioF(), _hintKey, [&](QPainter& hp) {
+        TextStyle hs = combat_ui::outlined(13 * _scale, 600, QColor::fromRgba(0xFFFFF3D0), 1.2);
+        hs.align = Qt::AlignHCenter | Qt::AlignTop;
+        hs.shadowColor = QColor(0, 0, 0, 166);
+        hs.shadowOffset = {0, 1};
+        hs.shadowBlur = 2;
         hp.translate(-at);
         drawText(hp, _hintRect, _spec.hint, hs);
     });

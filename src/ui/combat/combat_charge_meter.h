@@ -64,7 +64,14 @@ protected:
 private:
     double phaseNow() const;
     void relayout();
-    void paintTrack(QPainter& p, const QRectF& strip, double barHeight, double value) const;
+    // The frame, its halo, the bar and the bright zone, which never move; and the
+    // needle with its glow at `value`.
+    void paintTrack(QPainter& p) const;
+    void paintNeedleAt(QPainter& p, double value) const;
+    // The dim and the track over `area`, under everything that moves.
+    void paintGround(QPainter& p, const QRect& area) const;
+    // Whether this paint goes to the window's backing store, not into a grab.
+    bool paintsOnScreen() const;
     void paintTrackFrame(QPainter& p, const QRectF& strip, double barHeight) const;
     void paintNeedle(QPainter& p, const QRectF& needle) const;
     QRectF needleRect(const QRectF& strip, double barHeight, double value) const;
@@ -90,6 +97,11 @@ private:
     QRect _sweepReach;   // all a needle frame can repaint, wherever the needle is
     QPointer<SweepUnderlay> _under;
     double _barHeight = 44;
+    // Taken at each layout: a needle frame asks for them sixty times a second, and
+    // the scale is looked up through the widgets above.
+    double _scale = 1;
+    double _needleWidth = 26;
+    QString _trackKey, _needleKey, _hintKey;
 };
 
 }  // namespace vorn

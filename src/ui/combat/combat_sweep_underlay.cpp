@@ -6,6 +6,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include "ui/home/region_paint.h"
 #include "ui/shown_frame_timer.h"
 #include "ui/sprites/entity_sprite.h"
 
@@ -33,8 +34,9 @@ SweepUnderlay::SweepUnderlay(QWidget* over, QWidget* parent) : QWidget(parent), 
     setAttribute(Qt::WA_TransparentForMouseEvents);
     stackUnder(over);
     // Qt leaves out of every repaint what an opaque widget above covers, so the
-    // widgets beneath never say they changed here. Sprites tell; anything else (a
-    // card's frame easing to a new colour, a rebuilt panel) shows within a refresh.
+    // widgets beneath never say they changed here. Sprites tell, and so does a
+    // repaint of the part of a widget still in view; a change wholly out of view
+    // shows within a refresh.
     _refresh = new ShownFrameTimer(this, kRefreshMs, [this] { invalidate(); });
 }
 
@@ -61,40 +63,75 @@ std::vector<QRect> SweepUnderlay::inBands(const QRegion& region, int rows) {
     return out;
 }
 
+void SweepUnderlay::setCover(std::function<void(QPainter&, const QRect&)> cover) {
+    _cover = std::move(cover);
+    invalidate();
+}
+
+bool SweepUnderlay::paintsOnScreen() const {
+    QBackingStore* store = window()->backingStore();
+    return store && redirected(nullptr) == store->paintDevice();
+}
+
 void SweepUnderlay::expectNeedle(const QRegion& region) { _expected += region & rect(); }
 
 void SweepUnderlay::invalidate() {
     _stale = rect();
-    watchSprites();
+    watchBelow();
     update();
 }
 
+void SweepUnderlay::markStale(const QRect& area) {
+    const QRect r = area & rect();
+    if (r.isEmpty()) return;
+    _stale += r;
+    update(r);
+}
+
+bool SweepUnderlay::eventFilter(QObject* watched, QEvent* event) {
+    // A widget repainting what shows of it beside this one may have changed under
+    // it too: the whole of it here is copied again. Qt leaves this widget's part
+    // out of what it asks again, so it is asked for here. Sprites say so themselves.
+    if (event->type() == QEvent::Paint && !_copying && parentWidget() && !qobject_cast<EntitySprite*>(watched)) {
+        const auto* w = static_cast<QWidget*>(watched);
+        markStale(QRect(w->mapTo(parentWidget(), QPoint(0, 0)) - pos(), w->size()));
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void SweepUnderlay::resizeEvent(QResizeEvent*) {
-    _copy = QPixmap(size() * devicePixelRatioF());
+    _copy = QImage(size() * devicePixelRatioF(), QImage::Format_RGB32);
     _copy.setDevicePixelRatio(devicePixelRatioF());
     invalidate();
 }
 
 void SweepUnderlay::showEvent(QShowEvent*) { invalidate(); }
 
-void SweepUnderlay::watchSprites() {
+void SweepUnderlay::watchBelow() {
     for (const auto& s : _sprites)
         if (s) disconnect(s, nullptr, this, nullptr);
     _sprites.clear();
+    for (const auto& w : _watched)
+        if (w) w->removeEventFilter(this);
+    _watched.clear();
     const QWidget* parent = parentWidget();
     if (!parent) return;
-    // A sprite's new frame may fall in the very square a needle frame repaints, and
-    // then nothing else tells that the copy there is out of date.
     for (QWidget* below : widgetsBelow(this)) {
-        for (EntitySprite* s : below->findChildren<EntitySprite*>()) {
-            if (!s->isVisibleTo(parent)) continue;
-            if (!QRect(s->mapTo(parent, QPoint(0, 0)), s->size()).intersects(geometry())) continue;
+        QList<QWidget*> all = below->findChildren<QWidget*>();
+        all.prepend(below);
+        for (QWidget* w : all) {
+            if (!w->isVisibleTo(parent)) continue;
+            if (!QRect(w->mapTo(parent, QPoint(0, 0)), w->size()).intersects(geometry())) continue;
+            _watched.emplace_back(w);
+            w->installEventFilter(this);
+            // A sprite's new frame may fall in the very square a needle frame repaints,
+            // or wholly under this widget, and then nothing else tells that the copy
+            // there is out of date.
+            auto* s = qobject_cast<EntitySprite*>(w);
+            if (!s) continue;
             _sprites.emplace_back(s);
-            connect(s, &EntitySprite::pictureChanged, this, [this, s] {
-                const QRect square = QRect(s->mapTo(parentWidget(), QPoint(0, 0)) - pos(), s->size()) & rect();
-                _stale += square;
-                update(square);
-            });
+            connect(s, &EntitySprite::pictureChanged, this,
+                    [this, s] { markStale(QRect(s->mapTo(parentWidget(), QPoint(0, 0)) - pos(), s->size())); });
         }
     }
 }
@@ -111,30 +148,52 @@ void SweepUnderlay::copyUnder(QPainter& p, const QRegion& region) {
 
 void SweepUnderlay::paintEvent(QPaintEvent* e) {
     const QRegion asked = e->region();
-    // Rendered elsewhere (a grab, a page's picture for its transition), it is drawn
-    // afresh and leaves what the needle asked of the screen's next paint as it is.
-    QBackingStore* store = window()->backingStore();
-    const bool onScreen = store && redirected(nullptr) == store->paintDevice();
-    const QRegion unexpected = onScreen ? asked - _expected : asked;
-    if (onScreen) _expected = QRegion();
-    if (!unexpected.isEmpty()) {
-        // Something besides the needle repainted here. Copied afresh as a whole, as a
-        // change may also reach into the needle's own squares; and a change no watched
-        // sprite explains may come from a card or sprite made since.
-        if (!(unexpected - _stale).isEmpty()) watchSprites();
+    auto blit = [&](const QImage& from) {
+        QPainter p(this);
+        drawPictureIn(p, asked, from, QPointF(0, 0));
+    };
+    if (!paintsOnScreen()) {
+        // Rendered elsewhere (a grab, a page's picture for its transition): what lies
+        // under it afresh, without the cover, and what the needle asked of the
+        // screen's next paint is left as it is.
+        QImage fresh(_copy.size(), _copy.format());
+        fresh.setDevicePixelRatio(_copy.devicePixelRatio());
+        {
+            QPainter fp(&fresh);
+            _copying = true;
+            copyUnder(fp, asked);
+            _copying = false;
+        }
+        blit(fresh);
+        return;
+    }
+    const QRegion unexpected = asked - _expected;
+    _expected = QRegion();
+    if (!(unexpected - _stale).isEmpty()) {
+        // Something besides the needle and the watched sprites repainted here. Copied
+        // afresh as a whole, as a change may also reach into the needle's own squares;
+        // and it may come from a card or sprite made since.
+        watchBelow();
         _stale += asked;
     }
     const QRegion copy = _stale & asked;
     if (!copy.isEmpty()) {
         ++_copies;
         QPainter cp(&_copy);
+        _copying = true;
         copyUnder(cp, copy);
+        _copying = false;
+        if (_cover) {
+            for (const QRect& r : inBands(copy)) {
+                cp.save();
+                cp.setClipRect(r);
+                _cover(cp, r);
+                cp.restore();
+            }
+        }
         _stale -= copy;
     }
-    QPainter p(this);
-    const qreal dpr = _copy.devicePixelRatio();
-    for (const QRect& r : inBands(asked))
-        p.drawPixmap(QRectF(r), _copy, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
+    blit(_copy);
 }
 
 }  // namespace vorn

@@ -3,11 +3,17 @@
 // under the meter, above the screen it copies, and counts as opaque: a needle frame
 // then repaints this picture and the meter, not the field, the cards, their sprites
 // and the panels beneath, each at 60 Hz. The picture is painted again where a
-// sprite beneath shows a new frame, where a repaint reaches it that the needle did
-// not ask for, and as a whole a few times a second.
+// sprite beneath shows a new frame, where a widget beneath repaints a part of it
+// still in view (a floater rising across the sweep, a card easing), where a repaint
+// reaches it that the needle did not ask for, and as a whole once a second for what
+// changes wholly out of view. The copy also holds what the meter lays over every
+// pixel of it (its dim and its track), so that a needle frame blends the needle
+// alone; rendered elsewhere (a grab) it shows the plain copy, and the meter paints
+// its dim and track there itself.
+#include <functional>
 #include <vector>
 
-#include <QPixmap>
+#include <QImage>
 #include <QPointer>
 #include <QRegion>
 #include <QWidget>
@@ -29,8 +35,11 @@ public:
     void expectNeedle(const QRegion& region);
     // The whole copy is painted afresh at the next paint.
     void invalidate();
+    // What the widget over it paints over `area` (this widget's coordinates) under
+    // everything that moves; kept in the copy. Set, the copy is taken afresh.
+    void setCover(std::function<void(QPainter&, const QRect& area)> cover);
     int copiesMade() const { return _copies; }
-    static constexpr int kRefreshMs = 250;
+    static constexpr int kRefreshMs = 1000;
     // A region cut into rectangles of at most `rows` rows. Qt hands a fill or a blit of
     // 96 rows or more to its worker threads; for a needle's few thousand pixels,
     // waking them costs more than the work, sixty times a second.
@@ -40,17 +49,25 @@ protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
     void showEvent(QShowEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void watchSprites();
+    // Watches the sprites and the widgets beneath that reach under this one.
+    void watchBelow();
+    void markStale(const QRect& area);
+    // Whether this paint goes to the window's backing store, not into a grab.
+    bool paintsOnScreen() const;
     // Renders the widgets under `region` (in this widget's coordinates) into `p`.
     void copyUnder(QPainter& p, const QRegion& region);
 
     QPointer<QWidget> _over;
-    QPixmap _copy;
+    QImage _copy;  // opaque: put back by plain row copies
     QRegion _stale;     // parts of the copy that no longer show what lies under them
     QRegion _expected;  // what the needle asked to repaint since the last paint
     std::vector<QPointer<EntitySprite>> _sprites;
+    std::vector<QPointer<QWidget>> _watched;
+    bool _copying = false;  // its own render of what lies beneath paints those widgets too
+    std::function<void(QPainter&, const QRect&)> _cover;
     int _copies = 0;
     ShownFrameTimer* _refresh;
 };

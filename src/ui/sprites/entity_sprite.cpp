@@ -235,13 +235,10 @@ void EntitySprite::paintEvent(QPaintEvent*) {
             p.drawPixmap(box, sheet, QRectF(*src));
             return;
         }
-        // One clip's frames at one size: a clip or size of its own starts afresh.
-        const QString clipKey = QString::fromStdString(_def->sheet) + QChar(0x1F) + QString::number(src->top()) +
-                                QChar(0x1F) + QString::number(src->height()) + QChar(0x1F) +
-                                QString::number(box.width());
-        if (clipKey != _keptClip) {
+        KeptClip clipKey{_def->sheet, src->top(), src->height(), static_cast<int>(box.width())};
+        if (!(clipKey == _keptClip)) {
             _keptFrames.clear();
-            _keptClip = clipKey;
+            _keptClip = std::move(clipKey);
         }
         QPixmap& kept = _keptFrames[src->left()];
         if (kept.isNull()) {

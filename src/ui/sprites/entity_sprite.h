@@ -3,6 +3,7 @@
 // as its emoji when it has no sheet that can be drawn. A clip that does not loop
 // plays once and the sprite goes back to its idle loop by itself.
 #include <optional>
+#include <string>
 
 #include <QHash>
 #include <QPixmap>
@@ -110,7 +111,13 @@ private:
     bool _shown = false;
     ShownFrameTimer* _watch = nullptr;
     EntitySpriteUnderlay* _underlay = nullptr;
-    QString _keptClip;
+    // The clip and size the kept frames are of: a clip or size of its own starts afresh.
+    struct KeptClip {
+        std::string sheet;
+        int top = -1, height = -1, width = -1;
+        bool operator==(const KeptClip&) const = default;
+    };
+    KeptClip _keptClip;
     QHash<int, QPixmap> _keptFrames;  // by the frame's left edge on the sheet
     PictureHold _sheet;
 };

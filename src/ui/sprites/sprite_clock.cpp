@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 
+#include "ui/shown_frame_timer.h"
 #include "ui/ui_timing.h"
 
 namespace vorn {
@@ -18,6 +19,11 @@ SpriteClock::SpriteClock() : QObject(QCoreApplication::instance()) {
     _timer.setSingleShot(true);
     _timer.setTimerType(Qt::PreciseTimer);
     connect(&_timer, &QTimer::timeout, this, [this] { tick(); });
+    ShownFrameTimer::setFollower([this] { followedFrame(); }, [this] { schedule(); });
+}
+
+void SpriteClock::followedFrame() {
+    if (_following && ui::nowMs() >= _wakeMs) tick();
 }
 
 void SpriteClock::join(Client* client, qint64 dueMs) {
@@ -56,6 +62,7 @@ void SpriteClock::tick() {
 }
 
 void SpriteClock::schedule() {
+    _following = false;
     if (_entries.empty()) {
         _timer.stop();
         return;
@@ -64,6 +71,13 @@ void SpriteClock::schedule() {
     for (const Entry& e : _entries) first = std::min(first, e.dueMs);
     // The first grid instant at or after the earliest due frame.
     const qint64 wake = (first + kGridMs - 1) / kGridMs * kGridMs;
+    const int frameMs = ShownFrameTimer::fastestRunningMs();
+    if (frameMs > 0 && frameMs <= kGridMs) {
+        _timer.stop();
+        _following = true;
+        _wakeMs = wake;
+        return;
+    }
     const qint64 wait = std::clamp<qint64>(wake - ui::nowMs(), 0, 60'000);
     _timer.start(static_cast<int>(wait));
 }

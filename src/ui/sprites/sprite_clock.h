@@ -5,7 +5,10 @@
 // two of the screens' frames: sprites whose frames fall due within it change
 // together and are painted in one pass. Idle loops step every 90 ms or more, so a
 // frame shown up to 33 ms late cannot be told, and a resting fight with eight
-// sprites out of phase then costs half the paint passes.
+// sprites out of phase then costs half the paint passes. While a screen's frame
+// clock runs at least as fast as the grid (the timing meter's needle), the clock
+// wakes on that clock's first frame at or after its grid instant instead, so the
+// sprites' frames are painted in the needle's pass rather than in one between two.
 #include <vector>
 
 #include <QObject>
@@ -31,7 +34,7 @@ public:
     void join(Client* client, qint64 dueMs);
     void leave(Client* client);
     bool has(const Client* client) const;
-    bool running() const { return _timer.isActive(); }
+    bool running() const { return _timer.isActive() || _following; }
     // What the timer does when it fires: every client that is due advances. A test
     // that steps the frame clock by hand calls it.
     void tick();
@@ -44,8 +47,12 @@ private:
         Client* client;
         qint64 dueMs;
     };
+    void followedFrame();
+
     std::vector<Entry> _entries;
     QTimer _timer;
+    bool _following = false;  // woken by a screen's frames, not by `_timer`
+    qint64 _wakeMs = 0;
 };
 
 }  // namespace vorn
