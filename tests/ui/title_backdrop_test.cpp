@@ -11,13 +11,13 @@
 #include <QPaintEvent>
 
 #include "qt_app.h"
+#include "ui/components/picture_cache.h"
+#include "ui/components/region_paint.h"
 #include "ui/home/home_ambient_background.h"
 #include "ui/home/home_enter_transition.h"
 #include "ui/home/home_hero_art.h"
 #include "ui/home/pixel_vezaz_mark.h"
-#include "ui/home/region_paint.h"
 #include "ui/shown_frame_timer.h"
-#include "ui/components/picture_cache.h"
 #include "ui/ui_timing.h"
 
 using namespace vorn;

@@ -6,7 +6,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-#include "ui/home/region_paint.h"
+#include "ui/components/region_paint.h"
 #include "ui/shown_frame_timer.h"
 #include "ui/sprites/entity_sprite.h"
 

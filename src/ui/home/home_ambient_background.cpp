@@ -7,9 +7,9 @@
 #include <QPainter>
 #include <QPaintEvent>
 
+#include "ui/components/region_paint.h"
 #include "ui/home/backdrop_draws.h"
 #include "ui/home/paint_tone.h"
-#include "ui/home/region_paint.h"
 #include "ui/shown_frame_timer.h"
 #include "ui/ui_timing.h"
 

@@ -12,9 +12,9 @@
 #include <QRadialGradient>
 
 #include "ui/components/picture_cache.h"
-#include "ui/home/pixel_vezaz_mark.h"
+#include "ui/components/region_paint.h"
 #include "ui/home/paint_tone.h"
-#include "ui/home/region_paint.h"
+#include "ui/home/pixel_vezaz_mark.h"
 #include "ui/home/timed_progress.h"
 #include "ui/layout/landscape_layout.h"
 #include "ui/shown_frame_timer.h"

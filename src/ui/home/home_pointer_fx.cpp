@@ -11,10 +11,10 @@
 #include <QPaintEvent>
 #include <QRadialGradient>
 
+#include "ui/components/region_paint.h"
 #include "ui/home/backdrop_draws.h"
 #include "ui/home/home_ambient_background.h"
 #include "ui/home/paint_tone.h"
-#include "ui/home/region_paint.h"
 
 namespace vorn {
 

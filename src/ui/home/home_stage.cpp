@@ -7,8 +7,8 @@
 
 #include "ui/components/game_button.h"
 #include "ui/components/game_panel.h"
+#include "ui/components/region_paint.h"
 #include "ui/home/home_hero_art.h"
-#include "ui/home/region_paint.h"
 
 namespace vorn {
 

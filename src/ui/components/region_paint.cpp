@@ -1,4 +1,4 @@
-#include "ui/home/region_paint.h"
+#include "ui/components/region_paint.h"
 
 #include <algorithm>
 #include <cmath>
