@@ -215,12 +215,18 @@ void CombatChargeMeter::placeUnderlay() {
     }
     if (!_under) {
         _under = new SweepUnderlay(this, parent);
-        _under->setCover([this](QPainter& p, const QRect& area) {
-            // The copy's coordinates to this widget's.
-            const QPoint shift = _under->pos() - pos();
-            p.translate(-shift);
-            paintGround(p, area.translated(shift));
-        });
+        // The copy's coordinates to this widget's.
+        _under->setLayers(
+            [this](QPainter& p, const QRect& area) {
+                const QPoint shift = _under->pos() - pos();
+                p.translate(-shift);
+                paintGround(p, area.translated(shift));
+            },
+            [this](QPainter& p, const QRegion& area) {
+                const QPoint shift = _under->pos() - pos();
+                p.translate(-shift);
+                paintOver(p, area.translated(shift), sweepValue());
+            });
     }
     _under->setGeometry(area);
     _under->stackUnder(this);
@@ -399,25 +405,32 @@ void CombatChargeMeter::paintNeedle(QPainter& p, const QRectF& needle) const {
 }
 
 void CombatChargeMeter::paintEvent(QPaintEvent* e) {
-    QPainter p(this);
     const double value = sweepValue();
-    // On screen, the copy under the sweep already holds the dim and the track.
+    // Wherever a needle was drawn, the next sweep frame clears it.
+    _needleShown |= needleReach(needleRect(_track, _barHeight, value)).toAlignedRect();
+    // On screen, the copy under the sweep already holds the dim and the track, and
+    // it draws the needle and the hint over them itself: a needle frame paints
+    // nothing here.
     QRegion bare = e->region();
     if (_under && _under->isVisible() && paintsOnScreen()) bare -= _under->geometry().translated(-pos());
+    if (bare.isEmpty()) return;
+    QPainter p(this);
     // Rect by rect: one fill over the bounding box of a needle and a sprite far
     // apart would go over every row between them.
     for (const QRect& band : SweepUnderlay::inBands(bare)) {
         p.setClipRect(band);
         paintGround(p, band);
     }
-    const QRect needle = needleReach(needleRect(_track, _barHeight, value)).toAlignedRect();
     p.setClipping(false);
-    // Only what this paint asks for of it: the kept picture is cut to the paint's region.
-    if (e->region().intersects(needle)) paintNeedleAt(p, value);
-    // Wherever a needle was drawn, the next sweep frame clears it.
-    _needleShown |= needle;
+    if (bare != e->region()) p.setClipRegion(bare);
+    paintOver(p, bare, value);
+}
+
+void CombatChargeMeter::paintOver(QPainter& p, const QRegion& area, double value) const {
+    // Only what the paint asks for: the kept pictures are cut to its region.
+    if (area.intersects(needleReach(needleRect(_track, _barHeight, value)).toAlignedRect())) paintNeedleAt(p, value);
     // A sweep frame repaints the strip only; the hint above it stays as it is.
-    if (!e->region().intersects(_hintRect.adjusted(-8, -8, 8, 8).toAlignedRect())) return;
+    if (!area.intersects(_hintRect.adjusted(-8, -8, 8, 8).toAlignedRect())) return;
     // Outlined and shadowed text is dear, and the needle's glow and the sprites under
     // this layer reach into it many times a second: kept as a picture.
     // With room for the outline and the shadow, which reach past the text's box.

@@ -68,8 +68,10 @@ private:
     // needle with its glow at `value`.
     void paintTrack(QPainter& p) const;
     void paintNeedleAt(QPainter& p, double value) const;
-    // The dim and the track over `area`, under everything that moves.
+    // The dim and the track over `area`, under everything that moves; and the needle
+    // and the hint, over them.
     void paintGround(QPainter& p, const QRect& area) const;
+    void paintOver(QPainter& p, const QRegion& area, double value) const;
     // Whether this paint goes to the window's backing store, not into a grab.
     bool paintsOnScreen() const;
     void paintTrackFrame(QPainter& p, const QRectF& strip, double barHeight) const;
@@ -89,7 +91,7 @@ private:
     ShownFrameTimer* _timer;
     mutable KeyedPicture _trackPicture;
     mutable KeyedPicture _needlePicture;
-    KeyedPicture _hintPicture;
+    mutable KeyedPicture _hintPicture;
     GameButton* _cancel;
     GameButton* _strike;
     QRectF _column, _hintRect, _track;

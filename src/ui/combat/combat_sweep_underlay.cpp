@@ -63,8 +63,10 @@ std::vector<QRect> SweepUnderlay::inBands(const QRegion& region, int rows) {
     return out;
 }
 
-void SweepUnderlay::setCover(std::function<void(QPainter&, const QRect&)> cover) {
+void SweepUnderlay::setLayers(std::function<void(QPainter&, const QRect&)> cover,
+                              std::function<void(QPainter&, const QRegion&)> over) {
     _cover = std::move(cover);
+    _overCopy = std::move(over);
     invalidate();
 }
 
@@ -148,14 +150,10 @@ void SweepUnderlay::copyUnder(QPainter& p, const QRegion& region) {
 
 void SweepUnderlay::paintEvent(QPaintEvent* e) {
     const QRegion asked = e->region();
-    auto blit = [&](const QImage& from) {
-        QPainter p(this);
-        drawPictureIn(p, asked, from, QPointF(0, 0));
-    };
     if (!paintsOnScreen()) {
         // Rendered elsewhere (a grab, a page's picture for its transition): what lies
-        // under it afresh, without the cover, and what the needle asked of the
-        // screen's next paint is left as it is.
+        // under it afresh, without the cover and the needle, and what the needle
+        // asked of the screen's next paint is left as it is.
         QImage fresh(_copy.size(), _copy.format());
         fresh.setDevicePixelRatio(_copy.devicePixelRatio());
         {
@@ -164,7 +162,8 @@ void SweepUnderlay::paintEvent(QPaintEvent* e) {
             copyUnder(fp, asked);
             _copying = false;
         }
-        blit(fresh);
+        QPainter p(this);
+        drawPictureIn(p, asked, fresh, QPointF(0, 0));
         return;
     }
     const QRegion unexpected = asked - _expected;
@@ -193,7 +192,9 @@ void SweepUnderlay::paintEvent(QPaintEvent* e) {
         }
         _stale -= copy;
     }
-    blit(_copy);
+    QPainter p(this);
+    drawPictureIn(p, asked, _copy, QPointF(0, 0));
+    if (_overCopy) _overCopy(p, asked);
 }
 
 }  // namespace vorn

@@ -7,9 +7,10 @@
 // still in view (a floater rising across the sweep, a card easing), where a repaint
 // reaches it that the needle did not ask for, and as a whole once a second for what
 // changes wholly out of view. The copy also holds what the meter lays over every
-// pixel of it (its dim and its track), so that a needle frame blends the needle
-// alone; rendered elsewhere (a grab) it shows the plain copy, and the meter paints
-// its dim and track there itself.
+// pixel of it (its dim and its track), and it draws the needle over itself, so that
+// a needle frame blends the needle alone and the meter paints nothing there;
+// rendered elsewhere (a grab) it shows the plain copy, and the meter paints all of
+// its own there.
 #include <functional>
 #include <vector>
 
@@ -35,9 +36,12 @@ public:
     void expectNeedle(const QRegion& region);
     // The whole copy is painted afresh at the next paint.
     void invalidate();
-    // What the widget over it paints over `area` (this widget's coordinates) under
-    // everything that moves; kept in the copy. Set, the copy is taken afresh.
-    void setCover(std::function<void(QPainter&, const QRect& area)> cover);
+    // What the widget over it paints, in this widget's coordinates: `cover` over
+    // `area` under everything that moves, kept in the copy; and `over` over the copy
+    // at every paint on screen (the needle), so that the widget over it has nothing
+    // to paint there. Set, the copy is taken afresh.
+    void setLayers(std::function<void(QPainter&, const QRect& area)> cover,
+                   std::function<void(QPainter&, const QRegion& area)> over);
     int copiesMade() const { return _copies; }
     static constexpr int kRefreshMs = 1000;
     // A region cut into rectangles of at most `rows` rows. Qt hands a fill or a blit of
@@ -68,6 +72,7 @@ private:
     std::vector<QPointer<QWidget>> _watched;
     bool _copying = false;  // its own render of what lies beneath paints those widgets too
     std::function<void(QPainter&, const QRect&)> _cover;
+    std::function<void(QPainter&, const QRegion&)> _overCopy;
     int _copies = 0;
     ShownFrameTimer* _refresh;
 };
