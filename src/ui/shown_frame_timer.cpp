@@ -96,7 +96,53 @@ void ShownFrameTimer::setFollower(std::function<void()> onFrame, std::function<v
     follower() = {std::move(onFrame), std::move(onClocksChanged)};
 }
 
-bool ShownFrameTimer::covered() const { return _widget->visibleRegion().isEmpty(); }
+namespace {
+
+bool paintsAllOfItself(const QWidget* w) { return w->testAttribute(Qt::WA_OpaquePaintEvent) || w->autoFillBackground(); }
+
+// Whether a shown widget in `w`'s tree that paints all of itself reaches `area`
+// (in `w`'s parent's coordinates): what alone hides what lies under it.
+bool hidesAny(const QWidget* w, const QRect& area) {
+    if (w->isWindow() || !w->isVisible() || !w->geometry().intersects(area)) return false;
+    if (paintsAllOfItself(w)) return true;
+    const QRect inside = area.translated(-w->pos());
+    for (const QObject* o : w->children()) {
+        const auto* c = qobject_cast<const QWidget*>(o);
+        if (c && hidesAny(c, inside)) return true;
+    }
+    return false;
+}
+
+// Whether no widget that paints all of itself lies over `w` up to its window, nor
+// is a child of it: then part of it shows, found without the region arithmetic of
+// a visible region, which sixty times a second over a deep screen is dear.
+bool plainlyInView(const QWidget* w) {
+    for (const QObject* o : w->children()) {
+        const auto* c = qobject_cast<const QWidget*>(o);
+        if (c && hidesAny(c, w->rect())) return false;
+    }
+    QRect shown = w->rect();  // in the coordinates of `c`
+    for (const QWidget* c = w; !c->isWindow(); c = c->parentWidget()) {
+        const QWidget* parent = c->parentWidget();
+        if (!parent) return false;
+        shown = shown.translated(c->pos()) & parent->rect();
+        if (shown.isEmpty()) return false;
+        bool above = false;
+        for (const QObject* o : parent->children()) {
+            if (o == c) {
+                above = true;
+                continue;
+            }
+            const auto* s = above ? qobject_cast<const QWidget*>(o) : nullptr;
+            if (s && hidesAny(s, shown)) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ShownFrameTimer::covered() const { return !plainlyInView(_widget) && _widget->visibleRegion().isEmpty(); }
 
 ShownFrameTimer::~ShownFrameTimer() {
     if (_running && !_onShownChanged) SharedClock::of(_intervalMs).leave(this);

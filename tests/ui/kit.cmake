@@ -6,4 +6,5 @@ vorn_add_test(ui_kit_tests
     ${CMAKE_CURRENT_LIST_DIR}/kit_text_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/navigation_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/shell_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/shown_frame_timer_test.cpp
   LIBS vorn_ui Qt6::Test)
