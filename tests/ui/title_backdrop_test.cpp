@@ -428,7 +428,8 @@ TEST(PointerFx, RepaintsOnlyAroundThePointerAndNotAtAllWithoutOne) {
 }
 
 // The orbit's picture is drawn over the last frame's and only what that frame
-// touched is cleared: any pixel it missed would trail behind the pointer.
+// touched is cleared: any pixel it missed would trail behind the pointer. What it
+// touched is also all that is blended of it, so nothing lies outside.
 TEST(PointerFx, EachFrameDrawnOverTheLastEqualsItDrawnAfresh) {
     for (const double dpr : {1.0, 2.0}) {
         SCOPED_TRACE(::testing::Message() << "dpr " << dpr);
@@ -444,6 +445,16 @@ TEST(PointerFx, EachFrameDrawnOverTheLastEqualsItDrawnAfresh) {
             const HomePointerFxPicture fresh = renderHomePointerFx(size, f, dpr);
             ASSERT_EQ(kept.origin, fresh.origin) << i;
             ASSERT_TRUE(kept.image == fresh.image) << "frame " << i;
+            QRegion touched;
+            for (const QRect& r : fresh.touched) touched += r;
+            for (int y = 0; y < fresh.image.height(); ++y) {
+                const auto* line = reinterpret_cast<const QRgb*>(fresh.image.constScanLine(y));
+                for (int x = 0; x < fresh.image.width(); ++x) {
+                    if (line[x] == 0) continue;
+                    const QPoint at = fresh.origin + QPoint(static_cast<int>(x / dpr), static_cast<int>(y / dpr));
+                    ASSERT_TRUE(touched.contains(at)) << "frame " << i << " drew " << x << "," << y << " outside what it touched";
+                }
+            }
         }
     }
 }

@@ -243,6 +243,9 @@ private:
     bool _advanced = false;
     int _cells = 0;
     HomePointerFxPicture _fx;  // the moving effects of the last frame
+    // Cells around what they touched: the rest of their picture is clear, and
+    // blending a clear pixel changes nothing.
+    QRegion _fxShown;
     QRect _auraRect;  // what the aura covers
     std::array<int, 4> _auraShown{};  // the aura painted, as auraLook answers it
     QPointF _auraAt;

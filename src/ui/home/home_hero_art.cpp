@@ -286,13 +286,15 @@ void HomeHeroArt::paintFigure(QPainter& p, QRect place) {
     // than blended.
     // The breath takes it through a handful of sizes, over and over: each is
     // stretched once and only moved after.
-    if (_stretchedKey != _artKey) {
-        _stretched.clear();
-        _stretchedKey = _artKey;
-    }
-    auto it = _stretched.find({place.width(), place.height()});
+    auto it = _stretchedKey == _artKey ? _stretched.find({place.width(), place.height()}) : _stretched.end();
     if (it == _stretched.end()) {
-        if (_stretched.size() >= kStretchedSizes) _stretched.clear();
+        const qsizetype bytes = qsizetype(4) * place.width() * place.height();
+        if (_stretchedKey != _artKey || _stretchedBytes + bytes > kStretchedBytes) {
+            _stretched.clear();
+            _stretchedBytes = 0;
+            _stretchedKey = _artKey;
+        }
+        _stretchedBytes += bytes;
         QImage stretched(place.size(), QImage::Format_ARGB32_Premultiplied);
         stretched.fill(Qt::transparent);
         QPainter sp(&stretched);

@@ -69,9 +69,13 @@ private:
     ShownFrameTimer* _timer;
     QImage _art;  // the figure (or the tower) at rest, once per size
     QString _artKey;
-    // _art stretched to each size its place has taken, in device pixels.
-    static constexpr std::size_t kStretchedSizes = 16;
+    // _art stretched to each size its place has taken, in device pixels. A breath at
+    // 1080p takes about twenty sizes, its width and its height each stepping a pixel
+    // at their own moments: the whole of it is kept up to this many bytes, beyond
+    // which a window that large starts afresh.
+    static constexpr qsizetype kStretchedBytes = 16 << 20;
     std::map<std::pair<int, int>, QImage> _stretched;
+    qsizetype _stretchedBytes = 0;
     QString _stretchedKey;
     QImage _figure;  // the figure alone at _figurePlace
     QRect _figurePlace;

@@ -304,6 +304,7 @@ QRegion HomePointerFxOverlay::advance(const HomeBackdropFrame& f) {
     // repainting its whole square would redraw most of the title under it.
     std::vector<QRect> touched = _fx.touched;
     _fx = renderHomePointerFx(size(), f, devicePixelRatioF(), std::move(_fx));
+    _fxShown = cellRegion(_fx.touched, size(), 16);
     touched.insert(touched.end(), _fx.touched.begin(), _fx.touched.end());
     // One rectangle around all of it: under a paint clip of many rectangles
     // every layer beneath is drawn through the painter's slow general path,
@@ -373,7 +374,7 @@ void HomePointerFxOverlay::paintAura(QPainter& p, const QRegion& region) {
 
 void HomePointerFxOverlay::paintMoving(QPainter& p, const QRegion& region) {
     if (!_advanced) advance(frame());
-    if (!_fx.image.isNull()) drawPictureIn(p, region, _fx.image, QPointF(_fx.origin));
+    if (!_fx.image.isNull()) drawPictureIn(p, region & _fxShown, _fx.image, QPointF(_fx.origin));
 }
 
 }  // namespace vorn
