@@ -74,30 +74,6 @@ private:
     std::vector<ShownFrameTimer*> _members;
 };
 
-}  // namespace
-
-ShownFrameTimer::ShownFrameTimer(QWidget* widget, int intervalMs, std::function<void()> onFrame)
-    : QObject(widget), _widget(widget), _intervalMs(intervalMs), _onFrame(std::move(onFrame)) {
-    _widget->installEventFilter(this);
-    watchWindow();
-    sync();
-}
-
-ShownFrameTimer::ShownFrameTimer(QWidget* widget, std::function<void(bool)> onShownChanged)
-    : QObject(widget), _widget(widget), _intervalMs(0), _onShownChanged(std::move(onShownChanged)) {
-    _widget->installEventFilter(this);
-    watchWindow();
-    sync();
-}
-
-int ShownFrameTimer::fastestRunningMs() { return SharedClock::fastestRunningMs(); }
-
-void ShownFrameTimer::setFollower(std::function<void()> onFrame, std::function<void()> onClocksChanged) {
-    follower() = {std::move(onFrame), std::move(onClocksChanged)};
-}
-
-namespace {
-
 bool paintsAllOfItself(const QWidget* w) { return w->testAttribute(Qt::WA_OpaquePaintEvent) || w->autoFillBackground(); }
 
 // Whether a shown widget in `w`'s tree that paints all of itself reaches `area`
@@ -141,6 +117,26 @@ bool plainlyInView(const QWidget* w) {
 }
 
 }  // namespace
+
+ShownFrameTimer::ShownFrameTimer(QWidget* widget, int intervalMs, std::function<void()> onFrame)
+    : QObject(widget), _widget(widget), _intervalMs(intervalMs), _onFrame(std::move(onFrame)) {
+    _widget->installEventFilter(this);
+    watchWindow();
+    sync();
+}
+
+ShownFrameTimer::ShownFrameTimer(QWidget* widget, std::function<void(bool)> onShownChanged)
+    : QObject(widget), _widget(widget), _intervalMs(0), _onShownChanged(std::move(onShownChanged)) {
+    _widget->installEventFilter(this);
+    watchWindow();
+    sync();
+}
+
+int ShownFrameTimer::fastestRunningMs() { return SharedClock::fastestRunningMs(); }
+
+void ShownFrameTimer::setFollower(std::function<void()> onFrame, std::function<void()> onClocksChanged) {
+    follower() = {std::move(onFrame), std::move(onClocksChanged)};
+}
 
 bool ShownFrameTimer::covered() const { return !plainlyInView(_widget) && _widget->visibleRegion().isEmpty(); }
 

@@ -261,10 +261,13 @@ void CombatChargeMeter::relayout() {
     _scale = s;
     _needleWidth = totalClamp(26 * s, 22.0, 34.0);
     {
-        // The track's kept picture starts on the whole pixel left of and above its halo.
-        const QPointF at(std::floor(_track.left() - kHaloMargin), std::floor(_track.top() - kHaloMargin));
+        // The track's kept picture, with its halo, on whole pixels.
+        const QRectF halo = _track.adjusted(-kHaloMargin, -kHaloMargin, kHaloMargin, kHaloMargin);
+        const QPoint at(static_cast<int>(std::floor(halo.left())), static_cast<int>(std::floor(halo.top())));
+        _trackPlace = QRect(at, QSize(static_cast<int>(std::ceil(halo.right() - at.x())),
+                                      static_cast<int>(std::ceil(halo.bottom() - at.y()))));
         _trackKey = QStringLiteral("%1 %2 %3 %4").arg(_track.width()).arg(_track.height()).arg(_barHeight).arg(
-            QPointF(_track.topLeft() - at).manhattanLength());
+            QPointF(_track.topLeft() - QPointF(at)).manhattanLength());
     }
     _needleKey = QStringLiteral("%1 %2").arg(_needleWidth).arg(_barHeight + 28);
     _hintKey = _spec.hint + QChar(0x1F) + QString::number(_hintRect.width()) + QChar(0x1F) +
@@ -287,12 +290,8 @@ void CombatChargeMeter::mousePressEvent(QMouseEvent* e) {
 
 void CombatChargeMeter::paintTrack(QPainter& p) const {
     // Drawn once per size into a kept picture.
-    const QRectF halo = _track.adjusted(-kHaloMargin, -kHaloMargin, kHaloMargin, kHaloMargin);
-    const QPointF at(std::floor(halo.left()), std::floor(halo.top()));
-    const QSize keptSize(static_cast<int>(std::ceil(halo.right() - at.x())),
-                         static_cast<int>(std::ceil(halo.bottom() - at.y())));
-    _trackPicture.draw(p, at, keptSize, devicePixelRatioF(), _trackKey, [&](QPainter& pp) {
-        pp.translate(-at);
+    _trackPicture.draw(p, _trackPlace.topLeft(), _trackPlace.size(), devicePixelRatioF(), _trackKey, [&](QPainter& pp) {
+        pp.translate(-_trackPlace.topLeft());
         paintTrackFrame(pp, _track, _barHeight);
     });
 }
@@ -309,8 +308,7 @@ void CombatChargeMeter::paintNeedleAt(QPainter& p, double v) const {
 
 void CombatChargeMeter::paintGround(QPainter& p, const QRect& area) const {
     p.fillRect(area, QColor(0, 0, 0, 184));
-    const QRect trackArea = _track.adjusted(-kHaloMargin - 1, -kHaloMargin - 1, kHaloMargin + 1, kHaloMargin + 1).toAlignedRect();
-    if (area.intersects(trackArea)) paintTrack(p);
+    if (area.intersects(_trackPlace)) paintTrack(p);
 }
 
 bool CombatChargeMeter::paintsOnScreen() const {

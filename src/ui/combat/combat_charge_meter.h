@@ -103,6 +103,7 @@ private:
     // the scale is looked up through the widgets above.
     double _scale = 1;
     double _needleWidth = 26;
+    QRect _trackPlace;  // the track's kept picture
     QString _trackKey, _needleKey, _hintKey;
 };
 

@@ -139,6 +139,7 @@ void SweepUnderlay::watchBelow() {
 }
 
 void SweepUnderlay::copyUnder(QPainter& p, const QRegion& region) {
+    _copying = true;
     for (QWidget* below : widgetsBelow(this)) {
         const QPoint offset = below->pos() - pos();  // its coordinates to this widget's
         const QRegion source = region.translated(-offset) & below->rect();
@@ -146,6 +147,7 @@ void SweepUnderlay::copyUnder(QPainter& p, const QRegion& region) {
         below->render(&p, source.boundingRect().topLeft() + offset, source,
                       QWidget::DrawWindowBackground | QWidget::DrawChildren);
     }
+    _copying = false;
 }
 
 void SweepUnderlay::paintEvent(QPaintEvent* e) {
@@ -158,9 +160,7 @@ void SweepUnderlay::paintEvent(QPaintEvent* e) {
         fresh.setDevicePixelRatio(_copy.devicePixelRatio());
         {
             QPainter fp(&fresh);
-            _copying = true;
             copyUnder(fp, asked);
-            _copying = false;
         }
         QPainter p(this);
         drawPictureIn(p, asked, fresh, QPointF(0, 0));
@@ -179,9 +179,7 @@ void SweepUnderlay::paintEvent(QPaintEvent* e) {
     if (!copy.isEmpty()) {
         ++_copies;
         QPainter cp(&_copy);
-        _copying = true;
         copyUnder(cp, copy);
-        _copying = false;
         if (_cover) {
             for (const QRect& r : inBands(copy)) {
                 cp.save();
